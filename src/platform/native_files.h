@@ -1,0 +1,18 @@
+// The operating system's files behind the File interface, one implementation
+// per platform. The platform front ends use these, and so do tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zt8 {
+
+// Opens an existing file for reading and writing, shared with nobody.
+std::unique_ptr<File> OpenExclusiveFile(const std::string& path);
+
+// Creates or truncates a file for writing, shared with nobody.
+std::unique_ptr<File> CreateFileAlways(const std::string& path);
+
+}  // namespace zt8

@@ -1,0 +1,36 @@
+// The POSIX front end: the terminal stands in for the file dialog and the
+// message boxes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zt8 {
+
+class TerminalPlatform final : public Platform {
+ public:
+  // With `romPath`, that file is the user's choice and no prompt is shown.
+  explicit TerminalPlatform(std::optional<std::string> romPath);
+
+  // Asks for the path on standard input, showing the initial text as the
+  // hint. An empty answer or the end of input is a refusal.
+  bool ChooseRomFile(std::string& path) override;
+
+  // Prints "CAPTION: TEXT" as UTF-8: the completion message on standard
+  // output, every other message on standard error.
+  void ShowMessage(const Message& message) override;
+
+  std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+
+ private:
+  std::optional<std::string> romPath_;
+};
+
+// Converts Shift-JIS (code page 932) text to UTF-8 with the system's iconv.
+// Bytes it cannot convert are kept as they are.
+std::string ShiftJisToUtf8(std::string_view text);
+
+}  // namespace zt8

@@ -1,0 +1,94 @@
+#include "rom/fixed_strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/messages.h"
+#include "rom/char_table.h"
+#include "rom/rom_image.h"
+
+namespace zt8 {
+namespace {
+
+// How much of the table one read brings in. A table that fills the end of a
+// 4 MiB image is read in two reads.
+constexpr std::size_t ReadChunkSize = 64 * 1024;
+
+constexpr char EmptyName[] = "\x81\x7C\x81\x7C\x81\x7C";  // －－－
+
+}  // namespace
+
+bool FixedStringCache::Find(std::uint16_t n,
+                            std::span<const std::uint8_t>& codes) const {
+  if (n >= terminators_.size()) {
+    return false;
+  }
+  const std::size_t begin = n == 0 ? 0 : terminators_[n - 1] + 1;
+  codes = std::span<const std::uint8_t>(bytes_).subspan(
+      begin, terminators_[n] - begin);
+  return true;
+}
+
+void FixedStringCache::Append(std::span<const std::uint8_t> more) {
+  const std::size_t first = bytes_.size();
+  bytes_.insert(bytes_.end(), more.begin(), more.end());
+  for (std::size_t i = first; i < bytes_.size(); ++i) {
+    if (bytes_[i] == StringTerminator) {
+      terminators_.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+}
+
+void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
+  std::size_t length = 0;
+  for (std::uint8_t code : codes) {
+    const std::string_view text = DecodeChar(code);
+    if (length + text.size() > NameSize - 1) {
+      break;
+    }
+    std::memcpy(out.data() + length, text.data(), text.size());
+    length += text.size();
+  }
+  out[length] = '\0';
+}
+
+void StoreName(const Name& decoded, Name& name) {
+  if (decoded[0] == '\0') {
+    std::memcpy(name.data(), EmptyName, sizeof EmptyName);
+  } else {
+    name = decoded;
+  }
+}
+
+bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
+  if (n >= FixedStringCount) {
+    rom.platform.ShowMessage(messages::kNoSuchFixedString);
+    return false;
+  }
+  FixedStringCache& cache = rom.strings;
+  std::span<const std::uint8_t> codes;
+  while (!cache.Find(n, codes)) {
+    if (cache.atEnd) {
+      rom.platform.ShowMessage(messages::kFixedStringReadFailed);
+      return false;
+    }
+    const std::uint32_t next =
+        FixedStringTableOffset + static_cast<std::uint32_t>(cache.size());
+    if (!SeekRom(rom, next)) {
+      return false;
+    }
+    std::array<std::uint8_t, ReadChunkSize> chunk;
+    std::size_t got = 0;
+    if (!ReadRom(rom, chunk.data(), chunk.size(), got)) {
+      rom.platform.ShowMessage(messages::kFixedStringReadFailed);
+      return false;
+    }
+    cache.atEnd = got < chunk.size();
+    cache.Append(std::span<const std::uint8_t>(chunk.data(), got));
+  }
+  DecodeFixedString(codes, out);
+  return true;
+}
+
+}  // namespace zt8
+

@@ -1,0 +1,53 @@
+// The open ROM image: its file, the size of the copier header in front of
+// the ROM data, and what has been read so far of the fixed-string table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "rom/fixed_strings.h"
+
+namespace zt8 {
+
+// ROM offsets, counted from the first byte of the ROM data.
+inline constexpr std::uint32_t MonsterTableOffset = 0x20000;
+inline constexpr std::uint32_t ItemTableOffset = 0x40043;
+inline constexpr std::uint32_t FixedStringTableOffset = 0x3ECFB7;
+
+// The accepted image sizes; only the 4 MiB image may carry a copier header.
+inline constexpr std::uint64_t HeaderedRomSize = 0x400200;
+inline constexpr std::uint64_t PlainRomSize = 0x400000;
+inline constexpr std::uint64_t LargeRomSize = 0x600000;
+inline constexpr std::uint32_t CopierHeaderSize = 512;
+
+struct RomImage {
+  explicit RomImage(Platform& platform) : platform(platform) {}
+
+  Platform& platform;          // shows the readers' messages
+  std::unique_ptr<File> file;  // null while closed
+  std::uint32_t HeaderOffset = 0;
+  FixedStringCache strings;  // valid only while `file` stays open
+
+  void Close() {
+    strings = FixedStringCache();
+    file.reset();
+  }
+};
+
+// Opens `path` exclusively and accepts it by its size alone. On failure the
+// message has been shown and `rom` stays closed.
+bool OpenRomImage(RomImage& rom, const std::string& path);
+
+// The header offset for a file size, or false when the size is not accepted.
+bool HeaderOffsetForSize(std::uint64_t size, std::uint32_t& headerOffset);
+
+// Positions the file at a ROM offset (the header is skipped).
+bool SeekRom(RomImage& rom, std::uint32_t romOffset);
+
+// Reads on from the current position; `got` is 0 only at the end of the file.
+bool ReadRom(RomImage& rom, void* buffer, std::size_t count, std::size_t& got);
+
+}  // namespace zt8
