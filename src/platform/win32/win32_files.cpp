@@ -1,0 +1,109 @@
+// Files on Windows: the ROM is opened for reading and writing with no
+// sharing, and only if it exists; a report is created for writing with no
+// sharing, replacing any file of that name. Paths arrive as UTF-8 and are
+// opened with the wide API, so that any file name works whatever the
+// system's ANSI code page.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/native_files.h"
+#include "platform/win32/wide_text.h"
+
+namespace zt8 {
+namespace {
+
+// ReadFile and WriteFile count in DWORD; larger requests go in pieces.
+constexpr std::size_t kMaxChunk = 0x40000000;
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override { ::CloseHandle(handle_); }
+
+  bool Size(std::uint64_t& size) override {
+    // The whole 64-bit size: a file of 4 GiB and more must not pass for a
+    // small one by its low 32 bits.
+    LARGE_INTEGER value{};
+    if (!::GetFileSizeEx(handle_, &value) || value.QuadPart < 0) {
+      return false;
+    }
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+  }
+
+  bool Seek(std::uint32_t position) override {
+    // With the high part given, every 32-bit position is a distance from
+    // the start (without it, positions from 2 GiB on would count as
+    // negative). INVALID_SET_FILE_POINTER is then also a valid low part, so
+    // the error code tells a failure apart.
+    LONG high = 0;
+    ::SetLastError(NO_ERROR);
+    const DWORD low = ::SetFilePointer(handle_, static_cast<LONG>(position),
+                                       &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
+      return false;
+    }
+    return low == position && high == 0;
+  }
+
+  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+    got = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (got < count) {
+      const DWORD want = static_cast<DWORD>(std::min(count - got, kMaxChunk));
+      DWORD n = 0;
+      if (!::ReadFile(handle_, bytes + got, want, &n, nullptr)) {
+        return false;
+      }
+      if (n == 0) break;  // end of file
+      got += n;
+    }
+    return true;
+  }
+
+  bool Write(const void* data, std::size_t count) override {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      DWORD n = 0;
+      // A write that succeeds without progress would loop for ever.
+      if (!::WriteFile(handle_, bytes + done, want, &n, nullptr) || n == 0) {
+        return false;
+      }
+      done += n;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::unique_ptr<File> Open(const std::string& path, DWORD access,
+                           DWORD creation) {
+  std::wstring widePath;
+  if (path.empty() || !Utf8ToWide(path, widePath)) {
+    return nullptr;
+  }
+  HANDLE handle = ::CreateFileW(widePath.c_str(), access, 0, nullptr, creation,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  return std::make_unique<Win32File>(handle);
+}
+
+}  // namespace
+
+std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
+  return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+}
+
+std::unique_ptr<File> CreateFileAlways(const std::string& path) {
+  return Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
+}  // namespace zt8

@@ -1,0 +1,86 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <utility>
+
+#include "platform/native_files.h"
+#include "platform/win32/rom_file_dialog.h"
+#include "platform/win32/wide_text.h"
+
+namespace zt8 {
+namespace {
+
+// "SFC ROM (*.smc;*.fig)" for "*.smc;*.fig;", then "すべてのFile (*.*)" for
+// "*.*". The pattern of the first pair ends with a semicolon. The literal's
+// own terminator is the NUL that ends the list.
+constexpr wchar_t kFilter[] =
+    L"SFC ROM (*.smc;*.fig)\0"
+    L"*.smc;*.fig;\0"
+    L"\u3059\u3079\u3066\u306E"  // すべての
+    L"File (*.*)\0"
+    L"*.*\0";
+static_assert(kFilter[sizeof kFilter / sizeof kFilter[0] - 2] == L'\0' &&
+              kFilter[sizeof kFilter / sizeof kFilter[0] - 1] == L'\0');
+
+}  // namespace
+
+std::wstring_view RomFileFilter() {
+  return std::wstring_view(kFilter, sizeof kFilter / sizeof kFilter[0]);
+}
+
+void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path,
+                          DWORD capacity) {
+  record = OPENFILENAMEW{};
+  // The size of the record as this program was built: a 64-bit build's
+  // record is larger than a 32-bit one's, and the dialog refuses a wrong
+  // size.
+  record.lStructSize = sizeof record;
+  record.lpstrFilter = kFilter;
+  record.nFilterIndex = 1;
+  record.lpstrFile = path;
+  record.nMaxFile = capacity;
+  record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+}
+
+Win32Platform::Win32Platform(std::optional<std::string> romPath)
+    : romPath_(std::move(romPath)) {}
+
+bool Win32Platform::ChooseRomFile(std::string& path) {
+  if (romPath_) {
+    path = *romPath_;
+    return true;
+  }
+  wchar_t buffer[kRomPathCapacity] = {};
+  std::wstring initial;
+  if (Utf8ToWide(path, initial)) {
+    initial.copy(buffer, kRomPathCapacity - 1);
+  }
+  OPENFILENAMEW record;
+  PrepareRomFileDialog(record, buffer, kRomPathCapacity);
+  // Cancelled and failed (a path too long for the buffer, say) are alike.
+  if (!::GetOpenFileNameW(&record)) {
+    return false;
+  }
+  return WideToUtf8(buffer, path) && !path.empty();
+}
+
+void Win32Platform::ShowMessage(const Message& message) {
+  const std::wstring text = ShiftJisToWide(message.text);
+  const std::wstring caption = ShiftJisToWide(message.caption);
+  const UINT type =
+      MB_OK | (message.icon == MessageIcon::Error ? MB_ICONERROR : 0);
+  ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+}
+
+std::unique_ptr<File> Win32Platform::OpenExclusive(const std::string& path) {
+  return OpenExclusiveFile(path);
+}
+
+std::unique_ptr<File> Win32Platform::CreateAlways(const std::string& path) {
+  return CreateFileAlways(path);
+}
+
+}  // namespace zt8

@@ -1,0 +1,32 @@
+// The Windows front end: the common open-file dialog and message boxes
+// without an owner window.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zt8 {
+
+class Win32Platform final : public Platform {
+ public:
+  // With `romPath` (UTF-8), that file is the user's choice and the dialog is
+  // not shown: a file dropped on the program's icon arrives this way.
+  explicit Win32Platform(std::optional<std::string> romPath);
+
+  // Runs the open-file dialog with `path` as the initial file-name text.
+  // On success `path` holds the chosen file as UTF-8.
+  bool ChooseRomFile(std::string& path) override;
+
+  // A modal message box with an OK button, and the error icon for errors.
+  void ShowMessage(const Message& message) override;
+
+  std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+
+ private:
+  std::optional<std::string> romPath_;
+};
+
+}  // namespace zt8

@@ -1,0 +1,123 @@
+// Opening a ROM image: which files are accepted, and where their data is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/messages.h"
+#include "platform/native_files.h"
+#include "rom/item_record.h"
+#include "rom/rom_image.h"
+#include "sample_rom.h"
+#include "support/test_support.h"
+
+namespace zt8 {
+namespace {
+
+using sample::RomLayout;
+namespace fs = std::filesystem;
+
+class RomImageTest : public ::testing::Test {
+ protected:
+  bool Open(const std::string& path) { return OpenRomImage(rom, path); }
+  std::string SizedFile(std::uint64_t size) {
+    const std::string path = dir / ("rom-" + std::to_string(size) + ".smc");
+    WriteBytes(path, {});
+    fs::resize_file(path, size);
+    return path;
+  }
+  static void WriteBytes(const std::string& path,
+                         const std::vector<std::uint8_t>& bytes) {
+    test::WriteBytes(path, bytes);
+  }
+  void ExpectRefused(const Message& message) {
+    ASSERT_EQ(platform.shown.size(), 1u);
+    EXPECT_EQ(platform.shown[0].text, message.text);
+    EXPECT_EQ(platform.shown[0].caption, message.caption);
+    EXPECT_EQ(platform.shown[0].icon, message.icon);
+    EXPECT_EQ(rom.file, nullptr);
+  }
+
+  test::ScratchDir dir;
+  test::RecordingPlatform platform;
+  RomImage rom{platform};
+};
+
+TEST_F(RomImageTest, AcceptedSizesAndWhereTheirDataStarts) {
+  const struct {
+    RomLayout layout;
+    std::uint64_t size;
+    std::uint32_t headerOffset;
+  } cases[] = {{RomLayout::Plain4MiB, 4194304, 0},
+               {RomLayout::Headered4MiB, 4194816, 512},
+               {RomLayout::Plain6MiB, 6291456, 0}};
+  std::array<std::uint8_t, ItemRecordSize> first{}, last{};
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    first[i] = static_cast<std::uint8_t>(i + 1);
+    last[i] = static_cast<std::uint8_t>(0xF0 - i);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    sample::RomBuilder builder(c.layout);
+    builder.PutItem(0, first);
+    builder.PutItem(228, last);
+    const std::string path = dir / "image.smc";
+    WriteBytes(path, builder.bytes());
+    ASSERT_EQ(fs::file_size(path), c.size);
+
+    RomImage image(platform);
+    ASSERT_TRUE(OpenRomImage(image, path));
+    EXPECT_EQ(image.HeaderOffset, c.headerOffset);
+    for (auto [record, expected] : {std::pair{0u, first}, {228u, last}}) {
+      std::array<std::uint8_t, ItemRecordSize> read{};
+      std::size_t got = 0;
+      ASSERT_TRUE(SeekRom(image, ItemTableOffset + 19 * record));
+      ASSERT_TRUE(ReadRom(image, read.data(), read.size(), got));
+      EXPECT_EQ(got, read.size());
+      EXPECT_EQ(read, expected) << "record " << record;
+    }
+    EXPECT_TRUE(platform.shown.empty());
+  }
+}
+
+TEST_F(RomImageTest, EveryOtherSizeIsRefusedAndTheFileClosed) {
+  for (std::uint64_t size :
+       {0ull, 1ull, 4194303ull, 4194305ull, 4194815ull, 4194817ull,
+        6291455ull, 6291457ull, 6291968ull /* 6 MiB with a header */,
+        8388608ull, 0x100400000ull /* 4 GiB + 4 MiB */}) {
+    SCOPED_TRACE(size);
+    platform.shown.clear();
+    const std::string path = SizedFile(size);
+    EXPECT_FALSE(Open(path));
+    ExpectRefused(messages::kWrongSize);
+    // Closed: it can be opened exclusively again at once.
+    EXPECT_NE(OpenExclusiveFile(path), nullptr);
+    fs::remove(path);
+  }
+}
+
+TEST_F(RomImageTest, FilesThatCannotBeOpenedForReadAndWrite) {
+  const std::string held = SizedFile(PlainRomSize);
+  const std::unique_ptr<File> holder = OpenExclusiveFile(held);
+  ASSERT_NE(holder, nullptr);
+  for (const std::string& path :
+       {dir / "missing.smc", dir.path().string(), held}) {
+    SCOPED_TRACE(path);
+    platform.shown.clear();
+    EXPECT_FALSE(Open(path));
+    ExpectRefused(messages::kOpenFailed);
+  }
+}
+
+TEST_F(RomImageTest, ReadOnlyFileIsRefused) {
+  if (test::RunningAsRoot()) {
+    GTEST_SKIP() << "root may open a read-only file for writing";
+  }
+  const std::string path = SizedFile(PlainRomSize);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
+                            fs::perms::others_read);
+  EXPECT_FALSE(Open(path));
+  ExpectRefused(messages::kOpenFailed);
+}
+
+}  // namespace
+}  // namespace zt8
