@@ -115,6 +115,9 @@ RomBuilder::RomBuilder(RomLayout layout) {
 
 void RomBuilder::Put(std::uint32_t romOffset, const std::uint8_t* data,
                      std::size_t size) {
+  if (size == 0) {
+    return;  // an empty name may come as a null pointer, which memcpy refuses
+  }
   std::memcpy(bytes_.data() + headerOffset_ + romOffset, data, size);
 }
 
