@@ -53,8 +53,9 @@ class PosixFile final : public File {
     std::size_t done = 0;
     while (done < count) {
       const ssize_t n = ::write(fd_, bytes + done, count - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        TakeBack(done);
         return false;
       }
       done += static_cast<std::size_t>(n);
@@ -65,6 +66,18 @@ class PosixFile final : public File {
  int fd() const { return fd_; }
 
  private:
+  // A write that stopped part-way (a full disk, a file-size limit) leaves a
+  // torn entry behind; cut the file back to where the write began, so that
+  // it holds only what earlier writes wrote whole.
+  void TakeBack(std::size_t written) {
+    if (written == 0) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t begin = end - static_cast<off_t>(written);
+    if (end >= 0 && begin >= 0 && ::ftruncate(fd_, begin) == 0) {
+      ::lseek(fd_, begin, SEEK_SET);
+    }
+  }
+
   int fd_;
 };
 
