@@ -57,7 +57,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::string path;
     // A name that is not valid UTF-16 cannot be opened; it goes on as an
     // empty path and is refused with the open-failure message.
-    WideToUtf8(argv[1], path);
+    if (!zt8::WideToUtf8(argv[1], path)) {
+      path.clear();
+    }
     romPath = std::move(path);
   }
   argv.reset();
