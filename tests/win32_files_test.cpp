@@ -1,0 +1,337 @@
+// The Windows file layer and front end pieces, exercised on real files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "platform/native_files.h"
+#include "platform/win32/rom_file_dialog.h"
+#include "platform/win32/wide_text.h"
+#include "rom/rom_image.h"
+#include "support/test_support.h"
+
+namespace zt8 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path as the core holds it: UTF-8 bytes.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string Contents(File& file) {
+  std::string text(64, '\0');
+  std::size_t got = 0;
+  if (!file.Seek(0) || !file.Read(text.data(), text.size(), got)) {
+    return "<read failed>";
+  }
+  text.resize(got);
+  return text;
+}
+
+bool WriteText(File& file, const std::string& text) {
+  return file.Write(text.data(), text.size());
+}
+
+// A handle held by some other program that shares everything.
+struct SharedHandle {
+  explicit SharedHandle(const fs::path& path)
+      : handle(::CreateFileW(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                 FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr)) {}
+  ~SharedHandle() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+  SharedHandle(const SharedHandle&) = delete;
+  SharedHandle& operator=(const SharedHandle&) = delete;
+  HANDLE handle;
+};
+
+class Win32FilesTest : public ::testing::Test {
+ protected:
+  // A file with the given text, created through the layer under test.
+  std::string Existing(const std::string& name, const std::string& text) {
+    const std::string path = Utf8(dir.path() / fs::u8path(name));
+    std::unique_ptr<File> file = CreateFileAlways(path);
+    EXPECT_NE(file, nullptr) << name;
+    if (file) {
+      EXPECT_TRUE(WriteText(*file, text));
+    }
+    return path;
+  }
+
+  test::ScratchDir dir;
+};
+
+TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
+  const std::string path = Utf8(dir.path() / "held.smc");
+  using Opener = std::unique_ptr<File> (*)(const std::string&);
+  const struct {
+    const char* holder;
+    std::function<std::shared_ptr<void>()> hold;
+  } holders[] = {
+      {"exclusive open",
+       [&] { return std::shared_ptr<void>(OpenExclusiveFile(path)); }},
+      {"report creation",
+       [&] {
+         std::shared_ptr<File> report = CreateFileAlways(path);
+         if (report && !WriteText(*report, "rom")) report.reset();
+         return std::shared_ptr<void>(report);
+       }},
+      {"another program sharing all",
+       [&] {
+         auto shared = std::make_shared<SharedHandle>(fs::u8path(path));
+         return shared->handle == INVALID_HANDLE_VALUE
+                    ? nullptr
+                    : std::shared_ptr<void>(shared);
+       }},
+  };
+  const struct {
+    const char* name;
+    Opener open;
+  } openers[] = {{"OpenExclusiveFile", &OpenExclusiveFile},
+                 {"CreateFileAlways", &CreateFileAlways}};
+  for (const auto& holder : holders) {
+    for (const auto& opener : openers) {
+      SCOPED_TRACE(std::string(holder.holder) + " / " + opener.name);
+      Existing("held.smc", "rom");
+      std::shared_ptr<void> held = holder.hold();
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(opener.open(path), nullptr);
+      held.reset();
+      // Once the holder has closed, the file opens again, untouched.
+      std::unique_ptr<File> again = OpenExclusiveFile(path);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(Contents(*again), "rom");
+    }
+  }
+}
+
+TEST_F(Win32FilesTest, FilesThatCannotBeOpenedForReadAndWrite) {
+  const std::string readOnly = Existing("read-only.smc", "rom");
+  ASSERT_TRUE(::SetFileAttributesW(fs::u8path(readOnly).c_str(),
+                                   FILE_ATTRIBUTE_READONLY));
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"missing file", Utf8(dir.path() / "missing.smc")},
+      {"missing folder", Utf8(dir.path() / "missing" / "rom.smc")},
+      {"folder", Utf8(dir.path())},
+      {"empty path", ""},
+      {"not UTF-8", Utf8(dir.path()) + "\\\xFF\xFE.smc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OpenExclusiveFile(c.path), nullptr);
+  }
+  // Wine run by root writes read-only files; Windows never does.
+  if (!test::RunningAsRoot()) {
+    EXPECT_EQ(OpenExclusiveFile(readOnly), nullptr) << "read-only file";
+  }
+  ::SetFileAttributesW(fs::u8path(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {
+  const std::string path = Existing("MonsterData.txt", "a longer old report");
+  std::unique_ptr<File> file = CreateFileAlways(path);
+  ASSERT_NE(file, nullptr);
+  std::uint64_t size = 1;
+  ASSERT_TRUE(file->Size(size));
+  EXPECT_EQ(size, 0u);
+  ASSERT_TRUE(WriteText(*file, "new"));
+  file.reset();
+  std::unique_ptr<File> reopened = OpenExclusiveFile(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(Contents(*reopened), "new");
+}
+
+TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
+  const std::string path = Existing("rom.smc", "0123456789");
+  std::unique_ptr<File> file = OpenExclusiveFile(path);
+  ASSERT_NE(file, nullptr);
+  const struct {
+    std::uint32_t position;
+    std::size_t count;
+    std::string expected;
+  } cases[] = {
+      {0, 4, "0123"},         {6, 4, "6789"},
+      {8, 4, "89"},           {10, 4, ""},  // at the end: nothing, no failure
+      {0x7FFFFFFF, 1, ""},    {0x80000000u, 1, ""},  // beyond 2 GiB
+      {0xFFFFFFFFu, 1, ""},  // the largest position is not a failure
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    ASSERT_TRUE(file->Seek(c.position));
+    std::string buffer(c.count, '\0');
+    std::size_t got = 99;
+    ASSERT_TRUE(file->Read(buffer.data(), buffer.size(), got));
+    EXPECT_EQ(buffer.substr(0, got), c.expected);
+  }
+}
+
+TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
+  // A report is opened for writing only: positioning works, reading fails.
+  std::unique_ptr<File> report =
+      CreateFileAlways(Utf8(dir.path() / "ItemData.txt"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(WriteText(*report, "0123456789"));
+  EXPECT_TRUE(report->Seek(2));
+  char buffer[4];
+  std::size_t got = 0;
+  EXPECT_FALSE(report->Read(buffer, sizeof buffer, got));
+}
+
+TEST_F(Win32FilesTest, SeekFailureIsReported) {
+  // A pipe has no position; the layer opens one as it opens any file.
+  const std::wstring name = L"\\\\.\\pipe\\zt8test-" +
+                            std::to_wstring(::GetCurrentProcessId());
+  HANDLE server = ::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+      4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::string utf8Name;
+  ASSERT_TRUE(WideToUtf8(name, utf8Name));
+  std::unique_ptr<File> pipe = OpenExclusiveFile(utf8Name);
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_FALSE(pipe->Seek(0));
+  pipe.reset();
+  ::CloseHandle(server);
+}
+
+TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {
+  // Sparse: the 4 GiB + 4 MiB are not written, only the end is set.
+  const fs::path path = dir.path() / "huge.smc";
+  {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = 0x100000000LL + static_cast<LONGLONG>(PlainRomSize);
+    const bool sized = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) &&
+                       ::SetEndOfFile(h);
+    ::CloseHandle(h);
+    ASSERT_TRUE(sized);
+  }
+  std::unique_ptr<File> file = OpenExclusiveFile(Utf8(path));
+  ASSERT_NE(file, nullptr);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(file->Size(size));
+  EXPECT_EQ(size, 0x100000000ULL + PlainRomSize);
+  file.reset();
+
+  test::RecordingPlatform platform;
+  RomImage rom(platform);
+  EXPECT_FALSE(OpenRomImage(rom, Utf8(path)));
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].caption, messages::kWrongSize.caption);
+  // Refused and closed: the file can be opened again at once.
+  EXPECT_NE(OpenExclusiveFile(Utf8(path)), nullptr);
+}
+
+TEST_F(Win32FilesTest, NamesOutsideAnyAnsiCodePageOpen) {
+  // Japanese, accented Latin and a character beyond the BMP (a surrogate
+  // pair in UTF-16): no single ANSI code page holds them all.
+  const std::string name =
+      "\xE3\x83\xAD\xE3\x83\xA0_\xC3\x9C\x62\x65r_\xF0\x9F\x8E\xAE.smc";
+  const std::string path = Existing(name, "rom");
+  // The name on disk is the one given, read back with the wide API.
+  const std::wstring wide = L"\u30ED\u30E0_\u00DCber_\U0001F3AE.smc";
+  EXPECT_NE(::GetFileAttributesW((dir.path() / wide).c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  std::unique_ptr<File> file = OpenExclusiveFile(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Contents(*file), "rom");
+}
+
+TEST(WideText, Utf8RoundTripsAndRefusesBrokenText) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    bool valid;
+  } cases[] = {
+      {"empty", "", true},
+      {"ASCII", "C:\\roms\\zt8.smc", true},
+      {"Japanese", "\xE7\xB5\x82\xE4\xBA\x86", true},
+      {"beyond the BMP", "\xF0\x9F\x8E\xAE", true},
+      {"lone continuation byte", "a\x80z", false},
+      {"truncated sequence", "\xE7\xB5", false},
+      {"overlong slash", "\xC0\xAF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring wide;
+    EXPECT_EQ(Utf8ToWide(c.utf8, wide), c.valid);
+    if (!c.valid) continue;
+    std::string back;
+    EXPECT_TRUE(WideToUtf8(wide, back));
+    EXPECT_EQ(back, c.utf8);
+  }
+  std::string text = "stale";
+  EXPECT_FALSE(WideToUtf8(std::wstring(1, wchar_t(0xD800)), text));
+  EXPECT_EQ(text, "");
+}
+
+TEST(WideText, EveryMessageReachesTheWideFunctionsIntact) {
+  EXPECT_EQ(ShiftJisToWide(messages::kDone.caption), L"\u7D42\u4E86");  // 終了
+  for (const Message* m : messages::kAll) {
+    for (std::string_view sjis : {m->text, m->caption}) {
+      std::string utf8;
+      ASSERT_TRUE(WideToUtf8(ShiftJisToWide(sjis), utf8));
+      EXPECT_EQ(test::Cp932(utf8), sjis);
+    }
+  }
+}
+
+TEST(RomFileDialog, FileTypesAndFlags) {
+  const std::wstring_view filter = RomFileFilter();
+  std::vector<std::wstring_view> texts;
+  for (std::size_t start = 0; start < filter.size();) {
+    const std::size_t end = filter.find(L'\0', start);
+    texts.push_back(filter.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::vector<std::wstring_view> expected = {
+      L"SFC ROM (*.smc;*.fig)",
+      L"*.smc;*.fig;",
+      L"\u3059\u3079\u3066\u306E" L"File (*.*)",  // すべてのFile (*.*)
+      L"*.*",
+      L"",  // the extra NUL that ends the list
+  };
+  EXPECT_EQ(texts, expected);
+
+  wchar_t path[kRomPathCapacity] = L"*.smc;*.fig";
+  OPENFILENAMEW record;
+  std::memset(&record, 0xA5, sizeof record);
+  PrepareRomFileDialog(record, path, kRomPathCapacity);
+  EXPECT_EQ(record.lStructSize, sizeof(OPENFILENAMEW));
+  EXPECT_EQ(record.Flags, DWORD{0x1800});
+  EXPECT_EQ(record.nFilterIndex, 1u);
+  EXPECT_EQ(record.lpstrFile, path);
+  EXPECT_EQ(record.nMaxFile, kRomPathCapacity);
+  EXPECT_EQ(record.lpstrFilter, filter.data());
+  // Every other field is zero: clear the named ones and compare the rest.
+  record.lStructSize = 0;
+  record.Flags = 0;
+  record.nFilterIndex = 0;
+  record.lpstrFile = nullptr;
+  record.nMaxFile = 0;
+  record.lpstrFilter = nullptr;
+  const OPENFILENAMEW zero{};
+  EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0);
+}
+
+}  // namespace
+}  // namespace zt8
