@@ -1,8 +1,9 @@
 #include "report/report_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
 namespace zt8 {
 namespace {
@@ -43,17 +44,86 @@ constexpr std::array<const char*, 4> ResistanceGrades = {
 
 }  // namespace
 
+// The report's format strings use only unsigned conversions: "%-u",
+// "%-lu", "%03u" and "%03X". They are applied here by printf's rules (flags
+// '-' and '0', a width, the length 'l', conversions 'u' and 'X'; "%%"), which
+// costs a fraction of a general printf for the ~8,000 pieces of a run.
 void AppendFormat(std::string& text, const char* format, ...) {
-  char piece[128];
+  // Pieces are gathered in a local buffer and appended in one go.
+  char piece[256];
+  std::size_t length = 0;
+  const auto put = [&](const char* bytes, std::size_t count) {
+    if (length + count > sizeof piece) {
+      text.append(piece, length);
+      length = 0;
+    }
+    if (count > sizeof piece) {
+      text.append(bytes, count);
+      return;
+    }
+    std::memcpy(piece + length, bytes, count);
+    length += count;
+  };
+
   va_list args;
   va_start(args, format);
-  const int length = std::vsnprintf(piece, sizeof piece, format, args);
-  va_end(args);
-  if (length > 0) {
-    text.append(piece, static_cast<std::size_t>(length) < sizeof piece
-                           ? static_cast<std::size_t>(length)
-                           : sizeof piece - 1);
+  const char* p = format;
+  while (*p != '\0') {
+    if (*p != '%') {
+      const char* end = std::strchr(p, '%');
+      const std::size_t run = end == nullptr ? std::strlen(p)
+                                             : static_cast<std::size_t>(end - p);
+      put(p, run);
+      p += run;
+      continue;
+    }
+    ++p;
+    bool leftAlign = false;
+    bool zeroPad = false;
+    for (;; ++p) {
+      if (*p == '-') {
+        leftAlign = true;
+      } else if (*p == '0') {
+        zeroPad = true;
+      } else {
+        break;
+      }
+    }
+    std::size_t width = 0;
+    while (*p >= '0' && *p <= '9') {
+      width = std::min<std::size_t>(width * 10 + (*p++ - '0'), 64);
+    }
+    const bool isLong = *p == 'l';
+    if (isLong) ++p;
+    if (*p == '\0') break;
+    const char conversion = *p++;
+    if (conversion == '%') {
+      put("%", 1);
+      continue;
+    }
+    unsigned long value =
+        isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+    const unsigned base = conversion == 'X' ? 16 : 10;
+    // Digits from the right end of `number`, then the padding before them.
+    char number[96];
+    char* first = number + sizeof number;
+    do {
+      *--first = "0123456789ABCDEF"[value % base];
+      value /= base;
+    } while (value != 0);
+    std::size_t count = static_cast<std::size_t>(number + sizeof number - first);
+    const std::size_t pad = width > count ? width - count : 0;
+    if (leftAlign) {
+      put(first, count);
+      for (std::size_t i = 0; i < pad; ++i) put(" ", 1);
+    } else {
+      for (std::size_t i = 0; i < pad; ++i) *--first = zeroPad ? '0' : ' ';
+      count += pad;
+      put(first, count);
+    }
   }
+  va_end(args);
+  text.append(piece, length);
 }
 
 void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
@@ -67,14 +137,17 @@ void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
 }
 
 void FormatClassMask(std::uint16_t mask, std::string& text) {
+  char initials[2 * ClassInitials.size()];
   for (unsigned bit = 0; bit < ClassInitials.size(); ++bit) {
-    text += (mask >> bit & 1) != 0 ? ClassInitials[bit] : NoClass;
+    std::memcpy(initials + 2 * bit,
+                (mask >> bit & 1) != 0 ? ClassInitials[bit] : NoClass, 2);
   }
+  text.append(initials, sizeof initials);
 }
 
 void FormatResistance(std::uint16_t grade, std::string& text) {
   if (grade < ResistanceGrades.size()) {
-    text += ResistanceGrades[grade];
+    text.append(ResistanceGrades[grade], 3);  // a symbol and a space
   }
 }
 

@@ -7,7 +7,9 @@
 
 namespace zt8 {
 
-// Appends printf-formatted text (the format and its result are short).
+// Appends text formatted by printf's rules; the format may hold the unsigned
+// conversions u and X (with 'l', flags '-' and '0' and a width), each taking
+// an `unsigned` (`unsigned long` with 'l').
 void AppendFormat(std::string& text, const char* format, ...);
 
 // Appends the ability that an item raises with its amount, for example

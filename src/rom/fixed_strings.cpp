@@ -32,10 +32,11 @@ bool FixedStringCache::Find(std::uint16_t n,
 void FixedStringCache::Append(std::span<const std::uint8_t> more) {
   const std::size_t first = bytes_.size();
   bytes_.insert(bytes_.end(), more.begin(), more.end());
-  for (std::size_t i = first; i < bytes_.size(); ++i) {
-    if (bytes_[i] == StringTerminator) {
-      terminators_.push_back(static_cast<std::uint32_t>(i));
-    }
+  const auto begin = bytes_.begin();
+  for (auto at = std::find(begin + static_cast<std::ptrdiff_t>(first),
+                           bytes_.end(), StringTerminator);
+       at != bytes_.end(); at = std::find(at + 1, bytes_.end(), StringTerminator)) {
+    terminators_.push_back(static_cast<std::uint32_t>(at - begin));
   }
 }
 

@@ -29,12 +29,15 @@ void UnpackItemRecord(std::span<const std::uint8_t, ItemRecordSize> bytes,
 }
 
 bool ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i) {
-  if (!SeekRom(rom, ItemTableOffset + ItemRecordSize * i)) {
-    return false;
-  }
   std::array<std::uint8_t, ItemRecordSize> bytes{};
   std::size_t got = 0;
-  if (!ReadRom(rom, bytes.data(), bytes.size(), got) || got != bytes.size()) {
+  const RomRead read = ReadRomAt(
+      rom, static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i), bytes.data(),
+      bytes.size(), got);
+  if (read == RomRead::SeekFailed) {
+    return false;
+  }
+  if (read == RomRead::ReadFailed || got != bytes.size()) {
     rom.platform.ShowMessage(messages::kItemReadFailed);
     return false;
   }

@@ -71,12 +71,15 @@ void UnpackMonsterRecord(std::span<const std::uint8_t, MonsterRecordSize> bytes,
 }
 
 bool ReadMonsterRecord(RomImage& rom, MonsterRecord& record, std::uint8_t i) {
-  if (!SeekRom(rom, MonsterTableOffset + MonsterRecordSize * i)) {
-    return false;
-  }
   std::array<std::uint8_t, MonsterRecordSize> bytes{};
   std::size_t got = 0;
-  if (!ReadRom(rom, bytes.data(), bytes.size(), got) || got != bytes.size()) {
+  const RomRead read = ReadRomAt(
+      rom, static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i), bytes.data(),
+      bytes.size(), got);
+  if (read == RomRead::SeekFailed) {
+    return false;
+  }
+  if (read == RomRead::ReadFailed || got != bytes.size()) {
     rom.platform.ShowMessage(messages::kMonsterReadFailed);
     return false;
   }

@@ -1,5 +1,8 @@
 #include "rom/rom_image.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/messages.h"
 
 namespace zt8 {
@@ -34,6 +37,7 @@ bool OpenRomImage(RomImage& rom, const std::string& path) {
   rom.file = std::move(file);
   rom.HeaderOffset = headerOffset;
   rom.strings = FixedStringCache();
+  rom.blocks = RomBlockCache();
   return true;
 }
 
@@ -44,6 +48,51 @@ bool SeekRom(RomImage& rom, std::uint32_t romOffset) {
 bool ReadRom(RomImage& rom, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   return rom.file && rom.file->Read(buffer, count, got);
+}
+
+const RomBlockCache::Block* RomBlockCache::Find(std::uint32_t start) const {
+  for (const Block& block : blocks_) {
+    if (block.loaded && block.start == start) return &block;
+  }
+  return nullptr;
+}
+
+RomBlockCache::Block& RomBlockCache::Replace(std::uint32_t start) {
+  Block& block = blocks_[next_];
+  next_ = (next_ + 1) % blocks_.size();
+  block.start = start;
+  block.loaded = false;
+  return block;
+}
+
+RomRead ReadRomAt(RomImage& rom, std::uint32_t romOffset, void* buffer,
+                  std::size_t count, std::size_t& got) {
+  got = 0;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (got < count) {
+    const std::uint32_t at = romOffset + static_cast<std::uint32_t>(got);
+    const std::uint32_t start = at - at % RomBlockCache::BlockSize;
+    const RomBlockCache::Block* block = rom.blocks.Find(start);
+    if (block == nullptr) {
+      RomBlockCache::Block& fresh = rom.blocks.Replace(start);
+      fresh.bytes.resize(RomBlockCache::BlockSize);
+      std::size_t read = 0;
+      if (!SeekRom(rom, start)) return RomRead::SeekFailed;
+      if (!ReadRom(rom, fresh.bytes.data(), fresh.bytes.size(), read)) {
+        return RomRead::ReadFailed;
+      }
+      fresh.bytes.resize(read);
+      fresh.loaded = true;
+      block = &fresh;
+    }
+    const std::size_t within = at - start;
+    if (within >= block->bytes.size()) break;  // the file ends here
+    const std::size_t piece =
+        std::min(count - got, block->bytes.size() - within);
+    std::memcpy(out + got, block->bytes.data() + within, piece);
+    got += piece;
+  }
+  return RomRead::Ok;
 }
 
 }  // namespace zt8

@@ -2,10 +2,12 @@
 // the ROM data, and what has been read so far of the fixed-string table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "rom/fixed_strings.h"
@@ -23,16 +25,42 @@ inline constexpr std::uint64_t PlainRomSize = 0x400000;
 inline constexpr std::uint64_t LargeRomSize = 0x600000;
 inline constexpr std::uint32_t CopierHeaderSize = 512;
 
+// Blocks of ROM data read so far for the record readers: the monster and
+// item tables each lie within one block, so a run reads each table once
+// instead of positioning and reading for every record.
+class RomBlockCache {
+ public:
+  static constexpr std::uint32_t BlockSize = 8192;
+
+  struct Block {
+    std::uint32_t start = 0;  // ROM offset, a multiple of BlockSize
+    std::vector<std::uint8_t> bytes;  // fewer than BlockSize at the file's end
+    bool loaded = false;
+  };
+
+  // The block that starts at `start`, if it has been read.
+  const Block* Find(std::uint32_t start) const;
+  // A block to read `start` into, replacing the oldest one.
+  Block& Replace(std::uint32_t start);
+
+ private:
+  std::array<Block, 4> blocks_;
+  std::size_t next_ = 0;
+};
+
 struct RomImage {
   explicit RomImage(Platform& platform) : platform(platform) {}
 
   Platform& platform;          // shows the readers' messages
   std::unique_ptr<File> file;  // null while closed
   std::uint32_t HeaderOffset = 0;
-  FixedStringCache strings;  // valid only while `file` stays open
+  // What has been read of the file; valid only while it stays open.
+  FixedStringCache strings;
+  RomBlockCache blocks;
 
   void Close() {
     strings = FixedStringCache();
+    blocks = RomBlockCache();
     file.reset();
   }
 };
@@ -49,5 +77,13 @@ bool SeekRom(RomImage& rom, std::uint32_t romOffset);
 
 // Reads on from the current position; `got` is 0 only at the end of the file.
 bool ReadRom(RomImage& rom, void* buffer, std::size_t count, std::size_t& got);
+
+enum class RomRead { Ok, SeekFailed, ReadFailed };
+
+// Reads `count` bytes from a ROM offset (fewer only at the end of the file),
+// through the block cache. Positioning and reading fail separately, because
+// the readers report them differently.
+RomRead ReadRomAt(RomImage& rom, std::uint32_t romOffset, void* buffer,
+                  std::size_t count, std::size_t& got);
 
 }  // namespace zt8

@@ -107,10 +107,11 @@ std::unique_ptr<File> CreateFileAlways(const std::string& path) {
   if (!file) {
     return nullptr;
   }
-  // Devices (such as a report name linked to one) cannot be truncated.
+  // Devices (such as a report name linked to one) cannot be truncated, and
+  // a new file need not be.
   struct stat info {};
   if (::fstat(file->fd(), &info) == 0 && S_ISREG(info.st_mode) &&
-      ::ftruncate(file->fd(), 0) != 0) {
+      info.st_size != 0 && ::ftruncate(file->fd(), 0) != 0) {
     return nullptr;
   }
   return file;

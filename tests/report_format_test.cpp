@@ -1,0 +1,37 @@
+// The report's own printf-style formatter against the C library's.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "report/report_format.h"
+
+namespace zt8 {
+namespace {
+
+TEST(AppendFormat, AgreesWithSnprintfForTheReportsConversions) {
+  const char* formats[] = {"(0x%03X)", "%-u", "\nLv:%-u", "%03u",
+                           "\x8D\x73\x93\xAE:%03u", "%u%%", "x%5u|", "%-5u|",
+                           "%X", ""};
+  const unsigned values[] = {0, 7, 99, 228, 511, 1000, 65535, UINT_MAX};
+  for (const char* format : formats) {
+    for (unsigned value : values) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, format, value);
+      std::string text = "prefix";
+      AppendFormat(text, format, value);
+      EXPECT_EQ(text, std::string("prefix") + expected)
+          << "format [" << format << "] value " << value;
+    }
+  }
+  for (unsigned long value : {0ul, 100ul, 16777215ul, 12582911ul}) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "\x94\x83\x92\x6C:%-lu ", value);
+    std::string text;
+    AppendFormat(text, "\x94\x83\x92\x6C:%-lu ", value);
+    EXPECT_EQ(text, expected);
+  }
+}
+
+}  // namespace
+}  // namespace zt8
