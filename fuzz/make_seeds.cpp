@@ -1,0 +1,103 @@
+// zt8-fuzz-seeds OUTDIR: writes the seed corpus of both fuzz targets, cut
+// out of the sample ROM images, into OUTDIR/fixed_strings and
+// OUTDIR/whole_run.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rom/rom_image.h"
+#include "sample_rom.h"
+
+namespace {
+
+using zt8::sample::RomLayout;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Slice(const Bytes& rom, std::size_t position, std::size_t count) {
+  return Bytes(rom.begin() + position, rom.begin() + position + count);
+}
+
+// The string table up to its 959th terminator.
+Bytes StringTable(const Bytes& rom, std::uint32_t header) {
+  const std::size_t begin = header + zt8::FixedStringTableOffset;
+  std::size_t end = begin;
+  for (unsigned found = 0; end < rom.size() && found < zt8::FixedStringCount;
+       ++end) {
+    found += rom[end] == zt8::StringTerminator;
+  }
+  return Slice(rom, begin, end - begin);
+}
+
+void Append(Bytes& to, const Bytes& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+bool Write(const std::filesystem::path& path, const Bytes& bytes) {
+  if (!zt8::sample::WriteFileBytes(path.string(), bytes)) {
+    std::fprintf(stderr, "zt8-fuzz-seeds: cannot write %s\n",
+                 path.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: zt8-fuzz-seeds OUTDIR\n", stderr);
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out / "fixed_strings");
+  std::filesystem::create_directories(out / "whole_run");
+
+  struct Sample {
+    const char* name;
+    RomLayout layout;
+    std::uint8_t layoutByte;
+    bool worstCase;
+  };
+  const Sample samples[] = {
+      {"4m", RomLayout::Plain4MiB, 0, false},
+      {"4m-header", RomLayout::Headered4MiB, 1, false},
+      {"6m", RomLayout::Plain6MiB, 2, false},
+      {"worst-case", RomLayout::Plain4MiB, 0, true},
+  };
+  bool ok = true;
+  for (const Sample& sample : samples) {
+    zt8::sample::SampleOptions options;
+    options.layout = sample.layout;
+    options.worstCase = sample.worstCase;
+    const Bytes rom = zt8::sample::BuildSampleRom(options);
+    const std::uint32_t header =
+        sample.layout == RomLayout::Headered4MiB ? zt8::CopierHeaderSize : 0;
+    const Bytes table = StringTable(rom, header);
+
+    // A whole run as it is, and with each kind of injected failure.
+    for (std::uint8_t fault = 0; fault < 10; fault += fault == 0 ? 4 : 1) {
+      Bytes run = {sample.layoutByte, fault, 7};
+      Append(run, Slice(rom, header + zt8::MonsterTableOffset,
+                        zt8::MonsterRecordSize * zt8::MonsterCount));
+      Append(run, Slice(rom, header + zt8::ItemTableOffset,
+                        zt8::ItemRecordSize * 256));
+      Append(run, table);
+      ok &= Write(
+          out / "whole_run" /
+              (std::string(sample.name) + "-fault" + std::to_string(fault)),
+          run);
+      if (sample.worstCase) break;  // one large seed is enough
+    }
+
+    // Lookups of the first, the last, one past the last and a few between.
+    Bytes lookups = {static_cast<std::uint8_t>(header != 0), 7};
+    for (std::uint16_t n : {0, 958, 959, 1, 480, 957, 2, 65535}) {
+      lookups.push_back(static_cast<std::uint8_t>(n & 0xFF));
+      lookups.push_back(static_cast<std::uint8_t>(n >> 8));
+    }
+    Append(lookups, table);
+    ok &= Write(out / "fixed_strings" / sample.name, lookups);
+  }
+  return ok ? 0 : 1;
+}
