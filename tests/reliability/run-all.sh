@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Reliability suite: the whole test suite under AddressSanitizer and UBSan
+# (the asan preset, which includes the end-to-end table of bad inputs), then
+# both fuzz targets, bounded in time. Installs what it needs with apt-get.
+#
+#   tests/reliability/run-all.sh   (ZT8_FUZZ_SECONDS sets the time per fuzz
+#                                   target, 60 by default)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# Clang with libFuzzer and the sanitizer runtimes; flock and setpriv for the
+# end-to-end table; iconv for its Shift-JIS checks.
+packages=(clang-14 libclang-rt-14-dev util-linux libc-bin ninja-build)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y \
+    --no-install-recommends "${missing[@]}"
+fi
+
+echo "== asan workflow"
+cmake --workflow --preset asan
+
+echo "== fuzzing"
+bash fuzz/run-fuzzers.sh "${ZT8_FUZZ_SECONDS:-60}"
