@@ -1,7 +1,6 @@
 // The Windows file layer and front end pieces, exercised on real files.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -46,11 +45,10 @@ bool WriteText(File& file, const std::string& text) {
 // A handle held by some other program that shares everything.
 struct SharedHandle {
   explicit SharedHandle(const fs::path& path)
-      : handle(::CreateFileW(path.c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                 FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr)) {}
+      : handle(::CreateFileW(
+            path.c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~SharedHandle() {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
   }
@@ -167,9 +165,9 @@ TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
     std::size_t count;
     std::string expected;
   } cases[] = {
-      {0, 4, "0123"},         {6, 4, "6789"},
-      {8, 4, "89"},           {10, 4, ""},  // at the end: nothing, no failure
-      {0x7FFFFFFF, 1, ""},    {0x80000000u, 1, ""},  // beyond 2 GiB
+      {0, 4, "0123"},       {6, 4, "6789"},
+      {8, 4, "89"},         {10, 4, ""},  // at the end: nothing, no failure
+      {0x7FFFFFFF, 1, ""},  {0x80000000u, 1, ""},  // beyond 2 GiB
       {0xFFFFFFFFu, 1, ""},  // the largest position is not a failure
   };
   for (const auto& c : cases) {
@@ -196,11 +194,11 @@ TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
 
 TEST_F(Win32FilesTest, SeekFailureIsReported) {
   // A pipe has no position; the layer opens one as it opens any file.
-  const std::wstring name = L"\\\\.\\pipe\\zt8test-" +
-                            std::to_wstring(::GetCurrentProcessId());
-  HANDLE server = ::CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
-      4096, 0, nullptr);
+  const std::wstring name =
+      L"\\\\.\\pipe\\zt8test-" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE server =
+      ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   std::string utf8Name;
   ASSERT_TRUE(WideToUtf8(name, utf8Name));
@@ -220,8 +218,8 @@ TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     LARGE_INTEGER end{};
     end.QuadPart = 0x100000000LL + static_cast<LONGLONG>(PlainRomSize);
-    const bool sized = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) &&
-                       ::SetEndOfFile(h);
+    const bool sized =
+        ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
     ::CloseHandle(h);
     ASSERT_TRUE(sized);
   }
@@ -306,7 +304,8 @@ TEST(RomFileDialog, FileTypesAndFlags) {
   const std::vector<std::wstring_view> expected = {
       L"SFC ROM (*.smc;*.fig)",
       L"*.smc;*.fig;",
-      L"\u3059\u3079\u3066\u306E" L"File (*.*)",  // すべてのFile (*.*)
+      L"\u3059\u3079\u3066\u306E"
+      L"File (*.*)",  // すべてのFile (*.*)
       L"*.*",
       L"",  // the extra NUL that ends the list
   };

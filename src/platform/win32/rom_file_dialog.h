@@ -1,9 +1,11 @@
 // The open-file dialog that asks for the ROM file.
 #pragma once
 
+// <windows.h> comes first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <commdlg.h>
+// clang-format on
 
 #include <string_view>
 
@@ -20,7 +22,6 @@ std::wstring_view RomFileFilter();
 // the path buffer (its text is the initial file name, shown selected), and
 // only the flags that insist on an existing file and folder. Everything else
 // stays zero: no owner window, no initial folder, the default title.
-void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path,
-                          DWORD capacity);
+void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path, DWORD capacity);
 
 }  // namespace zt8

@@ -64,8 +64,7 @@ bool WideToUtf8(std::wstring_view wide, std::string& text) {
   }
   text.resize(static_cast<std::size_t>(needed));
   if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length,
-                            text.data(), needed, nullptr,
-                            nullptr) != needed) {
+                            text.data(), needed, nullptr, nullptr) != needed) {
     text.clear();
     return false;
   }

@@ -1,8 +1,10 @@
 #include "platform/win32/win32_platform.h"
 
+// <windows.h> comes first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <commdlg.h>
+// clang-format on
 
 #include <utility>
 

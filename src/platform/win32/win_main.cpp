@@ -2,9 +2,11 @@
 // current directory. Without an argument it asks for the ROM file with the
 // open-file dialog; a ROM dropped on the program's icon arrives as the
 // argument and skips the dialog.
+// <windows.h> comes first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 #include <memory>
 #include <optional>
