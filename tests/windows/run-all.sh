@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The Windows program's tests, run on Linux: cross-builds zt8dump.exe and the
+# unit tests with mingw-w64 (preset "windows", in build-windows/), runs the
+# unit tests under Wine, then the end-to-end test (wine_e2e.sh) in an English
+# and in a Japanese Wine. The screenshots of the Japanese run land in
+# build-windows/screenshots/. Installs what it needs with apt-get, only when
+# missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+started=$SECONDS
+
+# --- Packages. Wine and the X tools as Debian recommends them (so Wine has
+# its fonts and libraries); the rest without extras.
+need() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "== installing ${missing[*]}"
+    if [ -z "${apt_updated:-}" ]; then
+      apt-get update -q
+      apt_updated=1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${extra[@]}" \
+      "${missing[@]}"
+  fi
+}
+extra=()
+need g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool fonts-ipafont-gothic
+extra=(--no-install-recommends)
+need cmake ninja-build googletest imagemagick locales
+
+# The Japanese Wine needs the locale to exist on the machine.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  echo "== generating the ja_JP.UTF-8 locale"
+  if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+  elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+  fi
+  locale-gen >/dev/null
+fi
+
+# --- Builds: the Windows program and tests, and a Linux build of the
+# program whose reports the Windows program's must equal.
+echo "== building the Windows program (build-windows)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+echo "== building the Linux reference (build-windows-ref)"
+cmake -S . -B build-windows-ref -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZT8_BUILD_TESTS=OFF -DZT8_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-windows-ref --target zt8dump zt8-sample-rom
+
+status=0
+
+# --- Unit tests under Wine's console, in a prefix of their own that is made
+# once before ctest runs tests side by side in it.
+echo "== unit tests under Wine"
+unit_tmp=$(mktemp -d /tmp/zt8-wine-unit-XXXXXXXX)
+cleanup_unit() {
+  WINEPREFIX="$unit_tmp/prefix" wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$unit_tmp"
+}
+trap cleanup_unit EXIT
+export WINEDEBUG=-all
+(
+  export WINEPREFIX="$unit_tmp/prefix"
+  timeout 120 wineboot -i >"$unit_tmp/wineboot.log" 2>&1 || true
+  timeout 60 wineserver -w || true
+  # Files rather than pipes: a Wine server left running holds inherited
+  # pipes open.
+  timeout 600 ctest --preset windows >"$unit_tmp/ctest.log" 2>&1
+) || status=1
+cat "$unit_tmp/ctest.log"
+cleanup_unit
+trap - EXIT
+
+# --- End to end, in an English and in a Japanese Wine.
+for mode in english japanese; do
+  echo "== end-to-end test under Wine ($mode)"
+  timeout 600 bash tests/windows/wine_e2e.sh "$mode" build-windows \
+    build-windows-ref build-windows/screenshots || status=1
+done
+
+echo "== Windows tests took $((SECONDS - started)) s"
+exit "$status"

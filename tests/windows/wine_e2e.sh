@@ -1,0 +1,393 @@
+#!/usr/bin/env bash
+# End-to-end test of zt8dump.exe under Wine, driven like a user would drive
+# it: the open-file dialog and the message boxes are real windows on a
+# private X display, found by name and answered with xdotool.
+#
+# usage: wine_e2e.sh english WINDOWS_BUILD LINUX_BUILD
+#        wine_e2e.sh japanese WINDOWS_BUILD LINUX_BUILD SCREENSHOT_DIR
+#
+# english:  the machine's default (non-Japanese) Wine. Every caption read
+#           back from its window must be the right Japanese text, which
+#           shows that the texts reach the wide functions intact. Covers the
+#           dialog (full path typed, folder browsed, cancelled, wrong size)
+#           and the path given on the command line (as when a ROM is dropped
+#           on the program's icon), with its exit status.
+# japanese: a Japanese Wine (LANG=ja_JP.UTF-8), for screenshots of the
+#           dialog and of the completion box in SCREENSHOT_DIR.
+#
+# The reports are compared byte for byte with those of the Linux build on
+# the same ROM. Every wait is bounded; the test ends exactly what it started:
+# its Xvfb by pid, and its own Wine prefix's server.
+set -uo pipefail
+
+mode=${1:?mode}
+win_build=$(cd "${2:?WINDOWS_BUILD}" && pwd)
+linux_build=$(cd "${3:?LINUX_BUILD}" && pwd)
+shots=${4:-}
+if [ "$mode" = japanese ] && [ -z "$shots" ]; then
+  echo "usage: $0 japanese WINDOWS_BUILD LINUX_BUILD SCREENSHOT_DIR" >&2
+  exit 2
+fi
+
+exe="$win_build/zt8dump.exe"
+sample_rom="$linux_build/zt8-sample-rom"
+linux_dump="$linux_build/zt8dump"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$wine" ] || wine=$(command -v wine)
+for f in "$exe" "$sample_rom" "$linux_dump" "$wine"; do
+  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
+done
+
+# Under /tmp so that the Windows path (Z:\tmp\...) is short and plain ASCII
+# for xdotool to type.
+tmp=$(mktemp -d /tmp/zt8-wine-XXXXXXXX)
+export WINEPREFIX="$tmp/prefix"
+export WINEDEBUG=-all
+xvfb_pid=
+exe_pid=
+
+cleanup() {
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+passed=0
+failed=0
+case_failed=0
+fail() {
+  echo "  FAIL: $*"
+  case_failed=1
+}
+
+# Unix path to the Windows path of Wine's Z: drive.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# xdotool calls are bounded too: a window that never takes the focus must
+# not stall the test.
+xdo() { timeout 10 xdotool "$@"; }
+
+# Prints the id of the visible window named exactly $1, waiting at most $2
+# seconds for it.
+find_window() {
+  local deadline=$((SECONDS + $2)) id
+  while ((SECONDS < deadline)); do
+    id=$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# True when no window named $1 is visible now.
+no_window() { [ -z "$(xdo search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+
+focus() { xdo windowfocus --sync "$1"; }
+
+# Waits for the message box captioned $1, checks its window name, and
+# presses its OK button. False when it did not appear within 20 seconds.
+answer_box() {
+  local id name
+  if ! id=$(find_window "$1" 20); then
+    fail "no message box captioned '$1'"
+    return 1
+  fi
+  name=$(xdo getwindowname "$id")
+  [ "$name" = "$1" ] || fail "caption read back as '$name', wanted '$1'"
+  [ -z "$shot" ] || screenshot "$shot"
+  focus "$id" && xdo key Return || fail "could not dismiss '$1'"
+}
+
+screenshot() {
+  sleep 2  # a window is mapped a moment before it is drawn
+  import -window root "$1" || fail "no screenshot $1"
+}
+
+# Starts the program in folder $1 with the remaining arguments.
+start_exe() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$wine" "$exe" "$@") >>"$tmp/wine.log" 2>&1 &
+  exe_pid=$!
+}
+
+# Waits at most 20 seconds for the program to end; sets exe_status.
+wait_exe() {
+  local deadline=$((SECONDS + 20))
+  exe_status=
+  while kill -0 "$exe_pid" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      fail "the program did not end"
+      wineserver -k >/dev/null 2>&1
+      wait "$exe_pid" 2>/dev/null
+      return 1
+    fi
+    sleep 0.2
+  done
+  exe_status=0
+  wait "$exe_pid" || exe_status=$?
+}
+
+# The dialog: waits for it, types $1 into its file-name box, presses Enter.
+dialog_type() {
+  local id
+  if ! id=$(find_window "$dialog_name" 30); then
+    fail "no dialog named '$dialog_name'"
+    return 1
+  fi
+  [ -z "$shot" ] || screenshot "$shot"
+  focus "$id" || { fail "dialog takes no focus"; return 1; }
+  xdo key ctrl+a
+  xdo type --delay 20 "$1"
+  xdo key Return
+}
+
+dialog_cancel() {
+  local id
+  if ! id=$(find_window "$dialog_name" 30); then
+    fail "no dialog named '$dialog_name'"
+    return 1
+  fi
+  focus "$id" && xdo key Escape
+}
+
+# Every report file under the test folder (the Wine prefix included),
+# outside the reference runs.
+reports_anywhere() {
+  find "$tmp" -path "$tmp/ref" -prune -o \
+    \( -name MonsterData.txt -o -name ItemData.txt \) -print | sort
+}
+
+# Both reports in folder $1, equal to the Linux build's for ROM $2.
+expect_reports_in() {
+  local dir=$1 rom=$2 ref="$tmp/ref/$(basename "$(dirname "$2")")" found
+  found=$(reports_anywhere)
+  echo "  reports written: ${found//$'\n'/, }"
+  if [ "$found" != "$(printf '%s\n' "$dir/ItemData.txt" "$dir/MonsterData.txt")" ]; then
+    fail "wanted exactly the two reports in $dir"
+    return
+  fi
+  mkdir -p "$ref"
+  (cd "$ref" && "$linux_dump" "$rom" >/dev/null) || fail "Linux reference run failed"
+  for report in MonsterData.txt ItemData.txt; do
+    cmp "$dir/$report" "$ref/$report" || fail "$report differs from the Linux build's"
+  done
+}
+
+expect_no_reports() {
+  local found
+  found=$(reports_anywhere)
+  [ -z "$found" ] || fail "reports written: $found"
+}
+
+expect_status() {
+  [ "$exe_status" = "$1" ] || fail "exit status $exe_status, wanted $1"
+}
+
+# Removes what a case wrote, so that the next one starts clean.
+clear_reports() { reports_anywhere | xargs -r rm -f; }
+
+run_case() {
+  local name=$1
+  shift
+  echo "== $mode: $name"
+  case_failed=0
+  shot=
+  "$@"
+  if [ -n "$exe_pid" ] && kill -0 "$exe_pid" 2>/dev/null; then
+    fail "left running"
+    wineserver -k >/dev/null 2>&1
+    wait "$exe_pid" 2>/dev/null
+  fi
+  exe_pid=
+  clear_reports
+  if ((case_failed)); then
+    failed=$((failed + 1))
+  else
+    echo "  ok"
+    passed=$((passed + 1))
+  fi
+}
+
+# Texts as the windows carry them (UTF-8 from xdotool).
+done_caption='終了'
+no_file_caption='ファイルが指定されていません'
+wrong_size_caption='ファイルサイズの不正'
+open_failed_caption='ファイルオープンの失敗'
+
+# --- The ROM images: each case gets its own folder.
+new_rom() {  # FOLDER LAYOUT SEED -> path
+  mkdir -p "$1"
+  "$sample_rom" "$1/rom.smc" --layout "$2" --seed "$3" || return 1
+  echo "$1/rom.smc"
+}
+
+# --- English Wine cases.
+
+case_dialog_full_path() {
+  local rom work="$tmp/work-typed"
+  rom=$(new_rom "$tmp/roms-typed" 4m 11) || { fail "no sample ROM"; return; }
+  mkdir -p "$work"
+  start_exe "$work"
+  dialog_type "$(winpath "$rom")" && answer_box "$done_caption"
+  wait_exe && expect_status 0
+  # Typed as a full path, the dialog never leaves its first folder: the
+  # program's starting folder keeps the reports.
+  expect_reports_in "$work" "$rom"
+}
+
+case_dialog_browsed() {
+  local rom work="$tmp/work-browsed" folder="$tmp/roms-browsed"
+  rom=$(new_rom "$folder" 6m 12) || { fail "no sample ROM"; return; }
+  mkdir -p "$work"
+  start_exe "$work"
+  # Typing a folder and Enter opens that folder in the dialog, as a user
+  # browsing there would; then the file is picked by its bare name.
+  dialog_type "$(winpath "$folder")" && sleep 1 && dialog_type "rom.smc" &&
+    answer_box "$done_caption"
+  wait_exe && expect_status 0
+  # The dialog moved the current directory to the folder browsed to.
+  expect_reports_in "$folder" "$rom"
+}
+
+case_dialog_cancelled() {
+  local work="$tmp/work-cancelled"
+  mkdir -p "$work"
+  start_exe "$work"
+  dialog_cancel && answer_box "$no_file_caption"
+  wait_exe && expect_status 0
+  expect_no_reports
+}
+
+case_dialog_wrong_size() {
+  local work="$tmp/work-size" bad="$tmp/roms-size/bad.smc"
+  mkdir -p "$work" "$tmp/roms-size"
+  head -c 4194305 /dev/zero >"$bad"  # one byte more than a plain 4 MiB image
+  start_exe "$work"
+  dialog_type "$(winpath "$bad")" && answer_box "$wrong_size_caption"
+  wait_exe && expect_status 0
+  expect_no_reports
+}
+
+# A path on the command line: no dialog, and an exit status.
+argument_case() {  # ROM_PATH CAPTION STATUS [REPORT_ROM]
+  local work="$tmp/work-arg"
+  rm -rf "$work"
+  mkdir -p "$work"
+  start_exe "$work" "$(winpath "$1")"
+  if answer_box "$2"; then
+    no_window "$dialog_name" || fail "the dialog was shown"
+  fi
+  wait_exe && expect_status "$3"
+  if [ -n "${4:-}" ]; then
+    expect_reports_in "$work" "$4"
+  else
+    expect_no_reports
+  fi
+}
+
+case_argument_rom() {
+  local rom
+  rom=$(new_rom "$tmp/roms-arg" 4m-header 13) || { fail "no sample ROM"; return; }
+  argument_case "$rom" "$done_caption" 0 "$rom"
+}
+
+case_argument_non_ascii_path() {
+  # Japanese and a space in the folder name: quoted and converted as a
+  # dropped file's path would be.
+  local rom
+  rom=$(new_rom "$tmp/ロム フォルダ" 4m 14) || { fail "no sample ROM"; return; }
+  argument_case "$rom" "$done_caption" 0 "$rom"
+}
+
+case_argument_wrong_size() {
+  mkdir -p "$tmp/roms-arg-size"
+  head -c 6291968 /dev/zero >"$tmp/roms-arg-size/big.smc"  # 6 MiB + header
+  argument_case "$tmp/roms-arg-size/big.smc" "$wrong_size_caption" 1
+}
+
+case_argument_missing() {
+  argument_case "$tmp/no-such-folder/rom.smc" "$open_failed_caption" 1
+}
+
+# --- Japanese Wine: the screenshots.
+
+case_japanese_screenshots() {
+  local rom work="$tmp/work-ja"
+  rom=$(new_rom "$tmp/roms-ja" 4m 15) || { fail "no sample ROM"; return; }
+  mkdir -p "$work" "$shots"
+  start_exe "$work"
+  shot="$shots/dialog.png"
+  dialog_type "$(winpath "$rom")" || return
+  shot="$shots/completion.png"
+  answer_box "$done_caption"
+  shot=
+  wait_exe && expect_status 0
+  expect_reports_in "$work" "$rom"
+  echo "  screenshots: $shots/dialog.png $shots/completion.png"
+}
+
+# --- The display and the prefix.
+
+if [ "$mode" = japanese ]; then
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  dialog_name='開く'
+else
+  export LANG=C.UTF-8
+  unset LC_ALL
+  dialog_name='Open'
+fi
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+  3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+deadline=$((SECONDS + 10))
+while [ ! -s "$tmp/display" ] && ((SECONDS < deadline)); do sleep 0.1; done
+if [ ! -s "$tmp/display" ]; then
+  echo "Xvfb did not start:" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+
+# One fresh prefix, made once before any program runs in it.
+timeout 120 wineboot -i >"$tmp/wineboot.log" 2>&1
+timeout 60 wineserver -w
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "could not create the Wine prefix:" >&2
+  cat "$tmp/wineboot.log" >&2
+  exit 1
+fi
+
+if [ "$mode" = japanese ]; then
+  run_case "screenshots of the dialog and the completion box" \
+    case_japanese_screenshots
+else
+  run_case "dialog, full path typed" case_dialog_full_path
+  run_case "dialog, folder browsed to" case_dialog_browsed
+  run_case "dialog cancelled" case_dialog_cancelled
+  run_case "dialog, wrong-size file" case_dialog_wrong_size
+  run_case "command line: a ROM" case_argument_rom
+  run_case "command line: non-ASCII path with a space" \
+    case_argument_non_ascii_path
+  run_case "command line: wrong-size file" case_argument_wrong_size
+  run_case "command line: missing file" case_argument_missing
+fi
+
+if ((failed)); then
+  echo "--- Wine output:"
+  cat "$tmp/wine.log" 2>/dev/null
+fi
+echo "wine e2e ($mode): $passed passed, $failed failed"
+((failed == 0))
