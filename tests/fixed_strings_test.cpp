@@ -22,15 +22,14 @@ using sample::RomLayout;
 class FixedStringsTest : public ::testing::Test {
  protected:
   void Open(std::vector<std::uint8_t> image, test::Faults faults = {}) {
-    rom.file = std::make_unique<test::MemoryFile>(std::move(image), faults);
-    rom.HeaderOffset = 0;
+    rom.Attach(std::make_unique<test::MemoryFile>(std::move(image), faults), 0);
   }
   void OpenWithStrings(const std::vector<Codes>& strings,
                        RomLayout layout = RomLayout::Plain4MiB) {
     RomBuilder builder(layout);
     builder.PutStrings(strings);
-    Open(std::move(builder.bytes()));
-    rom.HeaderOffset = builder.headerOffset();
+    rom.Attach(std::make_unique<test::MemoryFile>(std::move(builder.bytes())),
+               builder.headerOffset());
   }
   std::string Lookup(std::uint16_t n) {
     Name out;
@@ -106,14 +105,14 @@ TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {
 }
 
 TEST_F(FixedStringsTest, OverlongTextIsCutAfterTheLastWholeCharacter) {
-  const Codes sixteenKana(16, 0x0C);                  // 32 bytes of あ
-  Codes kanaThenPlaceholder(14, 0x0C);                // 28 bytes ...
-  kanaThenPlaceholder.push_back(0x80);                // ... + 4 does not fit
-  kanaThenPlaceholder.push_back(0x0D);                // nor does what follows
-  Codes placeholders(8, 0xB0);                        // 32 bytes of [B0]
-  Codes exact(15, 0x0C);                              // 30 bytes ...
-  OpenWithStrings({sixteenKana, kanaThenPlaceholder, placeholders, exact,
-                   {0x43}});
+  const Codes sixteenKana(16, 0x0C);    // 32 bytes of あ
+  Codes kanaThenPlaceholder(14, 0x0C);  // 28 bytes ...
+  kanaThenPlaceholder.push_back(0x80);  // ... + 4 does not fit
+  kanaThenPlaceholder.push_back(0x0D);  // nor does what follows
+  Codes placeholders(8, 0xB0);          // 32 bytes of [B0]
+  Codes exact(15, 0x0C);                // 30 bytes ...
+  OpenWithStrings(
+      {sixteenKana, kanaThenPlaceholder, placeholders, exact, {0x43}});
   const std::string fifteen = Repeat("あ", 15);
   EXPECT_EQ(Lookup(0), fifteen);
   EXPECT_EQ(Lookup(1), fifteen.substr(0, 28));
@@ -161,7 +160,6 @@ TEST_F(FixedStringsTest, ReadFailureShowsItsMessageAndSeekFailureNone) {
   EXPECT_EQ(platform.shown[0].text, messages::kFixedStringReadFailed.text);
 
   platform.shown.clear();
-  rom.strings = FixedStringCache();
   Open(builder.bytes(), {.failSeek = 0});
   EXPECT_EQ(Lookup(5), "");
   EXPECT_FALSE(ok);
@@ -199,17 +197,16 @@ std::string RescanLookup(const std::vector<std::uint8_t>& image,
 TEST_F(FixedStringsTest, AgreesWithAFreshScanOnNoise) {
   std::mt19937 random(7);
   for (int round = 0; round < 4; ++round) {
-    std::vector<std::uint8_t> image(sample::RomBuilder(RomLayout::Plain4MiB)
-                                        .bytes());
+    std::vector<std::uint8_t> image(
+        sample::RomBuilder(RomLayout::Plain4MiB).bytes());
     // Dense terminators in some rounds, rare ones in others.
     const unsigned spread = round % 2 == 0 ? 40 : 400;
     for (std::size_t at = FixedStringTableOffset; at < image.size(); ++at) {
       const unsigned roll = random() % spread;
-      image[at] = roll == 0 ? StringTerminator
-                            : static_cast<std::uint8_t>(random());
+      image[at] =
+          roll == 0 ? StringTerminator : static_cast<std::uint8_t>(random());
     }
     Open(image);
-    rom.strings = FixedStringCache();
     for (int lookup = 0; lookup < 200; ++lookup) {
       const auto n = static_cast<std::uint16_t>(random() % FixedStringCount);
       bool found = false;

@@ -252,10 +252,8 @@ class ReadMonsterRecordTest : public ::testing::Test {
     std::copy(bytes.begin(), bytes.end(), builder.bytes().begin() + position);
   }
   void Open(test::Faults faults = {}) {
-    rom.file = std::make_unique<test::MemoryFile>(builder.bytes(), faults);
-    rom.HeaderOffset = builder.headerOffset();
-    rom.strings = FixedStringCache();
-    rom.blocks = RomBlockCache();
+    rom.Attach(std::make_unique<test::MemoryFile>(builder.bytes(), faults),
+               builder.headerOffset());
   }
   bool Read(std::uint8_t i) {
     record = MonsterRecord{};

@@ -34,10 +34,7 @@ bool OpenRomImage(RomImage& rom, const std::string& path) {
     rom.platform.ShowMessage(messages::kWrongSize);
     return false;
   }
-  rom.file = std::move(file);
-  rom.HeaderOffset = headerOffset;
-  rom.strings = FixedStringCache();
-  rom.blocks = RomBlockCache();
+  rom.Attach(std::move(file), headerOffset);
   return true;
 }
 

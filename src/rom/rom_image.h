@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -33,7 +34,7 @@ class RomBlockCache {
   static constexpr std::uint32_t BlockSize = 8192;
 
   struct Block {
-    std::uint32_t start = 0;  // ROM offset, a multiple of BlockSize
+    std::uint32_t start = 0;          // ROM offset, a multiple of BlockSize
     std::vector<std::uint8_t> bytes;  // fewer than BlockSize at the file's end
     bool loaded = false;
   };
@@ -58,10 +59,18 @@ struct RomImage {
   FixedStringCache strings;
   RomBlockCache blocks;
 
+  // Takes an open, accepted file; what was read of an earlier one is dropped.
+  void Attach(std::unique_ptr<File> opened, std::uint32_t headerOffset) {
+    Close();
+    file = std::move(opened);
+    HeaderOffset = headerOffset;
+  }
+
   void Close() {
     strings = FixedStringCache();
     blocks = RomBlockCache();
     file.reset();
+    HeaderOffset = 0;
   }
 };
 
