@@ -61,10 +61,10 @@ old_reports() {
   printf '%s\n' "$OLD_REPORT" >ItemData.txt
 }
 
-rom_print() {  # the bytes and the modification time of the ROM
+rom_print() {  # the bytes (the first 8 MiB), size and modification time
   if [ -f "$rom" ]; then
-    printf '%s %s\n' "$(sha256sum <"$rom" | cut -d' ' -f1)" \
-      "$(stat -c %y "$rom")"
+    printf '%s %s\n' "$(head -c 8388608 "$rom" | sha256sum | cut -d' ' -f1)" \
+      "$(stat -c '%s %y' "$rom")"
   else
     echo "no file"
   fi
@@ -200,7 +200,8 @@ case $case_name in
     expect_report ItemData.txt old ;;
 
   size-*)
-    # A good sample image cut or padded to the size: only the size decides.
+    # A good sample image cut or padded (sparsely) to the size: only the
+    # size decides, and all 64 bits of it.
     size=${case_name#size-}
     rom=$work/rom.smc
     layout=4m
