@@ -81,13 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FuzzPlatform platform;
   bool romWritten = false;
   zt8::RomImage rom(platform);
-  rom.HeaderOffset = headered ? zt8::CopierHeaderSize : 0;
+  const std::uint32_t header = headered ? zt8::CopierHeaderSize : 0;
   const std::uint64_t tableStart =
-      rom.HeaderOffset + std::uint64_t{zt8::FixedStringTableOffset};
-  rom.file = std::make_unique<SparseFile>(
-      tableStart + table.size(),
-      std::vector<SparseFile::Region>{{tableStart, table}}, zt8::fuzz::Faults{},
-      romWritten);
+      header + std::uint64_t{zt8::FixedStringTableOffset};
+  rom.Attach(std::make_unique<SparseFile>(
+                 tableStart + table.size(),
+                 std::vector<SparseFile::Region>{{tableStart, table}},
+                 zt8::fuzz::Faults{}, romWritten),
+             header);
 
   for (std::uint16_t n : numbers) {
     const Expected expected = ScanFromStart(table, n);
