@@ -1,6 +1,5 @@
 #include "rom/fixed_strings.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/messages.h"
@@ -20,23 +19,26 @@ constexpr char EmptyName[] = "\x81\x7C\x81\x7C\x81\x7C";  // －－－
 
 bool FixedStringCache::Find(std::uint16_t n,
                             std::span<const std::uint8_t>& codes) const {
-  if (n >= terminators_.size()) {
+  if (n >= strings_.size()) {
     return false;
   }
-  const std::size_t begin = n == 0 ? 0 : terminators_[n - 1] + 1;
-  codes = std::span<const std::uint8_t>(bytes_).subspan(
-      begin, terminators_[n] - begin);
+  codes = std::span<const std::uint8_t>(strings_[n].codes.data(),
+                                        strings_[n].length);
   return true;
 }
 
 void FixedStringCache::Append(std::span<const std::uint8_t> more) {
-  const std::size_t first = bytes_.size();
-  bytes_.insert(bytes_.end(), more.begin(), more.end());
-  const auto begin = bytes_.begin();
-  for (auto at = std::find(begin + static_cast<std::ptrdiff_t>(first),
-                           bytes_.end(), StringTerminator);
-       at != bytes_.end(); at = std::find(at + 1, bytes_.end(), StringTerminator)) {
-    terminators_.push_back(static_cast<std::uint32_t>(at - begin));
+  scanned_ += more.size();
+  for (std::uint8_t code : more) {
+    if (code == StringTerminator) {
+      // Only the strings that may be asked for are kept.
+      if (strings_.size() < FixedStringCount) {
+        strings_.push_back(current_);
+      }
+      current_ = Kept{};
+    } else if (current_.length < KeptCodes) {
+      current_.codes[current_.length++] = code;
+    }
   }
 }
 
@@ -92,4 +94,3 @@ bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
 }
 
 }  // namespace zt8
-

@@ -18,27 +18,37 @@ inline constexpr std::uint16_t FixedStringCount = 959;
 inline constexpr std::size_t NameSize = 32;
 using Name = std::array<char, NameSize>;
 
-// The part of the string table read so far in this run, with the position of
-// every terminator in it. The ROM is held exclusively and never changes while
-// it is open, so one pass over the table gives every lookup the same bytes a
-// fresh scan from the table's first byte would.
+// What has been read so far of the string table in this run: the strings
+// found, each kept only as far as a name can show it. The ROM is held
+// exclusively and never changes while it is open, so one pass over the table
+// gives every lookup the codes that a fresh scan from the table's first byte
+// would give.
 class FixedStringCache {
  public:
-  // The codes of string n, without its terminator. False when the table has
-  // not been read far enough to hold the whole string.
+  // Every code decodes to at least two bytes, so no more than this many
+  // codes of a string can appear in a name of at most 31 bytes.
+  static constexpr std::size_t KeptCodes = (NameSize - 1) / 2;
+
+  // The first codes of string n (at most KeptCodes), without its
+  // terminator. False when the table has not been read as far as its end.
   bool Find(std::uint16_t n, std::span<const std::uint8_t>& codes) const;
 
-  // Appends the next bytes of the table and indexes their terminators.
+  // Takes the next bytes of the table.
   void Append(std::span<const std::uint8_t> more);
 
   // The number of table bytes read so far.
-  std::size_t size() const { return bytes_.size(); }
+  std::size_t size() const { return scanned_; }
 
   bool atEnd = false;  // the file ended before the table did
 
  private:
-  std::vector<std::uint8_t> bytes_;
-  std::vector<std::uint32_t> terminators_;  // index in bytes_ of each 0xAC
+  struct Kept {
+    std::array<std::uint8_t, KeptCodes> codes;
+    std::uint8_t length;
+  };
+  std::vector<Kept> strings_;  // the strings whose terminator was read
+  Kept current_{};             // the string being read
+  std::size_t scanned_ = 0;
 };
 
 // Decodes codes through the character table into `out`. A text longer than
