@@ -13,7 +13,8 @@
 #           and the path given on the command line (as when a ROM is dropped
 #           on the program's icon), with its exit status.
 # japanese: a Japanese Wine (LANG=ja_JP.UTF-8), for screenshots of the
-#           dialog and of the completion box in SCREENSHOT_DIR.
+#           dialog, of its file-type list and of the completion box in
+#           SCREENSHOT_DIR.
 #
 # The reports are compared byte for byte with those of the Linux build on
 # the same ROM. Every wait is bounded; the test ends exactly what it started:
@@ -121,9 +122,10 @@ start_exe() {
   exe_pid=$!
 }
 
-# Waits at most 20 seconds for the program to end; sets exe_status.
+# Waits at most 20 seconds for the program to end (3 once the case has
+# failed: a window it waits on was not found); sets exe_status.
 wait_exe() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + (case_failed ? 3 : 20)))
   exe_status=
   while kill -0 "$exe_pid" 2>/dev/null; do
     if ((SECONDS >= deadline)); then
@@ -241,8 +243,9 @@ case_dialog_full_path() {
   start_exe "$work"
   dialog_type "$(winpath "$rom")" && answer_box "$done_caption"
   wait_exe && expect_status 0
-  # Typed as a full path, the dialog never leaves its first folder: the
-  # program's starting folder keeps the reports.
+  # In a fresh prefix the dialog opens in the program's starting folder;
+  # typed as a full path, the file is opened without leaving it, so the
+  # starting folder gets the reports.
   expect_reports_in "$work" "$rom"
 }
 
@@ -258,6 +261,20 @@ case_dialog_browsed() {
   wait_exe && expect_status 0
   # The dialog moved the current directory to the folder browsed to.
   expect_reports_in "$folder" "$rom"
+}
+
+case_dialog_remembered() {
+  # Runs after case_dialog_browsed in the same prefix. The dialog opens in
+  # the folder it showed last time, and a full path typed there leaves the
+  # current directory in that folder: neither the starting folder nor the
+  # ROM's own folder gets the reports.
+  local rom work="$tmp/work-remembered"
+  rom=$(new_rom "$tmp/roms-remembered" 4m 16) || { fail "no sample ROM"; return; }
+  mkdir -p "$work"
+  start_exe "$work"
+  dialog_type "$(winpath "$rom")" && answer_box "$done_caption"
+  wait_exe && expect_status 0
+  expect_reports_in "$tmp/roms-browsed" "$rom"
 }
 
 case_dialog_cancelled() {
@@ -327,14 +344,24 @@ case_japanese_screenshots() {
   rom=$(new_rom "$tmp/roms-ja" 4m 15) || { fail "no sample ROM"; return; }
   mkdir -p "$work" "$shots"
   start_exe "$work"
-  shot="$shots/dialog.png"
+  local id
+  if ! id=$(find_window "$dialog_name" 30); then
+    fail "no dialog named '$dialog_name'"
+    return
+  fi
+  screenshot "$shots/dialog.png"
+  # The file-type list opened (Alt+T goes to it, Alt+Down drops it), then
+  # back to the file-name box (Alt+N).
+  focus "$id" && xdo key alt+t && sleep 0.3 && xdo key alt+Down &&
+    screenshot "$shots/file-types.png" && xdo key alt+Up && xdo key alt+n ||
+    fail "could not show the file types"
   dialog_type "$(winpath "$rom")" || return
   shot="$shots/completion.png"
   answer_box "$done_caption"
   shot=
   wait_exe && expect_status 0
   expect_reports_in "$work" "$rom"
-  echo "  screenshots: $shots/dialog.png $shots/completion.png"
+  echo "  screenshots in $shots: dialog.png file-types.png completion.png"
 }
 
 # --- The display and the prefix.
@@ -376,6 +403,7 @@ if [ "$mode" = japanese ]; then
 else
   run_case "dialog, full path typed" case_dialog_full_path
   run_case "dialog, folder browsed to" case_dialog_browsed
+  run_case "dialog, started elsewhere, full path typed" case_dialog_remembered
   run_case "dialog cancelled" case_dialog_cancelled
   run_case "dialog, wrong-size file" case_dialog_wrong_size
   run_case "command line: a ROM" case_argument_rom
