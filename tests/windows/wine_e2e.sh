@@ -106,7 +106,9 @@ answer_box() {
   name=$(xdo getwindowname "$id")
   [ "$name" = "$1" ] || fail "caption read back as '$name', wanted '$1'"
   [ -z "$shot" ] || screenshot "$shot"
-  focus "$id" && xdo key Return || fail "could not dismiss '$1'"
+  if ! { focus "$id" && xdo key Return; }; then
+    fail "could not dismiss '$1'"
+  fi
 }
 
 screenshot() {
@@ -172,7 +174,8 @@ reports_anywhere() {
 
 # Both reports in folder $1, equal to the Linux build's for ROM $2.
 expect_reports_in() {
-  local dir=$1 rom=$2 ref="$tmp/ref/$(basename "$(dirname "$2")")" found
+  local dir=$1 rom=$2 ref found
+  ref="$tmp/ref/$(basename "$(dirname "$rom")")"
   found=$(reports_anywhere)
   echo "  reports written: ${found//$'\n'/, }"
   if [ "$found" != "$(printf '%s\n' "$dir/ItemData.txt" "$dir/MonsterData.txt")" ]; then
@@ -352,9 +355,11 @@ case_japanese_screenshots() {
   screenshot "$shots/dialog.png"
   # The file-type list opened (Alt+T goes to it, Alt+Down drops it), then
   # back to the file-name box (Alt+N).
-  focus "$id" && xdo key alt+t && sleep 0.3 && xdo key alt+Down &&
-    screenshot "$shots/file-types.png" && xdo key alt+Up && xdo key alt+n ||
+  if ! { focus "$id" && xdo key alt+t && sleep 0.3 && xdo key alt+Down &&
+    screenshot "$shots/file-types.png" && xdo key alt+Up &&
+    xdo key alt+n; }; then
     fail "could not show the file types"
+  fi
   dialog_type "$(winpath "$rom")" || return
   shot="$shots/completion.png"
   answer_box "$done_caption"
@@ -386,7 +391,8 @@ if [ ! -s "$tmp/display" ]; then
   cat "$tmp/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY
 
 # One fresh prefix, made once before any program runs in it.
 timeout 120 wineboot -i >"$tmp/wineboot.log" 2>&1
