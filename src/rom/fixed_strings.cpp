@@ -1,5 +1,6 @@
 #include "rom/fixed_strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/messages.h"
@@ -29,16 +30,25 @@ bool FixedStringCache::Find(std::uint16_t n,
 
 void FixedStringCache::Append(std::span<const std::uint8_t> more) {
   scanned_ += more.size();
-  for (std::uint8_t code : more) {
-    if (code == StringTerminator) {
-      // Only the strings that may be asked for are kept.
-      if (strings_.size() < FixedStringCount) {
-        strings_.push_back(current_);
-      }
-      current_ = Kept{};
-    } else if (current_.length < KeptCodes) {
-      current_.codes[current_.length++] = code;
+  while (!more.empty()) {
+    const void* found = std::memchr(more.data(), StringTerminator, more.size());
+    const std::size_t codes =
+        found == nullptr
+            ? more.size()
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) -
+                                       more.data());
+    const std::size_t kept = std::min(codes, KeptCodes - current_.length);
+    std::memcpy(current_.codes.data() + current_.length, more.data(), kept);
+    current_.length = static_cast<std::uint8_t>(current_.length + kept);
+    if (found == nullptr) {
+      break;
     }
+    // Only the strings that may be asked for are kept.
+    if (strings_.size() < FixedStringCount) {
+      strings_.push_back(current_);
+    }
+    current_ = Kept{};
+    more = more.subspan(codes + 1);
   }
 }
 
