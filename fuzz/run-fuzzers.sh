@@ -35,7 +35,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
 cmake --build "$build"
 
 echo "== regression inputs"
-ctest --test-dir "$build" --output-on-failure --timeout 120
+if find fuzz/regressions -type f ! -name 'README*' | grep -q .; then
+  ctest --test-dir "$build" --output-on-failure --timeout 120
+else
+  echo "none kept"
+fi
 
 echo "== seed corpus"
 rm -rf "$build/seeds"
