@@ -28,6 +28,11 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// The other way: UTF-8 bytes to a path.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string Contents(File& file) {
   std::string text(64, '\0');
   std::size_t got = 0;
@@ -61,7 +66,7 @@ class Win32FilesTest : public ::testing::Test {
  protected:
   // A file with the given text, created through the layer under test.
   std::string Existing(const std::string& name, const std::string& text) {
-    const std::string path = Utf8(dir.path() / fs::u8path(name));
+    const std::string path = Utf8(dir.path() / PathOf(name));
     std::unique_ptr<File> file = CreateFileAlways(path);
     EXPECT_NE(file, nullptr) << name;
     if (file) {
@@ -90,7 +95,7 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
        }},
       {"another program sharing all",
        [&] {
-         auto shared = std::make_shared<SharedHandle>(fs::u8path(path));
+         auto shared = std::make_shared<SharedHandle>(PathOf(path));
          return shared->handle == INVALID_HANDLE_VALUE
                     ? nullptr
                     : std::shared_ptr<void>(shared);
@@ -119,8 +124,8 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
 
 TEST_F(Win32FilesTest, FilesThatCannotBeOpenedForReadAndWrite) {
   const std::string readOnly = Existing("read-only.smc", "rom");
-  ASSERT_TRUE(::SetFileAttributesW(fs::u8path(readOnly).c_str(),
-                                   FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
   const struct {
     const char* what;
     std::string path;
@@ -139,7 +144,7 @@ TEST_F(Win32FilesTest, FilesThatCannotBeOpenedForReadAndWrite) {
   if (!test::RunningAsRoot()) {
     EXPECT_EQ(OpenExclusiveFile(readOnly), nullptr) << "read-only file";
   }
-  ::SetFileAttributesW(fs::u8path(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {

@@ -340,6 +340,19 @@ case_argument_missing() {
   argument_case "$tmp/no-such-folder/rom.smc" "$open_failed_caption" 1
 }
 
+case_argument_two_paths() {
+  # Two files dropped at once: the program says how it is used, with no
+  # dialog and nothing written.
+  local work="$tmp/work-two"
+  mkdir -p "$work"
+  start_exe "$work" 'Z:\a.smc' 'Z:\b.smc'
+  if answer_box zt8dump; then
+    no_window "$dialog_name" || fail "the dialog was shown"
+  fi
+  wait_exe && expect_status 2
+  expect_no_reports
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -417,6 +430,7 @@ else
     case_argument_non_ascii_path
   run_case "command line: wrong-size file" case_argument_wrong_size
   run_case "command line: missing file" case_argument_missing
+  run_case "command line: two paths" case_argument_two_paths
 fi
 
 if ((failed)); then
