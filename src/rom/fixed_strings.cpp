@@ -65,14 +65,6 @@ void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
   out[length] = '\0';
 }
 
-void StoreName(const Name& decoded, Name& name) {
-  if (decoded[0] == '\0') {
-    std::memcpy(name.data(), EmptyName, sizeof EmptyName);
-  } else {
-    name = decoded;
-  }
-}
-
 bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
   if (n >= FixedStringCount) {
     rom.platform.ShowMessage(messages::kNoSuchFixedString);
@@ -100,6 +92,19 @@ bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
     cache.Append(std::span<const std::uint8_t>(chunk.data(), got));
   }
   DecodeFixedString(codes, out);
+  return true;
+}
+
+bool LookupName(RomImage& rom, std::uint16_t nameId, Name& name) {
+  Name decoded{};
+  if (!LookupFixedString(rom, decoded, nameId)) {
+    return false;
+  }
+  if (decoded[0] == '\0') {
+    std::memcpy(name.data(), EmptyName, sizeof EmptyName);
+  } else {
+    name = decoded;
+  }
   return true;
 }
 

@@ -55,8 +55,9 @@ class FixedStringCache {
 // 31 bytes is cut after the last whole character that fits.
 void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out);
 
-// Stores a decoded name in a record, or "－－－" when it is empty.
-void StoreName(const Name& decoded, Name& name);
+// Looks up a record's name: fixed string `nameId`, or "－－－" when that
+// string is empty.
+bool LookupName(RomImage& rom, std::uint16_t nameId, Name& name);
 
 // Looks up fixed string n and decodes it into `out`. On failure the message,
 // if the failure has one, has been shown.

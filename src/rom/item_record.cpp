@@ -30,25 +30,14 @@ void UnpackItemRecord(std::span<const std::uint8_t, ItemRecordSize> bytes,
 
 bool ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i) {
   std::array<std::uint8_t, ItemRecordSize> bytes{};
-  std::size_t got = 0;
-  const RomRead read = ReadRomAt(
-      rom, static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i), bytes.data(),
-      bytes.size(), got);
-  if (read == RomRead::SeekFailed) {
-    return false;
-  }
-  if (read == RomRead::ReadFailed || got != bytes.size()) {
-    rom.platform.ShowMessage(messages::kItemReadFailed);
+  const auto offset =
+      static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i);
+  if (!ReadRecordBytes(rom, offset, bytes, messages::kItemReadFailed)) {
     return false;
   }
   record.index = i;
   UnpackItemRecord(bytes, record);
-  Name decoded{};
-  if (!LookupFixedString(rom, decoded, record.nameId)) {
-    return false;
-  }
-  StoreName(decoded, record.name);
-  return true;
+  return LookupName(rom, record.nameId, record.name);
 }
 
 }  // namespace zt8

@@ -30,8 +30,8 @@ struct ItemRecord {
   std::uint8_t genderLimit;  // 1 women only, 2 anyone, 0 and 3 men only
   std::uint8_t sortable;
   std::uint8_t eventItem;
-  std::uint32_t price;     // 24 bits
-  std::uint16_t useMask;   // 9 bits, one per class
+  std::uint32_t price;    // 24 bits
+  std::uint16_t useMask;  // 9 bits, one per class
 };
 
 // Unpacks the fields of one record's bytes (all but the name).

@@ -72,25 +72,14 @@ void UnpackMonsterRecord(std::span<const std::uint8_t, MonsterRecordSize> bytes,
 
 bool ReadMonsterRecord(RomImage& rom, MonsterRecord& record, std::uint8_t i) {
   std::array<std::uint8_t, MonsterRecordSize> bytes{};
-  std::size_t got = 0;
-  const RomRead read = ReadRomAt(
-      rom, static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i), bytes.data(),
-      bytes.size(), got);
-  if (read == RomRead::SeekFailed) {
-    return false;
-  }
-  if (read == RomRead::ReadFailed || got != bytes.size()) {
-    rom.platform.ShowMessage(messages::kMonsterReadFailed);
+  const auto offset =
+      static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i);
+  if (!ReadRecordBytes(rom, offset, bytes, messages::kMonsterReadFailed)) {
     return false;
   }
   record.index = i;
   UnpackMonsterRecord(bytes, record);
-  Name decoded{};
-  if (!LookupFixedString(rom, decoded, record.nameId)) {
-    return false;
-  }
-  StoreName(decoded, record.name);
-  return true;
+  return LookupName(rom, record.nameId, record.name);
 }
 
 }  // namespace zt8

@@ -62,11 +62,16 @@ RomBlockCache::Block& RomBlockCache::Replace(std::uint32_t start) {
   return block;
 }
 
-RomRead ReadRomAt(RomImage& rom, std::uint32_t romOffset, void* buffer,
-                  std::size_t count, std::size_t& got) {
+namespace {
+
+enum class RomRead { Ok, SeekFailed, ReadFailed };
+
+// Copies bytes from a ROM offset out of the block cache, reading the blocks
+// it lacks; fewer than asked for only at the end of the file.
+RomRead ReadThroughBlocks(RomImage& rom, std::uint32_t romOffset,
+                          std::span<std::uint8_t> out, std::size_t& got) {
   got = 0;
-  auto* out = static_cast<std::uint8_t*>(buffer);
-  while (got < count) {
+  while (got < out.size()) {
     const std::uint32_t at = romOffset + static_cast<std::uint32_t>(got);
     const std::uint32_t start = at - at % RomBlockCache::BlockSize;
     const RomBlockCache::Block* block = rom.blocks.Find(start);
@@ -85,11 +90,27 @@ RomRead ReadRomAt(RomImage& rom, std::uint32_t romOffset, void* buffer,
     const std::size_t within = at - start;
     if (within >= block->bytes.size()) break;  // the file ends here
     const std::size_t piece =
-        std::min(count - got, block->bytes.size() - within);
-    std::memcpy(out + got, block->bytes.data() + within, piece);
+        std::min(out.size() - got, block->bytes.size() - within);
+    std::memcpy(out.data() + got, block->bytes.data() + within, piece);
     got += piece;
   }
   return RomRead::Ok;
+}
+
+}  // namespace
+
+bool ReadRecordBytes(RomImage& rom, std::uint32_t romOffset,
+                     std::span<std::uint8_t> bytes, const Message& readFailed) {
+  std::size_t got = 0;
+  const RomRead read = ReadThroughBlocks(rom, romOffset, bytes, got);
+  if (read == RomRead::SeekFailed) {
+    return false;
+  }
+  if (read == RomRead::ReadFailed || got != bytes.size()) {
+    rom.platform.ShowMessage(readFailed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zt8

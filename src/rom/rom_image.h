@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,12 +88,10 @@ bool SeekRom(RomImage& rom, std::uint32_t romOffset);
 // Reads on from the current position; `got` is 0 only at the end of the file.
 bool ReadRom(RomImage& rom, void* buffer, std::size_t count, std::size_t& got);
 
-enum class RomRead { Ok, SeekFailed, ReadFailed };
-
-// Reads `count` bytes from a ROM offset (fewer only at the end of the file),
-// through the block cache. Positioning and reading fail separately, because
-// the readers report them differently.
-RomRead ReadRomAt(RomImage& rom, std::uint32_t romOffset, void* buffer,
-                  std::size_t count, std::size_t& got);
+// Reads one whole record from a ROM offset, through the block cache. When
+// positioning fails it returns false without a message; when the read fails
+// or ends early it shows `readFailed` and returns false.
+bool ReadRecordBytes(RomImage& rom, std::uint32_t romOffset,
+                     std::span<std::uint8_t> bytes, const Message& readFailed);
 
 }  // namespace zt8
