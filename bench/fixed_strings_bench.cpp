@@ -31,7 +31,8 @@ class NoMessages final : public Platform {
 std::vector<std::uint16_t> RunLookups() {
   std::vector<std::uint16_t> numbers;
   for (int i = 0; i < 549; ++i) {
-    numbers.push_back(static_cast<std::uint16_t>(FixedStringCount - 1 - i % 64));
+    numbers.push_back(
+        static_cast<std::uint16_t>(FixedStringCount - 1 - i % 64));
   }
   return numbers;
 }

@@ -1,6 +1,8 @@
 // The character table against the system's CP932 encoder: the readable
 // table in tests/data/char_table_utf8.txt, converted by iconv, must give
 // exactly our bytes.
+#include "rom/char_table.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "rom/char_table.h"
 #include "rom/fixed_strings.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,8 @@
 // Every message's exact bytes, checked against the system's CP932 encoder.
+#include "app/messages.h"
+
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
 #include "support/test_support.h"
 
 namespace zt8 {

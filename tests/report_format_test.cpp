@@ -1,18 +1,18 @@
 // The report's own printf-style formatter against the C library's.
+#include "report/report_format.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
 
-#include "report/report_format.h"
-
 namespace zt8 {
 namespace {
 
 TEST(AppendFormat, AgreesWithSnprintfForTheReportsConversions) {
-  const char* formats[] = {"(0x%03X)", "%-u", "\nLv:%-u", "%03u",
-                           "\x8D\x73\x93\xAE:%03u", "%u%%", "x%5u|", "%-5u|",
-                           "%X", ""};
+  const char* formats[] = {
+      "(0x%03X)", "%-u",   "\nLv:%-u", "%03u", "\x8D\x73\x93\xAE:%03u",
+      "%u%%",     "x%5u|", "%-5u|",    "%X",   ""};
   const unsigned values[] = {0, 7, 99, 228, 511, 1000, 65535, UINT_MAX};
   for (const char* format : formats) {
     for (unsigned value : values) {

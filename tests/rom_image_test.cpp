@@ -1,4 +1,6 @@
 // Opening a ROM image: which files are accepted, and where their data is.
+#include "rom/rom_image.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include "app/messages.h"
 #include "platform/native_files.h"
 #include "rom/item_record.h"
-#include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
 
@@ -81,9 +82,9 @@ TEST_F(RomImageTest, AcceptedSizesAndWhereTheirDataStarts) {
 
 TEST_F(RomImageTest, EveryOtherSizeIsRefusedAndTheFileClosed) {
   for (std::uint64_t size :
-       {0ull, 1ull, 4194303ull, 4194305ull, 4194815ull, 4194817ull,
-        6291455ull, 6291457ull, 6291968ull /* 6 MiB with a header */,
-        8388608ull, 0x100400000ull /* 4 GiB + 4 MiB */}) {
+       {0ull, 1ull, 4194303ull, 4194305ull, 4194815ull, 4194817ull, 6291455ull,
+        6291457ull, 6291968ull /* 6 MiB with a header */, 8388608ull,
+        0x100400000ull /* 4 GiB + 4 MiB */}) {
     SCOPED_TRACE(size);
     platform.shown.clear();
     const std::string path = SizedFile(size);

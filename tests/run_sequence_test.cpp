@@ -1,12 +1,13 @@
 // One whole run: the file choice, the order of the reports, the closing
 // message, and the ROM left as it was.
+#include "app/run_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/messages.h"
-#include "app/run_sequence.h"
 #include "platform/native_files.h"
 #include "report/item_report.h"
 #include "report/monster_report.h"
@@ -118,14 +119,19 @@ TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
     std::string err;
   } cases[] = {
       // Asked on the terminal: 0 on every path.
-      {"", "", 0, "", "ファイルが指定されていません: ファイルを指定してください\n"},
-      {"", "\n", 0, "", "ファイルが指定されていません: ファイルを指定してください\n"},
+      {"", "", 0, "",
+       "ファイルが指定されていません: ファイルを指定してください\n"},
+      {"", "\n", 0, "",
+       "ファイルが指定されていません: ファイルを指定してください\n"},
       {"", romPath + "\n", 0, "終了: 終了しました\n", ""},
-      {"", "missing.smc\n", 0, "", "ファイルオープンの失敗: ファイルがオープンできません\n"},
+      {"", "missing.smc\n", 0, "",
+       "ファイルオープンの失敗: ファイルがオープンできません\n"},
       // A path on the command line: the status tells the outcome.
       {"'" + romPath + "'", "", 0, "終了: 終了しました\n", ""},
-      {"missing.smc", "", 1, "", "ファイルオープンの失敗: ファイルがオープンできません\n"},
-      {"stdin", "x", 1, "", "ファイルサイズの不正: ZT8(SFC)のファイルではありません\n"},
+      {"missing.smc", "", 1, "",
+       "ファイルオープンの失敗: ファイルがオープンできません\n"},
+      {"stdin", "x", 1, "",
+       "ファイルサイズの不正: ZT8(SFC)のファイルではありません\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("args [" + c.args + "] input [" + c.input + "]");

@@ -30,7 +30,8 @@ void PutBits(std::uint8_t* bytes, unsigned low, unsigned width,
   for (unsigned b = 0; b < width; ++b) {
     const unsigned bit = low + b;
     if ((value >> b) & 1u) {
-      bytes[bit / 8] = static_cast<std::uint8_t>(bytes[bit / 8] | 1u << bit % 8);
+      bytes[bit / 8] =
+          static_cast<std::uint8_t>(bytes[bit / 8] | 1u << bit % 8);
     }
   }
 }

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     if (arg == "--worst-case") {
       options.worstCase = true;
     } else if (arg == "--seed" && i + 1 < argc) {
-      options.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+      options.seed =
+          static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--layout" && i + 1 < argc) {
       const std::string layout = argv[++i];
       if (layout == "4m") {

@@ -18,22 +18,34 @@ constexpr std::array<const char*, 5> CategoryLabels = {
     "\n\x91\x95\x8F\xFC\x95\x69 ",  // 装飾品
 };
 
-constexpr char EquipLabel[] = "\n\x91\x95\x94\xF5\x89\xC2\x94\x5C: ";  // 装備可能:
-constexpr char UseLabel[] = "\n\x8E\x67\x97\x70\x89\xC2\x94\x5C: ";    // 使用可能:
+// "\n装備可能: "
+constexpr char EquipLabel[] = "\n\x91\x95\x94\xF5\x89\xC2\x94\x5C: ";
+// "\n使用可能: "
+constexpr char UseLabel[] = "\n\x8E\x67\x97\x70\x89\xC2\x94\x5C: ";
 
-constexpr char WomenOnlyTag[] = "(\x8F\x97\x90\xAB\x90\xEA\x97\x70)";  // (女性専用)
-constexpr char MenOnlyTag[] = "(\x92\x6A\x90\xAB\x90\xEA\x97\x70)";    // (男性専用)
-constexpr char ConsumableTag[] = "(\x8F\xC1\x96\xD5\x95\x69)";         // (消耗品)
-constexpr char NotSellableTag[] = "(\x94\x84\x8B\x70\x95\x73\x89\xC2)";  // (売却不可)
-constexpr char ValuableTag[] = "(\x8B\x4D\x8F\x64\x95\x69)";             // (貴重品)
-constexpr char CursedTag[] = "(\x8E\xF4\x82\xA2)";                       // (呪い)
+// "(女性専用)"
+constexpr char WomenOnlyTag[] = "(\x8F\x97\x90\xAB\x90\xEA\x97\x70)";
+// "(男性専用)"
+constexpr char MenOnlyTag[] = "(\x92\x6A\x90\xAB\x90\xEA\x97\x70)";
+// "(消耗品)"
+constexpr char ConsumableTag[] = "(\x8F\xC1\x96\xD5\x95\x69)";
+// "(売却不可)"
+constexpr char NotSellableTag[] = "(\x94\x84\x8B\x70\x95\x73\x89\xC2)";
+// "(貴重品)"
+constexpr char ValuableTag[] = "(\x8B\x4D\x8F\x64\x95\x69)";
+// "(呪い)"
+constexpr char CursedTag[] = "(\x8E\xF4\x82\xA2)";
+// "(道具整理非対象)"
 constexpr char NotSortableTag[] =
-    "(\x93\xB9\x8B\xEF\x90\xAE\x97\x9D\x94\xF1\x91\xCE\x8F\xDB)";  // (道具整理非対象)
+    "(\x93\xB9\x8B\xEF\x90\xAE\x97\x9D\x94\xF1\x91\xCE\x8F\xDB)";
+// "(イベントアイテム)"
 constexpr char EventItemTag[] =
-    "(\x83\x43\x83\x78\x83\x93\x83\x67\x83\x41\x83\x43\x83\x65\x83\x80)";  // (イベントアイテム)
+    "(\x83\x43\x83\x78\x83\x93\x83\x67\x83\x41\x83\x43\x83\x65\x83\x80)";
 
-constexpr char BuyingPriceFormat[] = "\x94\x83\x92\x6C:%-lu ";      // 買値:%-lu
-constexpr char SellingPriceFormat[] = "\x94\x84\x92\x6C:%-lu\n\n";  // 売値:%-lu
+// "買値:%-lu "
+constexpr char BuyingPriceFormat[] = "\x94\x83\x92\x6C:%-lu ";
+// "売値:%-lu\n\n"
+constexpr char SellingPriceFormat[] = "\x94\x84\x92\x6C:%-lu\n\n";
 
 void AppendTags(const ItemRecord& record, std::string& entry) {
   const std::size_t before = entry.size();

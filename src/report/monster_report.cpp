@@ -28,16 +28,75 @@ constexpr std::array<const char*, ResistanceCount> ResistanceLabels = {
     "\x8C\xF5:",  // 光
 };
 
-// 行動番号１:%03u .. 行動番号８:%03u
+// "(0x%03X)"
+constexpr char IndexFormat[] = "(0x%03X)";
+// "\nLv:%-u"
+constexpr char LevelFormat[] = "\nLv:%-u";
+// ", 経験値:%-u"
+constexpr char ExperienceFormat[] = ", \x8C\x6F\x8C\xB1\x92\x6C:%-u";
+// ", ゴールド:%-u"
+constexpr char GoldFormat[] = ", \x83\x53\x81\x5B\x83\x8B\x83\x68:%-u";
+// " 最大出現数:%-u匹"
+constexpr char MaxAppearanceFormat[] =
+    " \x8D\xC5\x91\xE5\x8F\x6F\x8C\xBB\x90\x94:%-u\x95\x43";
+// "\n攻撃力:%-u"
+constexpr char AttackFormat[] = "\n\x8D\x55\x8C\x82\x97\xCD:%-u";
+// ", 守備力:%-u"
+constexpr char DefenseFormat[] = ", \x8E\xE7\x94\xF5\x97\xCD:%-u";
+// ", すばやさ:%-u"
+constexpr char AgilityFormat[] = ", \x82\xB7\x82\xCE\x82\xE2\x82\xB3:%-u";
+// ", 最大ＨＰ:%-u"
+constexpr char MaxHpFormat[] = ", \x8D\xC5\x91\xE5\x82\x67\x82\x6F:%-u";
+// ", 最大ＭＰ:%-u"
+constexpr char MaxMpFormat[] = ", \x8D\xC5\x91\xE5\x82\x6C\x82\x6F:%-u";
+// "\n知能:%-u"
+constexpr char IntelligenceFormat[] = "\n\x92\x6D\x94\x5C:%-u";
+// ", パターン:%-u"
+constexpr char PatternFormat[] = ", \x83\x70\x83\x5E\x81\x5B\x83\x93:%-u";
+// ", 回避率:%-u"
+constexpr char EvasionFormat[] = ", \x89\xF1\x94\xF0\x97\xA6:%-u";
+// ", 行動回数:%-u"
+constexpr char ActionCountFormat[] = ", \x8D\x73\x93\xAE\x89\xF1\x90\x94:%-u";
+// ", 自然回復:%-u"
+constexpr char NaturalRecoveryFormat[] =
+    ", \x8E\xA9\x91\x52\x89\xF1\x95\x9C:%-u";
+// ", 集中攻撃:%-u"
+constexpr char FocusAttackFormat[] = ", \x8F\x57\x92\x86\x8D\x55\x8C\x82:%-u";
+// "\nドロップアイテム名:"
+constexpr char DropItemLabel[] =
+    "\n\x83\x68\x83\x8D\x83\x62\x83\x76\x83\x41\x83\x43\x83\x65\x83\x80\x96\xBC"
+    ":";
+// ", ドロップ確率:%-u"
+constexpr char DropRateFormat[] =
+    ", \x83\x68\x83\x8D\x83\x62\x83\x76\x8A\x6D\x97\xA6:%-u";
+// "\n耐性 "
+constexpr char ResistanceLabel[] = "\n\x91\xCF\x90\xAB ";
+// "\n     "
+constexpr char SecondResistanceLine[] = "\n     ";
+// "\nパレットアクセス番号:%-u"
+constexpr char PaletteFormat[] =
+    "\n\x83\x70\x83\x8C\x83\x62\x83\x67\x83\x41\x83\x4E\x83\x5A\x83\x58\x94\xD4"
+    "\x8D\x86:%-u";
+// ", モンスターグラフィック番号:%-u\n"
+constexpr char GraphicFormat[] =
+    ", "
+    "\x83\x82\x83\x93\x83\x58\x83\x5E\x81\x5B\x83\x4F\x83\x89\x83\x74\x83\x42"
+    "\x83\x62\x83\x4E\x94\xD4\x8D\x86:%-u\n";
+// " (ani:%-u)\n"
+constexpr char AnimationFormat[] = " (ani:%-u)\n";
+// " (ani:%-u)\n\n"
+constexpr char LastAnimationFormat[] = " (ani:%-u)\n\n";
+
+// The eight action lines.
 constexpr std::array<const char*, ActionCount> ActionFormats = {
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x50:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x51:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x52:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x53:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x54:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x55:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x56:%03u",
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x57:%03u",
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x50:%03u",  // 行動番号１:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x51:%03u",  // 行動番号２:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x52:%03u",  // 行動番号３:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x53:%03u",  // 行動番号４:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x54:%03u",  // 行動番号５:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x55:%03u",  // 行動番号６:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x56:%03u",  // 行動番号７:%03u
+    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x57:%03u",  // 行動番号８:%03u
 };
 
 void AppendResistances(const MonsterRecord& record, std::size_t first,
@@ -51,63 +110,43 @@ void AppendResistances(const MonsterRecord& record, std::size_t first,
 }  // namespace
 
 void WriteMonsterEntry(const MonsterRecord& r, std::string& entry) {
-  AppendFormat(entry, "(0x%03X)", unsigned{r.index});
+  AppendFormat(entry, IndexFormat, unsigned{r.index});
   entry += r.name.data();
 
-  AppendFormat(entry, "\nLv:%-u", unsigned{r.level});
-  AppendFormat(entry, ", \x8C\x6F\x8C\xB1\x92\x6C:%-u",  // , 経験値:
-               unsigned{r.experience});
-  AppendFormat(entry, ", \x83\x53\x81\x5B\x83\x8B\x83\x68:%-u",  // , ゴールド:
-               unsigned{r.gold});
-  AppendFormat(entry,
-               " \x8D\xC5\x91\xE5\x8F\x6F\x8C\xBB\x90\x94:%-u\x95\x43",  //  最大出現数:%-u匹
-               unsigned{r.maxAppearance});
+  AppendFormat(entry, LevelFormat, unsigned{r.level});
+  AppendFormat(entry, ExperienceFormat, unsigned{r.experience});
+  AppendFormat(entry, GoldFormat, unsigned{r.gold});
+  AppendFormat(entry, MaxAppearanceFormat, unsigned{r.maxAppearance});
 
-  AppendFormat(entry, "\n\x8D\x55\x8C\x82\x97\xCD:%-u",  // 攻撃力:
-               unsigned{r.attack});
-  AppendFormat(entry, ", \x8E\xE7\x94\xF5\x97\xCD:%-u",  // , 守備力:
-               unsigned{r.defense});
-  AppendFormat(entry, ", \x82\xB7\x82\xCE\x82\xE2\x82\xB3:%-u",  // , すばやさ:
-               unsigned{r.agility});
-  AppendFormat(entry, ", \x8D\xC5\x91\xE5\x82\x67\x82\x6F:%-u",  // , 最大ＨＰ:
-               unsigned{r.maxHp});
-  AppendFormat(entry, ", \x8D\xC5\x91\xE5\x82\x6C\x82\x6F:%-u",  // , 最大ＭＰ:
-               unsigned{r.maxMp});
+  AppendFormat(entry, AttackFormat, unsigned{r.attack});
+  AppendFormat(entry, DefenseFormat, unsigned{r.defense});
+  AppendFormat(entry, AgilityFormat, unsigned{r.agility});
+  AppendFormat(entry, MaxHpFormat, unsigned{r.maxHp});
+  AppendFormat(entry, MaxMpFormat, unsigned{r.maxMp});
 
-  AppendFormat(entry, "\n\x92\x6D\x94\x5C:%-u",  // 知能:
-               unsigned{r.intelligence});
-  AppendFormat(entry, ", \x83\x70\x83\x5E\x81\x5B\x83\x93:%-u",  // , パターン:
-               unsigned{r.pattern});
-  AppendFormat(entry, ", \x89\xF1\x94\xF0\x97\xA6:%-u",  // , 回避率:
-               unsigned{r.evasion});
-  AppendFormat(entry, ", \x8D\x73\x93\xAE\x89\xF1\x90\x94:%-u",  // , 行動回数:
-               unsigned{r.actionCount});
-  AppendFormat(entry, ", \x8E\xA9\x91\x52\x89\xF1\x95\x9C:%-u",  // , 自然回復:
-               unsigned{r.naturalRecovery});
-  AppendFormat(entry, ", \x8F\x57\x92\x86\x8D\x55\x8C\x82:%-u",  // , 集中攻撃:
-               unsigned{r.focusAttack});
+  AppendFormat(entry, IntelligenceFormat, unsigned{r.intelligence});
+  AppendFormat(entry, PatternFormat, unsigned{r.pattern});
+  AppendFormat(entry, EvasionFormat, unsigned{r.evasion});
+  AppendFormat(entry, ActionCountFormat, unsigned{r.actionCount});
+  AppendFormat(entry, NaturalRecoveryFormat, unsigned{r.naturalRecovery});
+  AppendFormat(entry, FocusAttackFormat, unsigned{r.focusAttack});
 
-  // ドロップアイテム名:
-  entry += "\n\x83\x68\x83\x8D\x83\x62\x83\x76\x83\x41\x83\x43\x83\x65\x83\x80\x96\xBC:";
+  entry += DropItemLabel;
   entry += r.dropItemName.data();
-  AppendFormat(entry, ", \x83\x68\x83\x8D\x83\x62\x83\x76\x8A\x6D\x97\xA6:%-u",  // , ドロップ確率:
-               unsigned{r.dropRate});
+  AppendFormat(entry, DropRateFormat, unsigned{r.dropRate});
 
-  entry += "\n\x91\xCF\x90\xAB ";  // 耐性
+  entry += ResistanceLabel;
   AppendResistances(r, 0, 6, entry);
-  entry += "\n     ";
+  entry += SecondResistanceLine;
   AppendResistances(r, 6, ResistanceCount, entry);
 
-  AppendFormat(entry,
-               "\n\x83\x70\x83\x8C\x83\x62\x83\x67\x83\x41\x83\x4E\x83\x5A\x83\x58\x94\xD4\x8D\x86:%-u",  // パレットアクセス番号:
-               unsigned{r.paletteNumber});
-  AppendFormat(entry,
-               ", \x83\x82\x83\x93\x83\x58\x83\x5E\x81\x5B\x83\x4F\x83\x89\x83\x74\x83\x42\x83\x62\x83\x4E\x94\xD4\x8D\x86:%-u\n",  // , モンスターグラフィック番号:
-               unsigned{r.graphicNumber});
+  AppendFormat(entry, PaletteFormat, unsigned{r.paletteNumber});
+  AppendFormat(entry, GraphicFormat, unsigned{r.graphicNumber});
 
   for (std::size_t k = 0; k < ActionCount; ++k) {
     AppendFormat(entry, ActionFormats[k], unsigned{r.actions[k]});
-    AppendFormat(entry, k + 1 < ActionCount ? " (ani:%-u)\n" : " (ani:%-u)\n\n",
+    AppendFormat(entry,
+                 k + 1 < ActionCount ? AnimationFormat : LastAnimationFormat,
                  unsigned{r.actionAnims[k]});
   }
 }

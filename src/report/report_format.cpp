@@ -31,8 +31,9 @@ constexpr std::array<const char*, 6> StatBonusFormats = {
     "\x89\x5E:+%-u",                          // 運:+%-u
     "\x91\xCC\x97\xCD:+%-u",                  // 体力:+%-u
 };
+// "(上昇能力値なし)"
 constexpr char NoStatBonus[] =
-    "(\x8F\xE3\x8F\xB8\x94\x5C\x97\xCD\x92\x6C\x82\xC8\x82\xB5)";  // (上昇能力値なし)
+    "(\x8F\xE3\x8F\xB8\x94\x5C\x97\xCD\x92\x6C\x82\xC8\x82\xB5)";
 
 // Resistance grades 0..3.
 constexpr std::array<const char*, 4> ResistanceGrades = {
@@ -71,8 +72,8 @@ void AppendFormat(std::string& text, const char* format, ...) {
   while (*p != '\0') {
     if (*p != '%') {
       const char* end = std::strchr(p, '%');
-      const std::size_t run = end == nullptr ? std::strlen(p)
-                                             : static_cast<std::size_t>(end - p);
+      const std::size_t run =
+          end == nullptr ? std::strlen(p) : static_cast<std::size_t>(end - p);
       put(p, run);
       p += run;
       continue;
@@ -111,7 +112,8 @@ void AppendFormat(std::string& text, const char* format, ...) {
       *--first = "0123456789ABCDEF"[value % base];
       value /= base;
     } while (value != 0);
-    std::size_t count = static_cast<std::size_t>(number + sizeof number - first);
+    std::size_t count =
+        static_cast<std::size_t>(number + sizeof number - first);
     const std::size_t pad = width > count ? width - count : 0;
     if (leftAlign) {
       put(first, count);

@@ -70,8 +70,8 @@ class FaultyFile final : public File {
 };
 
 std::unique_ptr<File> WithFaults(std::unique_ptr<File> file, Faults faults) {
-  if (!file || (faults.failSeek < 0 && faults.failRead < 0 &&
-                faults.failWrite < 0)) {
+  if (!file ||
+      (faults.failSeek < 0 && faults.failRead < 0 && faults.failWrite < 0)) {
     return file;
   }
   return std::make_unique<FaultyFile>(std::move(file), faults);
@@ -106,9 +106,9 @@ std::unique_ptr<File> RecordingPlatform::CreateAlways(const std::string& path) {
 ScratchDir::ScratchDir() {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("zt8test-" + std::to_string(random()) + "-" +
-           std::to_string(counter++));
+  path_ =
+      std::filesystem::temp_directory_path() /
+      ("zt8test-" + std::to_string(random()) + "-" + std::to_string(counter++));
   std::filesystem::create_directories(path_);
 }
 

@@ -21,9 +21,8 @@ int main(int argc, char** argv) {
     return argc > 2 ? 2 : 0;
   }
   const bool fromArgument = argc == 2;
-  zt8::TerminalPlatform platform(fromArgument
-                                     ? std::optional<std::string>(argv[1])
-                                     : std::nullopt);
+  zt8::TerminalPlatform platform(
+      fromArgument ? std::optional<std::string>(argv[1]) : std::nullopt);
   const bool finished = zt8::RunSequence(platform);
   // Asked on the terminal, the run ends with 0 whatever happened; a path on
   // the command line gets an exit status that scripts can test.

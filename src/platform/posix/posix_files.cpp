@@ -63,7 +63,7 @@ class PosixFile final : public File {
     return true;
   }
 
- int fd() const { return fd_; }
+  int fd() const { return fd_; }
 
  private:
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
