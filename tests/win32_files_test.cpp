@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -212,6 +213,32 @@ TEST_F(Win32FilesTest, SeekFailureIsReported) {
   EXPECT_FALSE(pipe->Seek(0));
   pipe.reset();
   ::CloseHandle(server);
+}
+
+TEST_F(Win32FilesTest, WriteThatFailsPartWayIsTakenBack) {
+  // Needs a file-size limit, set from outside (Wine inherits the Unix one):
+  // tests/windows/run-all.sh runs this case again under `ulimit -f`.
+  const char* limitText = std::getenv("ZT8_TEST_FILE_SIZE_LIMIT");
+  if (limitText == nullptr) {
+    GTEST_SKIP() << "no file-size limit set";
+  }
+  const std::size_t limit = std::strtoull(limitText, nullptr, 10);
+  std::unique_ptr<File> report =
+      CreateFileAlways(Utf8(dir.path() / "MonsterData.txt"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(WriteText(*report, "entry 1\n"));
+  // One write that crosses the limit: stored in part, then refused.
+  const std::string big(limit + 4096, 'x');
+  EXPECT_FALSE(report->Write(big.data(), big.size()));
+  std::uint64_t size = 0;
+  ASSERT_TRUE(report->Size(size));
+  EXPECT_EQ(size, 8u);
+  // Writing goes on where the last whole write ended.
+  EXPECT_TRUE(WriteText(*report, "entry 2\n"));
+  report.reset();
+  const std::string text = test::ReadText(dir.path() / "MonsterData.txt");
+  ASSERT_EQ(text.size(), 16u);
+  EXPECT_EQ(text, "entry 1\nentry 2\n");
 }
 
 TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {

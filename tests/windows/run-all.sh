@@ -54,19 +54,20 @@ cmake -S . -B build-windows-ref -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-windows-ref --target zt8dump zt8-sample-rom
 
 status=0
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$wine64" ] || wine64=$(command -v wine)
 
 # --- Unit tests under Wine's console, in a prefix of their own that is made
 # once before ctest runs tests side by side in it.
 echo "== unit tests under Wine"
 unit_tmp=$(mktemp -d /tmp/zt8-wine-unit-XXXXXXXX)
+export WINEPREFIX="$unit_tmp/prefix" WINEDEBUG=-all
 cleanup_unit() {
-  WINEPREFIX="$unit_tmp/prefix" wineserver -k >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$unit_tmp"
 }
 trap cleanup_unit EXIT
-export WINEDEBUG=-all
 (
-  export WINEPREFIX="$unit_tmp/prefix"
   timeout 120 wineboot -i >"$unit_tmp/wineboot.log" 2>&1 || true
   timeout 60 wineserver -w || true
   # Files rather than pipes: a Wine server left running holds inherited
@@ -74,8 +75,29 @@ export WINEDEBUG=-all
   timeout 600 ctest --preset windows >"$unit_tmp/ctest.log" 2>&1
 ) || status=1
 cat "$unit_tmp/ctest.log"
+
+# A write that fails part-way needs a file-size limit, which Wine takes over
+# from Unix. SIGXFSZ is ignored so that the write fails instead of ending the
+# process; the Wine server is started first, outside the limit.
+echo "== unit test under a file-size limit"
+(
+  wineserver -p5
+  trap '' XFSZ
+  ulimit -f 4096 # KiB: 4 MiB
+  cd build-windows/tests
+  ZT8_TEST_FILE_SIZE_LIMIT=4194304 timeout 120 "$wine64" ./zt8tests.exe \
+    --gtest_filter=Win32FilesTest.WriteThatFailsPartWayIsTakenBack \
+    >"$unit_tmp/limit.log" 2>&1
+) || status=1
+grep -E '^\[ +(OK|FAILED|SKIPPED|PASSED) +\]' "$unit_tmp/limit.log" ||
+  cat "$unit_tmp/limit.log"
+if grep -q SKIPPED "$unit_tmp/limit.log"; then
+  echo "the file-size limit did not reach the test" >&2
+  status=1
+fi
 cleanup_unit
 trap - EXIT
+unset WINEPREFIX
 
 # --- End to end, in an English and in a Japanese Wine.
 for mode in english japanese; do

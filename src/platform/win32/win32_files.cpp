@@ -71,6 +71,7 @@ class Win32File final : public File {
       DWORD n = 0;
       // A write that succeeds without progress would loop for ever.
       if (!::WriteFile(handle_, bytes + done, want, &n, nullptr) || n == 0) {
+        TakeBack(done);
         return false;
       }
       done += n;
@@ -79,6 +80,19 @@ class Win32File final : public File {
   }
 
  private:
+  // A write that stopped part-way (a full disk) leaves a torn entry behind;
+  // cut the file back to where the write began, so that it holds only what
+  // earlier writes wrote whole.
+  void TakeBack(std::size_t written) {
+    if (written == 0) return;
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(written);
+    LARGE_INTEGER begin{};
+    if (::SetFilePointerEx(handle_, back, &begin, FILE_CURRENT)) {
+      ::SetEndOfFile(handle_);
+    }
+  }
+
   HANDLE handle_;
 };
 
