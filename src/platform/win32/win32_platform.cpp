@@ -6,6 +6,7 @@
 #include <commdlg.h>
 // clang-format on
 
+#include <cstring>
 #include <utility>
 
 #include "platform/native_files.h"
@@ -35,7 +36,8 @@ std::wstring_view RomFileFilter() {
 
 void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path,
                           DWORD capacity) {
-  record = OPENFILENAMEW{};
+  // Zero-filled, padding included: every field not set here stays zero.
+  std::memset(&record, 0, sizeof record);
   // The size of the record as this program was built: a 64-bit build's
   // record is larger than a 32-bit one's, and the dialog refuses a wrong
   // size.
