@@ -101,11 +101,14 @@ bool TerminalPlatform::ChooseRomFile(std::string& path) {
 }
 
 void TerminalPlatform::ShowMessage(const Message& message) {
-  std::string line = ShiftJisToUtf8(message.caption);
+  // ": " and the line end are the same bytes in both encodings, so the
+  // line is converted in one go.
+  std::string line(message.caption);
   line += ": ";
-  line += ShiftJisToUtf8(message.text);
+  line += message.text;
   line += '\n';
-  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
+  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO,
+           ShiftJisToUtf8(line));
 }
 
 std::unique_ptr<File> TerminalPlatform::OpenExclusive(const std::string& path) {
