@@ -45,6 +45,8 @@ TEST(Messages, TextsCaptionsAndIconsAreExact) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.message.text, test::Cp932(c.text));
     EXPECT_EQ(c.message.caption, test::Cp932(c.caption));
+    EXPECT_EQ(c.message.utf8Text, c.text);
+    EXPECT_EQ(c.message.utf8Caption, c.caption);
     EXPECT_EQ(c.message.icon, c.icon);
     EXPECT_EQ(c.message.success, &c.message == &kDone);
   }
