@@ -7,16 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "model/records.h"
+
 namespace zt8 {
 
 struct RomImage;
 
 inline constexpr std::uint8_t StringTerminator = 0xAC;
 inline constexpr std::uint16_t FixedStringCount = 959;
-
-// A name as the records hold it: NUL-terminated Shift-JIS, at most 31 bytes.
-inline constexpr std::size_t NameSize = 32;
-using Name = std::array<char, NameSize>;
 
 // What has been read so far of the string table in this run: the strings
 // found, each kept only as far as a name can show it. The ROM is held
