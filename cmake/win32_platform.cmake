@@ -13,6 +13,7 @@ add_library(zt8platform STATIC
   src/platform/win32/win32_platform.cpp
   src/platform/win32/wide_text.cpp
 )
+target_include_directories(zt8platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zt8platform PUBLIC zt8core comdlg32 user32 shell32)
 target_compile_definitions(zt8platform PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 

@@ -122,6 +122,96 @@ inline constexpr Message kItemReportWriteFailed{
     "\x83\x47\x83\x89\x81\x5B", "ItemData.txtの書き込みに失敗", "エラー",
     MessageIcon::Error, false};
 
+// MonsterData.csv could not be created.
+inline constexpr Message kMonsterCsvNotCreated{
+    // MonsterData.csvが作成できません
+    "MonsterData."
+    "csv\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "MonsterData.csvが作成できません", "エラー",
+    MessageIcon::Error, false};
+
+// Writing MonsterData.csv failed.
+inline constexpr Message kMonsterCsvWriteFailed{
+    // MonsterData.csvの書き込みに失敗
+    "MonsterData."
+    "csv\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "MonsterData.csvの書き込みに失敗", "エラー",
+    MessageIcon::Error, false};
+
+// ItemData.csv could not be created.
+inline constexpr Message kItemCsvNotCreated{
+    // ItemData.csvが作成できません
+    "ItemData."
+    "csv\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ItemData.csvが作成できません", "エラー",
+    MessageIcon::Error, false};
+
+// Writing ItemData.csv failed.
+inline constexpr Message kItemCsvWriteFailed{
+    // ItemData.csvの書き込みに失敗
+    "ItemData."
+    "csv\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ItemData.csvの書き込みに失敗", "エラー",
+    MessageIcon::Error, false};
+
+// MonsterData.json could not be created.
+inline constexpr Message kMonsterJsonNotCreated{
+    // MonsterData.jsonが作成できません
+    "MonsterData."
+    "json\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "MonsterData.jsonが作成できません", "エラー",
+    MessageIcon::Error, false};
+
+// Writing MonsterData.json failed.
+inline constexpr Message kMonsterJsonWriteFailed{
+    // MonsterData.jsonの書き込みに失敗
+    "MonsterData."
+    "json\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "MonsterData.jsonの書き込みに失敗", "エラー",
+    MessageIcon::Error, false};
+
+// ItemData.json could not be created.
+inline constexpr Message kItemJsonNotCreated{
+    // ItemData.jsonが作成できません
+    "ItemData."
+    "json\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ItemData.jsonが作成できません", "エラー",
+    MessageIcon::Error, false};
+
+// Writing ItemData.json failed.
+inline constexpr Message kItemJsonWriteFailed{
+    // ItemData.jsonの書き込みに失敗
+    "ItemData."
+    "json\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ItemData.jsonの書き込みに失敗", "エラー",
+    MessageIcon::Error, false};
+
+// ZT8Data.html could not be created.
+inline constexpr Message kHtmlNotCreated{
+    // ZT8Data.htmlが作成できません
+    "ZT8Data."
+    "html\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ZT8Data.htmlが作成できません", "エラー",
+    MessageIcon::Error, false};
+
+// Writing ZT8Data.html failed.
+inline constexpr Message kHtmlWriteFailed{
+    // ZT8Data.htmlの書き込みに失敗
+    "ZT8Data."
+    "html\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
+    // エラー
+    "\x83\x47\x83\x89\x81\x5B", "ZT8Data.htmlの書き込みに失敗", "エラー",
+    MessageIcon::Error, false};
+
 inline constexpr std::array kAll{
     &kDone,
     &kNoFileChosen,
@@ -135,6 +225,16 @@ inline constexpr std::array kAll{
     &kItemReportNotCreated,
     &kMonsterReportWriteFailed,
     &kItemReportWriteFailed,
+    &kMonsterCsvNotCreated,
+    &kMonsterCsvWriteFailed,
+    &kItemCsvNotCreated,
+    &kItemCsvWriteFailed,
+    &kMonsterJsonNotCreated,
+    &kMonsterJsonWriteFailed,
+    &kItemJsonNotCreated,
+    &kItemJsonWriteFailed,
+    &kHtmlNotCreated,
+    &kHtmlWriteFailed,
 };
 
 }  // namespace zt8::messages

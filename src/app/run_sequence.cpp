@@ -1,36 +1,241 @@
 #include "app/run_sequence.h"
 
-#include <string>
+#include <memory>
+#include <string_view>
+#include <utility>
 
+#include "app/command_line.h"
 #include "app/messages.h"
-#include "report/item_report.h"
-#include "report/monster_report.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
+#include "rom/decode.h"
+#include "rom/rom_image.h"
 
 namespace zt8 {
+namespace {
 
-bool OpenRom(RomImage& rom) {
-  std::string path = InitialFileName;
-  if (!rom.platform.ChooseRomFile(path)) {
-    rom.platform.ShowMessage(messages::kNoFileChosen);
-    return false;
+// The message for a failure of the ROM reader; none for a failed
+// positioning, which stops the run silently.
+const Message* MessageFor(RomError error) {
+  switch (error) {
+    case RomError::WrongSize:
+      return &messages::kWrongSize;
+    case RomError::NoSuchFixedString:
+      return &messages::kNoSuchFixedString;
+    case RomError::FixedStringReadFailed:
+      return &messages::kFixedStringReadFailed;
+    case RomError::MonsterReadFailed:
+      return &messages::kMonsterReadFailed;
+    case RomError::ItemReadFailed:
+      return &messages::kItemReadFailed;
+    case RomError::None:
+    case RomError::PositioningFailed:
+      break;
   }
-  return OpenRomImage(rom, path);
+  return nullptr;
 }
 
-bool RunSequence(Platform& platform) {
-  RomImage rom(platform);
-  if (!OpenRom(rom)) {
+struct OutputFile {
+  const char* name;
+  const Message& notCreated;
+  const Message& writeFailed;
+};
+
+constexpr OutputFile MonsterReport{MonsterReportName,
+                                   messages::kMonsterReportNotCreated,
+                                   messages::kMonsterReportWriteFailed};
+constexpr OutputFile ItemReport{ItemReportName, messages::kItemReportNotCreated,
+                                messages::kItemReportWriteFailed};
+constexpr OutputFile MonsterCsv{MonsterCsvName, messages::kMonsterCsvNotCreated,
+                                messages::kMonsterCsvWriteFailed};
+constexpr OutputFile ItemCsv{ItemCsvName, messages::kItemCsvNotCreated,
+                             messages::kItemCsvWriteFailed};
+constexpr OutputFile MonsterJson{MonsterJsonName,
+                                 messages::kMonsterJsonNotCreated,
+                                 messages::kMonsterJsonWriteFailed};
+constexpr OutputFile ItemJson{ItemJsonName, messages::kItemJsonNotCreated,
+                              messages::kItemJsonWriteFailed};
+constexpr OutputFile Html{HtmlName, messages::kHtmlNotCreated,
+                          messages::kHtmlWriteFailed};
+
+class Run {
+ public:
+  Run(Platform& platform, const RunOptions& options)
+      : platform_(platform), options_(options) {}
+
+  bool Execute() {
+    if (!OpenRom()) return false;
+    const bool text = options_.Wants(Format::Text);
+
+    // The monster report is complete before the item report is created;
+    // after a failed monster report the item report is not touched. The
+    // monster report stays open (and locked) until the item report is
+    // complete, so that two runs in one folder cannot leave a mixed pair.
+    std::unique_ptr<File> monsterReport;
+    if (text && !Create(MonsterReport, monsterReport)) return false;
+    RomError error = DecodeMonsters(rom_, monsters_);
+    if (text && !WriteText(*monsterReport, MonsterReport,
+                           RenderMonsterText(monsters_, options_.encoding))) {
+      return false;
+    }
+    if (!Succeeded(error)) return false;
+
+    std::unique_ptr<File> itemReport;
+    if (text && !Create(ItemReport, itemReport)) return false;
+    error = DecodeItems(rom_, items_);
+    if (text && !WriteText(*itemReport, ItemReport,
+                           RenderItemText(items_, options_.encoding))) {
+      return false;
+    }
+    if (!Succeeded(error)) return false;
+    itemReport.reset();
+    monsterReport.reset();
+
+    if (options_.Wants(Format::Csv) &&
+        (!WriteWhole(MonsterCsv, RenderMonsterCsv(monsters_)) ||
+         !WriteWhole(ItemCsv, RenderItemCsv(items_)))) {
+      return false;
+    }
+    if (options_.Wants(Format::Json) &&
+        (!WriteWhole(MonsterJson, RenderMonsterJson(monsters_)) ||
+         !WriteWhole(ItemJson, RenderItemJson(items_)))) {
+      return false;
+    }
+    if (options_.Wants(Format::Html) &&
+        !WriteWhole(Html, RenderHtmlReport(monsters_, items_))) {
+      return false;
+    }
+    platform_.ShowMessage(messages::kDone);
+    rom_.Close();  // only once the message has been dismissed
+    return true;
+  }
+
+ private:
+  bool OpenRom() {
+    std::string path = InitialFileName;
+    if (options_.romPath) {
+      path = *options_.romPath;
+    } else if (!platform_.ChooseRomFile(path)) {
+      platform_.ShowMessage(messages::kNoFileChosen);
+      return false;
+    }
+    std::unique_ptr<File> file = platform_.OpenExclusive(path);
+    if (!file) {
+      platform_.ShowMessage(messages::kOpenFailed);
+      return false;
+    }
+    return Succeeded(rom_.Open(std::move(file)));
+  }
+
+  // The ROM and any open report are closed once the message is dismissed,
+  // when the run ends.
+  bool Succeeded(RomError error) {
+    if (error == RomError::None) return true;
+    if (const Message* message = MessageFor(error)) {
+      platform_.ShowMessage(*message);
+    }
     return false;
   }
-  // The monster report is complete before the item report is created; after
-  // a failed monster report the item report is not touched.
-  if (!DumpMonsters(rom) || !DumpItems(rom)) {
-    rom.Close();
+
+  bool Fail(const Message& message) {
+    platform_.ShowMessage(message);
     return false;
   }
-  platform.ShowMessage(messages::kDone);
-  rom.Close();  // only once the message has been dismissed
-  return true;
+
+  std::string PathOf(const OutputFile& file) const {
+    const std::string& dir = options_.outputDir;
+    if (dir.empty()) return file.name;
+    const char last = dir.back();
+    return last == '/' || last == '\\' ? dir + file.name
+                                       : dir + "/" + file.name;
+  }
+
+  bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
+    file = platform_.CreateAlways(PathOf(output));
+    return file != nullptr || Fail(output.notCreated);
+  }
+
+  // Writes a text report with one call. When that fails (a full disk, a
+  // file-size limit), the file layer has taken the write back, and the
+  // entries are written again one by one, so that the report keeps exactly
+  // the whole entries that fit.
+  bool WriteText(File& file, const OutputFile& output,
+                 const TextReport& report) {
+    if (file.Write(report.bytes.data(), report.bytes.size())) return true;
+    std::size_t begin = 0;
+    for (const std::size_t end : report.entryEnds) {
+      if (!file.Write(report.bytes.data() + begin, end - begin)) {
+        return Fail(output.writeFailed);
+      }
+      begin = end;
+    }
+    return true;  // the second attempt wrote every entry
+  }
+
+  // Writes a file that is either whole or not there: under a temporary name
+  // in the same folder, moved over the old file only once complete. A
+  // failure leaves the old file untouched and no temporary file behind.
+  bool WriteWhole(const OutputFile& output, const std::string& bytes) {
+    const std::string path = PathOf(output);
+    std::string temporary;
+    std::unique_ptr<File> file = platform_.CreateTemporary(path, temporary);
+    if (!file) return Fail(output.notCreated);
+    const bool written = file->Write(bytes.data(), bytes.size());
+    file.reset();  // closed before it is moved or removed
+    if (!written) {
+      platform_.Remove(temporary);
+      return Fail(output.writeFailed);
+    }
+    if (!platform_.Replace(temporary, path)) {
+      platform_.Remove(temporary);
+      return Fail(output.notCreated);
+    }
+    return true;
+  }
+
+  Platform& platform_;
+  const RunOptions& options_;
+  RomImage rom_;
+  std::vector<MonsterRecord> monsters_;
+  std::vector<ItemRecord> items_;
+};
+
+}  // namespace
+
+bool RunSequence(Platform& platform, const RunOptions& options) {
+  return Run(platform, options).Execute();
+}
+
+int RunProgram(Platform& platform, const std::vector<std::string>& args) {
+  const CommandLine commandLine = ParseCommandLine(args);
+  switch (commandLine.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+      platform.ShowUsage(commandLine.text, false);
+      return 0;
+    case CommandLine::Action::UsageError:
+      platform.ShowUsage(commandLine.text, true);
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  const RunOptions& options = commandLine.options;
+  // A folder the files cannot go to is refused before the ROM is read.
+  if (!options.outputDir.empty() &&
+      !platform.IsWritableFolder(options.outputDir)) {
+    platform.ShowUsage(UsageErrorText("--output-dir: " + options.outputDir +
+                                      ": not a folder that can be written"),
+                       true);
+    return 2;
+  }
+  const bool finished = RunSequence(platform, options);
+  // Asked for the ROM, the run ends with 0 whatever happened, like the
+  // Windows program started by a double-click; with the ROM given, the exit
+  // status tells scripts whether it worked.
+  if (!options.romPath) return 0;
+  return finished ? 0 : 1;
 }
 
 }  // namespace zt8

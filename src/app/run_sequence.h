@@ -1,21 +1,38 @@
-// One run of the tool: choose a ROM, write both reports, say so, close.
+// One run of the tool: choose a ROM, decode it, write the chosen files, say
+// so. This is the one place that knows the run and talks to the user.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "app/options.h"
 #include "platform/platform.h"
-#include "rom/rom_image.h"
 
 namespace zt8 {
 
 // The file-name text the file choice starts with.
 inline constexpr char InitialFileName[] = "*.smc;*.fig";
 
-// Has the user choose a ROM file and opens it as `rom`. False after the
-// refusal's or the open's message, with nothing left open.
-bool OpenRom(RomImage& rom);
+// The file names, in the output folder.
+inline constexpr char MonsterReportName[] = "MonsterData.txt";
+inline constexpr char ItemReportName[] = "ItemData.txt";
+inline constexpr char MonsterCsvName[] = "MonsterData.csv";
+inline constexpr char ItemCsvName[] = "ItemData.csv";
+inline constexpr char MonsterJsonName[] = "MonsterData.json";
+inline constexpr char ItemJsonName[] = "ItemData.json";
+inline constexpr char HtmlName[] = "ZT8Data.html";
 
-// The whole run. True when both reports were written and the completion
-// message was shown; false after any failure (its message has been shown).
-// The ROM is closed on every path.
-bool RunSequence(Platform& platform);
+// The whole run. True when every chosen file was written and the completion
+// message was shown; false after any failure, whose message (if it has one)
+// has been shown. The ROM is closed on every path, after the completion
+// message.
+bool RunSequence(Platform& platform, const RunOptions& options);
+
+// The whole program for a front end: parses the arguments after the
+// program's name, shows the help, the version or a usage error, checks the
+// output folder, runs, and returns the exit status: 0 after success, 1
+// after a failure with the ROM given as an argument, 2 for a usage error;
+// asked for the ROM, 0 whatever the run's outcome.
+int RunProgram(Platform& platform, const std::vector<std::string>& args);
 
 }  // namespace zt8

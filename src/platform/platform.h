@@ -3,32 +3,13 @@
 // each platform implements it once (posix/, win32/), and tests use doubles.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace zt8 {
-
-// An open file. Destroying it closes it; it is never shared or copied.
-class File {
- public:
-  File() = default;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  virtual ~File() = default;
-
-  // The whole size of the file in bytes.
-  virtual bool Size(std::uint64_t& size) = 0;
-  // Sets the position for the next read or write, counted from the start.
-  virtual bool Seek(std::uint32_t position) = 0;
-  // Reads up to `count` bytes; `got` is 0 only at the end of the file.
-  // Returns false when the read itself fails.
-  virtual bool Read(void* buffer, std::size_t count, std::size_t& got) = 0;
-  // Writes all `count` bytes, or returns false.
-  virtual bool Write(const void* data, std::size_t count) = 0;
-};
 
 enum class MessageIcon { None, Error };
 
@@ -60,13 +41,36 @@ class Platform {
   // Shows a message and returns once the user has seen it.
   virtual void ShowMessage(const Message& message) = 0;
 
-  // Opens an existing file for reading and writing, shared with nobody.
-  // Null when the file is missing, cannot be written or is in use.
+  // Shows the help, the version or a usage error (UTF-8 text ending with a
+  // line feed); `error` tells a usage error from the others.
+  virtual void ShowUsage(std::string_view text, bool error) = 0;
+
+  // Opens an existing regular file for reading only, shared with nobody
+  // that honours the lock. Null when the file is missing, is not a regular
+  // file, cannot be written by the user (as a sign that it is not theirs to
+  // use) or is in use.
   virtual std::unique_ptr<File> OpenExclusive(const std::string& path) = 0;
 
   // Creates a file for writing, shared with nobody, replacing any file of
-  // that name. Null when it cannot be created.
+  // that name. Null when it cannot be created or the name is not a regular
+  // file.
   virtual std::unique_ptr<File> CreateAlways(const std::string& path) = 0;
+
+  // Creates a new file for writing beside `path` (in the same folder) under
+  // a name of its own, given back in `temporaryPath`. Null when it cannot.
+  virtual std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                                std::string& temporaryPath) = 0;
+
+  // Moves a closed temporary file over `path` in one step, replacing any
+  // file of that name. False when it cannot (the temporary file stays).
+  virtual bool Replace(const std::string& temporaryPath,
+                       const std::string& path) = 0;
+
+  // Removes a temporary file.
+  virtual void Remove(const std::string& temporaryPath) = 0;
+
+  // True when `path` is an existing folder that files can be created in.
+  virtual bool IsWritableFolder(const std::string& path) = 0;
 };
 
 }  // namespace zt8

@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "app/messages.h"
 #include "report/report_format.h"
-#include "rom/rom_image.h"
 
 namespace zt8 {
 namespace {
@@ -85,29 +83,6 @@ void WriteItemEntry(const ItemRecord& record, std::string& entry) {
                static_cast<unsigned long>(record.price));
   AppendFormat(entry, SellingPriceFormat,
                static_cast<unsigned long>(sellingPrice));
-}
-
-bool DumpItems(RomImage& rom) {
-  std::unique_ptr<File> report = rom.platform.CreateAlways(ItemReportName);
-  if (!report) {
-    rom.platform.ShowMessage(messages::kItemReportNotCreated);
-    return false;
-  }
-  std::string entry;
-  entry.reserve(512);
-  for (std::uint16_t i = 0; i < ItemCount; ++i) {
-    ItemRecord record{};
-    if (!ReadItemRecord(rom, record, static_cast<std::uint8_t>(i))) {
-      return false;
-    }
-    entry.clear();
-    WriteItemEntry(record, entry);
-    if (!report->Write(entry.data(), entry.size())) {
-      rom.platform.ShowMessage(messages::kItemReportWriteFailed);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace zt8

@@ -2,10 +2,7 @@
 
 #include <array>
 
-#include "app/messages.h"
 #include "report/report_format.h"
-#include "rom/item_record.h"
-#include "rom/rom_image.h"
 
 namespace zt8 {
 namespace {
@@ -84,20 +81,15 @@ constexpr char GraphicFormat[] =
     "\x83\x62\x83\x4E\x94\xD4\x8D\x86:%-u\n";
 // " (ani:%-u)\n"
 constexpr char AnimationFormat[] = " (ani:%-u)\n";
-// " (ani:%-u)\n\n"
-constexpr char LastAnimationFormat[] = " (ani:%-u)\n\n";
 
-// The eight action lines.
-constexpr std::array<const char*, ActionCount> ActionFormats = {
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x50:%03u",  // 行動番号１:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x51:%03u",  // 行動番号２:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x52:%03u",  // 行動番号３:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x53:%03u",  // 行動番号４:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x54:%03u",  // 行動番号５:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x55:%03u",  // 行動番号６:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x56:%03u",  // 行動番号７:%03u
-    "\x8D\x73\x93\xAE\x94\xD4\x8D\x86\x82\x57:%03u",  // 行動番号８:%03u
+// "行動番号", then the action's number as a full-width digit 1..8, then
+// ":%03u".
+constexpr char ActionLabel[] = "\x8D\x73\x93\xAE\x94\xD4\x8D\x86";
+constexpr std::array<const char*, ActionCount> FullWidthDigits = {
+    "\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53",  // １ ２ ３ ４
+    "\x82\x54", "\x82\x55", "\x82\x56", "\x82\x57",  // ５ ６ ７ ８
 };
+constexpr char ActionFormat[] = ":%03u";
 
 void AppendResistances(const MonsterRecord& record, std::size_t first,
                        std::size_t end, std::string& entry) {
@@ -144,37 +136,12 @@ void WriteMonsterEntry(const MonsterRecord& r, std::string& entry) {
   AppendFormat(entry, GraphicFormat, unsigned{r.graphicNumber});
 
   for (std::size_t k = 0; k < ActionCount; ++k) {
-    AppendFormat(entry, ActionFormats[k], unsigned{r.actions[k]});
-    AppendFormat(entry,
-                 k + 1 < ActionCount ? AnimationFormat : LastAnimationFormat,
-                 unsigned{r.actionAnims[k]});
+    entry += ActionLabel;
+    entry += FullWidthDigits[k];
+    AppendFormat(entry, ActionFormat, unsigned{r.actions[k]});
+    AppendFormat(entry, AnimationFormat, unsigned{r.actionAnims[k]});
   }
-}
-
-bool DumpMonsters(RomImage& rom) {
-  std::unique_ptr<File> report = rom.platform.CreateAlways(MonsterReportName);
-  if (!report) {
-    rom.platform.ShowMessage(messages::kMonsterReportNotCreated);
-    return false;
-  }
-  std::string entry;
-  entry.reserve(1024);
-  for (std::uint16_t i = 0; i < MonsterCount; ++i) {
-    MonsterRecord monster{};
-    ItemRecord dropItem{};
-    if (!ReadMonsterRecord(rom, monster, static_cast<std::uint8_t>(i)) ||
-        !ReadItemRecord(rom, dropItem, monster.dropItemId)) {
-      return false;
-    }
-    monster.dropItemName = dropItem.name;
-    entry.clear();
-    WriteMonsterEntry(monster, entry);
-    if (!report->Write(entry.data(), entry.size())) {
-      rom.platform.ShowMessage(messages::kMonsterReportWriteFailed);
-      return false;
-    }
-  }
-  return true;
+  entry += '\n';  // the entry ends with an empty line
 }
 
 }  // namespace zt8

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstring>
 
 namespace zt8 {
@@ -22,14 +21,14 @@ constexpr std::array<const char*, 9> ClassInitials = {
 };
 constexpr char NoClass[] = "\x81\x45";  // ・
 
-// Ability texts by statType 1..6.
-constexpr std::array<const char*, 6> StatBonusFormats = {
-    "\x8D\x55\x8C\x82\x97\xCD:+%-u",          // 攻撃力:+%-u
-    "\x82\xB7\x82\xCE\x82\xE2\x82\xB3:+%-u",  // すばやさ:+%-u
-    "\x8E\xE7\x94\xF5\x97\xCD:+%-u",          // 守備力:+%-u
-    "\x8C\xAB\x82\xB3:+%-u",                  // 賢さ:+%-u
-    "\x89\x5E:+%-u",                          // 運:+%-u
-    "\x91\xCC\x97\xCD:+%-u",                  // 体力:+%-u
+// Abilities by statType 1..6; the text is the name, then ":+%-u".
+constexpr std::array<const char*, 6> StatNames = {
+    "\x8D\x55\x8C\x82\x97\xCD",          // 攻撃力
+    "\x82\xB7\x82\xCE\x82\xE2\x82\xB3",  // すばやさ
+    "\x8E\xE7\x94\xF5\x97\xCD",          // 守備力
+    "\x8C\xAB\x82\xB3",                  // 賢さ
+    "\x89\x5E",                          // 運
+    "\x91\xCC\x97\xCD",                  // 体力
 };
 // "(上昇能力値なし)"
 constexpr char NoStatBonus[] =
@@ -49,7 +48,8 @@ constexpr std::array<const char*, 4> ResistanceGrades = {
 // "%-lu", "%03u" and "%03X". They are applied here by printf's rules (flags
 // '-' and '0', a width, the length 'l', conversions 'u' and 'X'; "%%"), which
 // costs a fraction of a general printf for the ~8,000 pieces of a run.
-void AppendFormat(std::string& text, const char* format, ...) {
+void AppendFormatted(std::string& text, std::string_view format,
+                     std::span<const unsigned long> values) {
   // Pieces are gathered in a local buffer and appended in one go.
   char piece[256];
   std::size_t length = 0;
@@ -66,22 +66,23 @@ void AppendFormat(std::string& text, const char* format, ...) {
     length += count;
   };
 
-  va_list args;
-  va_start(args, format);
-  const char* p = format;
-  while (*p != '\0') {
+  std::size_t next = 0;  // the next of `values`
+  const char* p = format.data();
+  const char* const end = p + format.size();
+  while (p != end) {
     if (*p != '%') {
-      const char* end = std::strchr(p, '%');
-      const std::size_t run =
-          end == nullptr ? std::strlen(p) : static_cast<std::size_t>(end - p);
-      put(p, run);
-      p += run;
+      const void* percent =
+          std::memchr(p, '%', static_cast<std::size_t>(end - p));
+      const char* stop =
+          percent == nullptr ? end : static_cast<const char*>(percent);
+      put(p, static_cast<std::size_t>(stop - p));
+      p = stop;
       continue;
     }
     ++p;
     bool leftAlign = false;
     bool zeroPad = false;
-    for (;; ++p) {
+    for (; p != end; ++p) {
       if (*p == '-') {
         leftAlign = true;
       } else if (*p == '0') {
@@ -91,19 +92,18 @@ void AppendFormat(std::string& text, const char* format, ...) {
       }
     }
     std::size_t width = 0;
-    while (*p >= '0' && *p <= '9') {
+    while (p != end && *p >= '0' && *p <= '9') {
       width = std::min<std::size_t>(width * 10 + (*p++ - '0'), 64);
     }
-    const bool isLong = *p == 'l';
-    if (isLong) ++p;
-    if (*p == '\0') break;
+    if (p != end && *p == 'l') ++p;
+    if (p == end) break;
     const char conversion = *p++;
     if (conversion == '%') {
       put("%", 1);
       continue;
     }
-    unsigned long value =
-        isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+    if (next == values.size()) break;
+    unsigned long value = values[next++];
     const unsigned base = conversion == 'X' ? 16 : 10;
     // Digits from the right end of `number`, then the padding before them.
     char number[96];
@@ -124,15 +124,14 @@ void AppendFormat(std::string& text, const char* format, ...) {
       put(first, count);
     }
   }
-  va_end(args);
   text.append(piece, length);
 }
 
 void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
                      std::string& text) {
-  if (statType >= 1 && statType <= StatBonusFormats.size()) {
-    AppendFormat(text, StatBonusFormats[statType - 1],
-                 static_cast<unsigned>(statValue));
+  if (statType >= 1 && statType <= StatNames.size()) {
+    text += StatNames[statType - 1];
+    AppendFormat(text, ":+%-u", statValue);
   } else {
     text += NoStatBonus;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/messages.h"
 #include "rom/char_table.h"
 #include "rom/rom_image.h"
 
@@ -65,47 +64,45 @@ void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
   out[length] = '\0';
 }
 
-bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
+RomError LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
   if (n >= FixedStringCount) {
-    rom.platform.ShowMessage(messages::kNoSuchFixedString);
-    return false;
+    return RomError::NoSuchFixedString;
   }
-  FixedStringCache& cache = rom.strings;
+  FixedStringCache& cache = rom.strings();
   std::span<const std::uint8_t> codes;
   while (!cache.Find(n, codes)) {
     if (cache.atEnd) {
-      rom.platform.ShowMessage(messages::kFixedStringReadFailed);
-      return false;
+      return RomError::FixedStringReadFailed;
     }
     const std::uint32_t next =
         FixedStringTableOffset + static_cast<std::uint32_t>(cache.size());
-    if (!SeekRom(rom, next)) {
-      return false;
+    if (!rom.Seek(next)) {
+      return RomError::PositioningFailed;
     }
     std::array<std::uint8_t, ReadChunkSize> chunk;
     std::size_t got = 0;
-    if (!ReadRom(rom, chunk.data(), chunk.size(), got)) {
-      rom.platform.ShowMessage(messages::kFixedStringReadFailed);
-      return false;
+    if (!rom.Read(chunk.data(), chunk.size(), got)) {
+      return RomError::FixedStringReadFailed;
     }
     cache.atEnd = got < chunk.size();
     cache.Append(std::span<const std::uint8_t>(chunk.data(), got));
   }
   DecodeFixedString(codes, out);
-  return true;
+  return RomError::None;
 }
 
-bool LookupName(RomImage& rom, std::uint16_t nameId, Name& name) {
+RomError LookupName(RomImage& rom, std::uint16_t nameId, Name& name) {
   Name decoded{};
-  if (!LookupFixedString(rom, decoded, nameId)) {
-    return false;
+  if (const RomError error = LookupFixedString(rom, decoded, nameId);
+      error != RomError::None) {
+    return error;
   }
   if (decoded[0] == '\0') {
     std::memcpy(name.data(), EmptyName, sizeof EmptyName);
   } else {
     name = decoded;
   }
-  return true;
+  return RomError::None;
 }
 
 }  // namespace zt8

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "model/records.h"
+#include "rom/rom_error.h"
 
 namespace zt8 {
 
-struct RomImage;
+class RomImage;
 
 inline constexpr std::uint8_t StringTerminator = 0xAC;
 inline constexpr std::uint16_t FixedStringCount = 959;
@@ -55,10 +56,11 @@ void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out);
 
 // Looks up a record's name: fixed string `nameId`, or "－－－" when that
 // string is empty.
-bool LookupName(RomImage& rom, std::uint16_t nameId, Name& name);
+RomError LookupName(RomImage& rom, std::uint16_t nameId, Name& name);
 
-// Looks up fixed string n and decodes it into `out`. On failure the message,
-// if the failure has one, has been shown.
-bool LookupFixedString(RomImage& rom, Name& out, std::uint16_t n);
+// Looks up fixed string n and decodes it into `out`: NoSuchFixedString past
+// the last string, FixedStringReadFailed when the table cannot be read to
+// the string's end, PositioningFailed when the file cannot be positioned.
+RomError LookupFixedString(RomImage& rom, Name& out, std::uint16_t n);
 
 }  // namespace zt8

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/messages.h"
 #include "rom/bits.h"
 #include "rom/rom_image.h"
 
@@ -28,12 +27,14 @@ void UnpackItemRecord(std::span<const std::uint8_t, ItemRecordSize> bytes,
       static_cast<std::uint16_t>(bytes[13] | BitField(bytes[14], 0, 1) << 8);
 }
 
-bool ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i) {
+RomError ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i) {
   std::array<std::uint8_t, ItemRecordSize> bytes{};
   const auto offset =
       static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i);
-  if (!ReadRecordBytes(rom, offset, bytes, messages::kItemReadFailed)) {
-    return false;
+  if (const RomError error =
+          rom.ReadRecord(offset, bytes, RomError::ItemReadFailed);
+      error != RomError::None) {
+    return error;
   }
   record.index = i;
   UnpackItemRecord(bytes, record);

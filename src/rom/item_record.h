@@ -6,10 +6,11 @@
 #include <span>
 
 #include "model/records.h"
+#include "rom/rom_error.h"
 
 namespace zt8 {
 
-struct RomImage;
+class RomImage;
 
 inline constexpr std::size_t ItemRecordSize = 19;
 
@@ -19,6 +20,6 @@ void UnpackItemRecord(std::span<const std::uint8_t, ItemRecordSize> bytes,
 
 // Reads item record i (0..255; numbers past the last item are read like any
 // other) and looks up its name.
-bool ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i);
+RomError ReadItemRecord(RomImage& rom, ItemRecord& record, std::uint8_t i);
 
 }  // namespace zt8

@@ -1,6 +1,5 @@
 #include "rom/monster_record.h"
 
-#include "app/messages.h"
 #include "rom/bits.h"
 #include "rom/rom_image.h"
 
@@ -70,12 +69,15 @@ void UnpackMonsterRecord(std::span<const std::uint8_t, MonsterRecordSize> bytes,
   record.maxAppearance = Field<U8>(bytes[36], 1, 4);
 }
 
-bool ReadMonsterRecord(RomImage& rom, MonsterRecord& record, std::uint8_t i) {
+RomError ReadMonsterRecord(RomImage& rom, MonsterRecord& record,
+                           std::uint8_t i) {
   std::array<std::uint8_t, MonsterRecordSize> bytes{};
   const auto offset =
       static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i);
-  if (!ReadRecordBytes(rom, offset, bytes, messages::kMonsterReadFailed)) {
-    return false;
+  if (const RomError error =
+          rom.ReadRecord(offset, bytes, RomError::MonsterReadFailed);
+      error != RomError::None) {
+    return error;
   }
   record.index = i;
   UnpackMonsterRecord(bytes, record);

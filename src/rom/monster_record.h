@@ -7,10 +7,11 @@
 #include <span>
 
 #include "model/records.h"
+#include "rom/rom_error.h"
 
 namespace zt8 {
 
-struct RomImage;
+class RomImage;
 
 inline constexpr std::size_t MonsterRecordSize = 37;
 
@@ -19,6 +20,7 @@ void UnpackMonsterRecord(std::span<const std::uint8_t, MonsterRecordSize> bytes,
                          MonsterRecord& record);
 
 // Reads monster record i and looks up its name; `dropItemName` is left alone.
-bool ReadMonsterRecord(RomImage& rom, MonsterRecord& record, std::uint8_t i);
+RomError ReadMonsterRecord(RomImage& rom, MonsterRecord& record,
+                           std::uint8_t i);
 
 }  // namespace zt8

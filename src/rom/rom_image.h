@@ -1,5 +1,5 @@
 // The open ROM image: its file, the size of the copier header in front of
-// the ROM data, and what has been read so far of the fixed-string table.
+// the ROM data, and what has been read of it so far.
 #pragma once
 
 #include <array>
@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file.h"
 #include "rom/fixed_strings.h"
+#include "rom/rom_error.h"
 
 namespace zt8 {
 
@@ -50,48 +49,41 @@ class RomBlockCache {
   std::size_t next_ = 0;
 };
 
-struct RomImage {
-  explicit RomImage(Platform& platform) : platform(platform) {}
+class RomImage {
+ public:
+  RomImage() = default;
+  RomImage(const RomImage&) = delete;
+  RomImage& operator=(const RomImage&) = delete;
 
-  Platform& platform;          // shows the readers' messages
-  std::unique_ptr<File> file;  // null while closed
-  std::uint32_t HeaderOffset = 0;
-  // What has been read of the file; valid only while it stays open.
-  FixedStringCache strings;
-  RomBlockCache blocks;
+  // Takes an opened file and accepts it by its size alone: WrongSize when it
+  // is none of the accepted sizes (the file is then closed). What was read
+  // of an earlier file is dropped.
+  RomError Open(std::unique_ptr<File> file);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  std::uint32_t HeaderOffset() const { return headerOffset_; }
 
-  // Takes an open, accepted file; what was read of an earlier one is dropped.
-  void Attach(std::unique_ptr<File> opened, std::uint32_t headerOffset) {
-    Close();
-    file = std::move(opened);
-    HeaderOffset = headerOffset;
-  }
+  // Positions the file at a ROM offset (the header is skipped).
+  bool Seek(std::uint32_t romOffset);
+  // Reads on from the current position; `got` is short only at the end.
+  bool Read(void* buffer, std::size_t count, std::size_t& got);
 
-  void Close() {
-    strings = FixedStringCache();
-    blocks = RomBlockCache();
-    file.reset();
-    HeaderOffset = 0;
-  }
+  // Reads one whole record from a ROM offset, through the block cache:
+  // PositioningFailed, or `readFailed` when the read fails or ends early.
+  RomError ReadRecord(std::uint32_t romOffset, std::span<std::uint8_t> bytes,
+                      RomError readFailed);
+
+  // What has been read of the fixed-string table; valid while open.
+  FixedStringCache& strings() { return strings_; }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::uint32_t headerOffset_ = 0;
+  FixedStringCache strings_;
+  RomBlockCache blocks_;
 };
-
-// Opens `path` exclusively and accepts it by its size alone. On failure the
-// message has been shown and `rom` stays closed.
-bool OpenRomImage(RomImage& rom, const std::string& path);
 
 // The header offset for a file size, or false when the size is not accepted.
 bool HeaderOffsetForSize(std::uint64_t size, std::uint32_t& headerOffset);
-
-// Positions the file at a ROM offset (the header is skipped).
-bool SeekRom(RomImage& rom, std::uint32_t romOffset);
-
-// Reads on from the current position; `got` is 0 only at the end of the file.
-bool ReadRom(RomImage& rom, void* buffer, std::size_t count, std::size_t& got);
-
-// Reads one whole record from a ROM offset, through the block cache. When
-// positioning fails it returns false without a message; when the read fails
-// or ends early it shows `readFailed` and returns false.
-bool ReadRecordBytes(RomImage& rom, std::uint32_t romOffset,
-                     std::span<std::uint8_t> bytes, const Message& readFailed);
 
 }  // namespace zt8

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/native_files.h"
+#include "platform/output_files.h"
 
 namespace zt8::test {
 
@@ -35,6 +36,10 @@ bool MemoryFile::Read(void* buffer, std::size_t count, std::size_t& got) {
 
 bool MemoryFile::Write(const void* data, std::size_t count) {
   if (writes++ == faults_.failWrite) return false;
+  if (faults_.writeLimit >= 0 &&
+      position_ + count > static_cast<std::size_t>(faults_.writeLimit)) {
+    return false;
+  }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   if (bytes_.size() < position_ + count) bytes_.resize(position_ + count);
   std::copy(bytes, bytes + count, bytes_.begin() + position_);
@@ -58,10 +63,18 @@ class FaultyFile final : public File {
     return reads_++ != faults_.failRead && file_->Read(buffer, count, got);
   }
   bool Write(const void* data, std::size_t count) override {
-    return writes_++ != faults_.failWrite && file_->Write(data, count);
+    if (writes_++ == faults_.failWrite) return false;
+    if (faults_.writeLimit >= 0 &&
+        written_ + count > static_cast<std::size_t>(faults_.writeLimit)) {
+      return false;
+    }
+    if (!file_->Write(data, count)) return false;
+    written_ += count;
+    return true;
   }
 
  private:
+  std::size_t written_ = 0;
   std::unique_ptr<File> file_;
   Faults faults_;
   int seeks_ = 0;
@@ -70,8 +83,8 @@ class FaultyFile final : public File {
 };
 
 std::unique_ptr<File> WithFaults(std::unique_ptr<File> file, Faults faults) {
-  if (!file ||
-      (faults.failSeek < 0 && faults.failRead < 0 && faults.failWrite < 0)) {
+  if (!file || (faults.failSeek < 0 && faults.failRead < 0 &&
+                faults.failWrite < 0 && faults.writeLimit < 0)) {
     return file;
   }
   return std::make_unique<FaultyFile>(std::move(file), faults);
@@ -101,6 +114,32 @@ std::unique_ptr<File> RecordingPlatform::CreateAlways(const std::string& path) {
   created.push_back(path);
   return WithFaults(CreateFileAlways((reportDir / path).string()),
                     reportFaults);
+}
+
+void RecordingPlatform::ShowUsage(std::string_view text, bool) {
+  usage.emplace_back(text);
+}
+
+std::unique_ptr<File> RecordingPlatform::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  if (beforeCreate) beforeCreate(path);
+  created.push_back(path);
+  std::unique_ptr<File> file =
+      CreateTemporaryFile((reportDir / path).string(), temporaryPath);
+  return WithFaults(std::move(file), reportFaults);
+}
+
+bool RecordingPlatform::Replace(const std::string& temporaryPath,
+                                const std::string& path) {
+  return ReplaceFile(temporaryPath, (reportDir / path).string());
+}
+
+void RecordingPlatform::Remove(const std::string& temporaryPath) {
+  RemoveFile(temporaryPath);
+}
+
+bool RecordingPlatform::IsWritableFolder(const std::string& path) {
+  return zt8::IsWritableFolder(path);
 }
 
 ScratchDir::ScratchDir() {

@@ -32,6 +32,9 @@ struct Faults {
   int failSeek = -1;
   int failRead = -1;
   int failWrite = -1;
+  // A file that holds no more than this many bytes (a full disk): a write
+  // past it fails and, like the real file layers, leaves nothing of itself.
+  long long writeLimit = -1;
 };
 
 // A file held in memory; reads and writes go to `bytes`.
@@ -61,8 +64,15 @@ class RecordingPlatform final : public Platform {
  public:
   bool ChooseRomFile(std::string& path) override;
   void ShowMessage(const Message& message) override;
+  void ShowUsage(std::string_view text, bool error) override;
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
   std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporaryPath) override;
+  bool Replace(const std::string& temporaryPath,
+               const std::string& path) override;
+  void Remove(const std::string& temporaryPath) override;
+  bool IsWritableFolder(const std::string& path) override;
 
   std::optional<std::string> answer;
   std::filesystem::path reportDir = ".";
@@ -73,6 +83,7 @@ class RecordingPlatform final : public Platform {
 
   std::string initialFileName;  // what ChooseRomFile was given
   std::vector<ShownMessage> shown;
+  std::vector<std::string> usage;    // help, version and usage-error texts
   std::vector<std::string> created;  // report names, in order
 };
 

@@ -1,0 +1,78 @@
+# The layers of the program, each a library target that sees only its own
+# headers and those of the layers below it:
+#
+#   model  <-  rom  <-  app  <-  front ends (posix/, win32/, web/)
+#   model  <-  report  <-  app
+#   file   <-  rom,  platform interface  <-  app
+#
+# Each target's include folder holds links to exactly the headers it may
+# use, so an include of a higher layer fails to compile.
+
+# zt8_expose_headers(TARGET SCOPE FOLDER [HEADER...]): makes the headers of
+# src/FOLDER (all of them, or only those named) reachable as "FOLDER/x.h"
+# for TARGET.
+function(zt8_expose_headers target scope folder)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  if(ARGN)
+    set(headers)
+    foreach(name IN LISTS ARGN)
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/src/${folder}/${name})
+    endforeach()
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.inc)
+  endif()
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC COPY_ON_ERROR)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# The decoded records.
+add_library(zt8model INTERFACE)
+zt8_expose_headers(zt8model INTERFACE model)
+
+# The file interface, the one thing of the platform the ROM reader knows.
+add_library(zt8file INTERFACE)
+zt8_expose_headers(zt8file INTERFACE platform file.h)
+
+# The platform interface the run talks to.
+add_library(zt8platformapi INTERFACE)
+zt8_expose_headers(zt8platformapi INTERFACE platform file.h platform.h)
+
+# Decoding the ROM image.
+add_library(zt8rom STATIC
+  src/rom/char_table.cpp
+  src/rom/decode.cpp
+  src/rom/fixed_strings.cpp
+  src/rom/item_record.cpp
+  src/rom/monster_record.cpp
+  src/rom/rom_image.cpp
+)
+zt8_expose_headers(zt8rom PUBLIC rom)
+target_link_libraries(zt8rom PUBLIC zt8model zt8file)
+
+# Rendering the records into the files' bytes (sources in src/report/).
+add_library(zt8report STATIC)
+zt8_expose_headers(zt8report PUBLIC report)
+target_link_libraries(zt8report PUBLIC zt8model)
+add_subdirectory(src/report)
+
+# The run: options, command line, messages, the order of the files.
+add_library(zt8app STATIC
+  src/app/command_line.cpp
+  src/app/run_sequence.cpp
+  src/app/version.cpp
+)
+zt8_expose_headers(zt8app PUBLIC app)
+target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8platformapi
+                      PRIVATE zt8_cli11)
+target_compile_definitions(zt8app PRIVATE
+  ZT8_VERSION="${PROJECT_VERSION}")
+
+# Everything below the front ends, for the tests and tools.
+add_library(zt8core INTERFACE)
+target_link_libraries(zt8core INTERFACE zt8app)

@@ -1,0 +1,113 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
+
+namespace zt8 {
+namespace {
+
+constexpr char UsageLine[] = "usage: zt8dump [OPTIONS] [ROM]\n";
+
+constexpr char Description[] =
+    "Reads the ROM image of the Super Famicom game ZT8 (4 MiB, 4 MiB with a "
+    "512-byte copier header, or 6 MiB) and writes its monster and item data: "
+    "MonsterData.txt and ItemData.txt (Shift-JIS text), and on request "
+    "MonsterData.csv, ItemData.csv, MonsterData.json, ItemData.json and "
+    "ZT8Data.html. Without ROM it asks for the file.";
+
+constexpr char Footer[] =
+    "Exit status: 0 when the reports were written; 1 after a failure with ROM "
+    "given; 2 for a usage error. Asked for the file, it always exits with 0 "
+    "unless the options were wrong.";
+
+const std::map<std::string, Format> FormatNames = {
+    {"text", Format::Text},
+    {"csv", Format::Csv},
+    {"json", Format::Json},
+    {"html", Format::Html},
+};
+
+}  // namespace
+
+bool RunOptions::Wants(Format format) const {
+  return std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
+std::string UsageErrorText(const std::string& message) {
+  return "zt8dump: " + message + "\n" + UsageLine;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CLI::App app(Description, "zt8dump");
+  app.footer(Footer);
+  app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
+                       "Print the program's name and version and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+
+  std::string rom;
+  std::string outputDir;
+  std::string encoding = "sjis";
+  std::vector<std::string> formats;
+  app.add_option("ROM", rom,
+                 "The ROM image (.smc, .fig or any name); after -- it may "
+                 "begin with a dash");
+  app.add_option("-o,--output-dir", outputDir,
+                 "The folder the files are written into (default: the "
+                 "current folder); it must exist and be writable")
+      ->type_name("DIR");
+  app.add_option("--encoding", encoding,
+                 "The encoding of MonsterData.txt and ItemData.txt: sjis "
+                 "(Shift-JIS, the default) or utf-8")
+      ->type_name("ENC")
+      ->check(CLI::IsMember({"sjis", "utf-8"}));
+  app.add_option("--format", formats,
+                 "What to write: text (the default), csv, json, html or all; "
+                 "comma-separated or repeated")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember({"text", "csv", "json", "html", "all"}));
+
+  CommandLine result;
+  try {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.action = CommandLine::Action::Help;
+    result.text = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.action = CommandLine::Action::Version;
+    result.text = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.action = CommandLine::Action::UsageError;
+    result.text = UsageErrorText(error.what());
+    return result;
+  }
+
+  RunOptions& options = result.options;
+  if (app.count("ROM") > 0) {
+    options.romPath = rom;
+  }
+  options.outputDir = outputDir;
+  options.encoding =
+      encoding == "utf-8" ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
+  if (!formats.empty()) {
+    options.formats.clear();
+    for (const std::string& name : formats) {
+      if (name == "all") {
+        options.formats = {Format::Text, Format::Csv, Format::Json,
+                           Format::Html};
+        break;
+      }
+      const Format format = FormatNames.at(name);
+      if (!options.Wants(format)) options.formats.push_back(format);
+    }
+  }
+  return result;
+}
+
+}  // namespace zt8

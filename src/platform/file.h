@@ -1,0 +1,30 @@
+// An open file, as every layer sees it: the ROM reader reads through it, the
+// run writes the reports through it, and each platform implements it once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zt8 {
+
+// Destroying it closes it; it is never shared or copied.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  virtual ~File() = default;
+
+  // The whole size of the file in bytes.
+  virtual bool Size(std::uint64_t& size) = 0;
+  // Sets the position for the next read or write, counted from the start.
+  virtual bool Seek(std::uint32_t position) = 0;
+  // Reads up to `count` bytes; `got` is less than `count` only at the end of
+  // the file. Returns false when the read itself fails.
+  virtual bool Read(void* buffer, std::size_t count, std::size_t& got) = 0;
+  // Writes all `count` bytes, or returns false with the file cut back to
+  // where this write began.
+  virtual bool Write(const void* data, std::size_t count) = 0;
+};
+
+}  // namespace zt8
