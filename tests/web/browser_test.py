@@ -1,0 +1,455 @@
+#!/usr/bin/python3
+"""The browser page, driven by a real headless Chromium.
+
+The page is opened from a file:// URL. ROM images made by our own tools go in
+through its file input; every file the page offers is read back from its
+blob: URL and compared byte for byte with what the Linux program writes for
+the same image, and the messages of refused images with the Linux program's
+own message line. Prints "N passed, N failed" and exits non-zero on any
+failure.
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+SAMPLES = [
+    # (case, zt8-sample-rom arguments)
+    ("sample-4m", ["--layout", "4m"]),
+    ("sample-4m-header", ["--layout", "4m-header"]),
+    ("sample-6m", ["--layout", "6m"]),
+    ("worst-case", ["--worst-case"]),
+]
+
+WRONG_SIZE = ("ファイルサイズの不正", "ZT8(SFC)のファイルではありません")
+NO_SUCH_STRING = ("エラー", "指定された固定文字列は存在しない")
+
+# (case, how the image is made, the message the desktop tool gives)
+REFUSED = [
+    ("empty", ("bytes", 0), WRONG_SIZE),
+    ("size-1000", ("bytes", 1000), WRONG_SIZE),
+    ("size-4194305", ("bytes", 4 * 1024 * 1024 + 1), WRONG_SIZE),
+    # larger than the page reads of a file
+    ("size-10m", ("bytes", 10 * 1024 * 1024), WRONG_SIZE),
+    ("noise-4m", ("e2e", ["noise", "4m"]), NO_SUCH_STRING),
+    ("noise-6m", ("e2e", ["noise", "6m"]), NO_SUCH_STRING),
+    ("bad-name-last-item", ("e2e", ["bad-name-last-item"]), NO_SUCH_STRING),
+]
+
+# Every offered file's bytes, read back from its blob: URL.
+READ_DOWNLOADS = """
+const done = arguments[arguments.length - 1];
+const links = [...document.querySelectorAll('#file-list a[download]')];
+Promise.all(links.map(async (a) => {
+  const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return {name: a.download, run: a.dataset.run,
+          encoding: a.dataset.encoding || null,
+          text: a.textContent, href: a.href, b64: btoa(s)};
+})).then(done, (e) => done({error: String(e)}));
+"""
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL: {what}" + (f": {detail}" if detail else ""))
+        return ok
+
+
+def run(cmd, cwd=None):
+    return subprocess.run(cmd, cwd=cwd, capture_output=True, check=False)
+
+
+def linux_cli_has_options(zt8dump):
+    """True once the program takes --format and --encoding."""
+    return run([zt8dump, "--version"]).returncode == 0
+
+
+def linux_reference(zt8dump, rom, out, with_options):
+    """The Linux program's files for `rom`: {(run, name): bytes}."""
+    expected = {}
+    runs = [("sjis", ["--format", "all"]), ("utf8", ["--encoding", "utf-8"])]
+    if not with_options:
+        runs = [("sjis", [])]
+    for name, args in runs:
+        folder = out / name
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        result = run([zt8dump, *args, str(rom.resolve())], cwd=folder)
+        if result.returncode != 0:
+            raise RuntimeError(f"{zt8dump} {args} {rom}: "
+                               f"{result.stderr.decode(errors='replace')}")
+        for f in sorted(folder.iterdir()):
+            expected[(name, f.name)] = f.read_bytes()
+    return expected
+
+
+def linux_message(zt8dump, rom, out):
+    """The Linux program's message for a refused image: (caption, text)."""
+    out.mkdir(parents=True, exist_ok=True)
+    result = run([zt8dump, str(rom.resolve())], cwd=out)
+    line = result.stderr.decode("utf-8").strip()
+    caption, _, text = line.partition(": ")
+    return result.returncode, caption, text, sorted(os.listdir(out))
+
+
+def start_browser(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="zt8-web-profile-")
+    for flag in ["--headless=new", "--disable-gpu",
+                 "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync",
+                 "--no-first-run", f"--user-data-dir={profile}",
+                 "--window-size=1280,1000"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {
+        "download.default_directory": str(downloads.resolve()),
+        "download.prompt_for_download": False,
+    })
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    driver = webdriver.Chrome(options=options,
+                              service=Service("/usr/bin/chromedriver"))
+    return driver, profile
+
+
+def wait_for(driver, script, timeout=30):
+    WebDriverWait(driver, timeout).until(lambda d: d.execute_script(script))
+
+
+def upload(driver, rom):
+    """Gives `rom` to the page's file input; the run's final state."""
+    driver.find_element(By.ID, "rom").send_keys(str(rom.resolve()))
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.state)")
+    except TimeoutException:
+        return "timeout"
+    return driver.execute_script("return document.body.dataset.state")
+
+
+def shown_message(driver):
+    return driver.execute_script("""
+      const c = document.getElementById('message-caption');
+      const t = document.getElementById('message-text');
+      return [c ? c.textContent : null, t ? t.textContent : null,
+              document.getElementById('message').className];""")
+
+
+def check_tables(checks, driver, case):
+    """Row counts of both tables, and one sort by a header click."""
+    if not driver.execute_script(
+            "return !document.getElementById('table-section').hidden"):
+        checks.check(False, f"{case}: tables shown")
+        return
+    driver.switch_to.frame(driver.find_element(By.ID, "tables"))
+    try:
+        counts = driver.execute_script("""
+          return ['monsters', 'items'].map((id) => {
+            const t = document.getElementById(id);
+            return t ? t.tBodies[0].rows.length : null;
+          });""")
+        checks.check(counts == [160, 229], f"{case}: rows of both tables",
+                     str(counts))
+        check_sort(checks, driver, case)
+    finally:
+        driver.switch_to.default_content()
+
+
+def column_values(driver, table, column):
+    return driver.execute_script("""
+      const t = document.getElementById(arguments[0]);
+      return [...t.tBodies[0].rows].map((r) => r.cells[arguments[1]].textContent);
+    """, table, column)
+
+
+def check_sort(checks, driver, case):
+    """A click on a numeric column's header orders the rows by it."""
+    headers = driver.find_elements(By.CSS_SELECTOR, "#monsters thead th")
+    column = None
+    for i, header in enumerate(headers):
+        values = column_values(driver, "monsters", i)
+        try:
+            numbers = [int(v.strip()) for v in values]
+        except ValueError:
+            continue
+        if len(set(numbers)) > 1 and numbers != sorted(numbers):
+            column = i
+            break
+    if not checks.check(column is not None,
+                        f"{case}: a numeric, unsorted monster column"):
+        return
+    before = column_values(driver, "monsters", column)
+    headers[column].click()
+    after = [int(v.strip()) for v in column_values(driver, "monsters", column)]
+    ordered = after == sorted(after) or after == sorted(after, reverse=True)
+    checks.check(ordered and sorted(after) == sorted(int(v) for v in before),
+                 f"{case}: monsters sorted by header "
+                 f"{headers[column].text!r}", str(after[:10]))
+    headers[column].click()
+    again = [int(v.strip()) for v in column_values(driver, "monsters", column)]
+    checks.check(again == list(reversed(after)) or again != after,
+                 f"{case}: a second click turns the order", str(again[:10]))
+
+
+def check_downloads(checks, driver, case, expected):
+    got = driver.execute_async_script(READ_DOWNLOADS)
+    if isinstance(got, dict):
+        checks.check(False, f"{case}: reading the downloads", got["error"])
+        return got
+    offered = {(d["run"], d["name"]): d for d in got}
+    checks.check(len(offered) == len(got), f"{case}: no file offered twice")
+    checks.check(set(offered) == set(expected),
+                 f"{case}: the files offered are the ones the tool writes",
+                 f"page {sorted(offered)} tool {sorted(expected)}")
+    for key, want in sorted(expected.items()):
+        d = offered.get(key)
+        if d is None:
+            continue
+        data = base64.b64decode(d["b64"])
+        checks.check(data == want, f"{case}: {key[0]} {key[1]} byte for byte",
+                     f"{len(data)} bytes, the tool wrote {len(want)}")
+        checks.check(d["href"].startswith("blob:"), f"{case}: {key} is a blob")
+    # The two text reports of a name are told apart by link text and
+    # data-encoding; their download name is the tool's.
+    for name in ("MonsterData.txt", "ItemData.txt"):
+        pair = [offered.get(("sjis", name)), offered.get(("utf8", name))]
+        if None in pair:
+            continue
+        checks.check(
+            [p["encoding"] for p in pair] == ["shift_jis", "utf-8"] and
+            "Shift-JIS" in pair[0]["text"] and "UTF-8" in pair[1]["text"],
+            f"{case}: {name} encodings labelled",
+            str([(p["encoding"], p["text"]) for p in pair]))
+    return got
+
+
+def check_real_download(checks, driver, downloads, expected):
+    """Chromium saves a clicked link under its download name, the bytes as
+    offered."""
+    for run_name, name in (("sjis", "MonsterData.txt"), ("utf8", "ItemData.txt"),
+                           ("sjis", "ZT8Data.html")):
+        want = expected.get((run_name, name))
+        if want is None:
+            continue
+        link = driver.find_element(
+            By.CSS_SELECTOR, f'#file-list a[data-run="{run_name}"]'
+                             f'[download="{name}"]')
+        target = downloads / name
+        if target.exists():
+            target.unlink()
+        link.click()
+        deadline = time.time() + 15
+        while time.time() < deadline and not (
+                target.exists() and
+                not (downloads / (name + ".crdownload")).exists()):
+            time.sleep(0.1)
+        checks.check(target.exists() and target.read_bytes() == want,
+                     f"download of {run_name} {name} saved as {name}",
+                     str(sorted(os.listdir(downloads))))
+
+
+def screenshot(driver, path, full=False):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if not full:
+        driver.save_screenshot(str(path))
+        return
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
+        "format": "png", "captureBeyondViewport": True})
+    path.write_bytes(base64.b64decode(shot["data"]))
+
+
+def requests_made(driver):
+    """Every URL the browser asked for, from its performance log and from
+    the page's resource timing entries."""
+    urls = set()
+    ours = set(driver.window_handles)
+    for entry in driver.get_log("performance"):
+        logged = json.loads(entry["message"])
+        message = logged["message"]
+        # Only the page's own tab: the browser's own pages (its download
+        # bubble, for one) load chrome:// resources of their own.
+        if logged.get("webview") not in ours:
+            continue
+        if message["method"] == "Network.requestWillBeSent":
+            urls.add(message["params"]["request"]["url"])
+    urls.update(driver.execute_script(
+        "return performance.getEntriesByType('resource').map((e) => e.name)"))
+    return urls
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("page", "zt8dump", "sample-rom", "e2e-rom", "work",
+                 "screenshots", "figures"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+    for name in ("zt8dump", "sample_rom", "e2e_rom"):
+        setattr(args, name, str(Path(getattr(args, name)).resolve()))
+    page = Path(args.page).resolve()
+    work = Path(args.work)
+    shots = Path(args.screenshots)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    downloads = work / "downloads"
+    downloads.mkdir()
+    checks = Checks()
+    with_options = linux_cli_has_options(args.zt8dump)
+    if not with_options:
+        print("note: the Linux program has no --format/--encoding yet; "
+              "comparing the text reports only")
+
+    driver, profile = start_browser(downloads)
+    figures = {}
+    try:
+        # The browser starts on its own new-tab page, which loads chrome://
+        # resources of its own: leave it, and forget what it asked for.
+        driver.get("about:blank")
+        driver.get_log("performance")
+        driver.get(page.as_uri())
+        wait_for(driver, "return document.body.dataset.ready === '1'")
+        screenshot(driver, shots / "empty.png")
+        checks.check("sent nowhere" in driver.find_element(
+            By.ID, "privacy").text, "the page says the ROM is sent nowhere")
+
+        first = True
+        for case, rom_args in SAMPLES:
+            rom = work / f"{case}.smc"
+            subprocess.run([args.sample_rom, str(rom), *rom_args], check=True)
+            expected = linux_reference(args.zt8dump, rom, work / case,
+                                       with_options)
+            state = upload(driver, rom)
+            if not checks.check(state == "done", f"{case}: run finished",
+                                str(shown_message(driver))):
+                continue
+            checks.check(shown_message(driver)[:2] == ["終了", "終了しました"],
+                         f"{case}: completion message",
+                         str(shown_message(driver)))
+            if with_options:
+                check_tables(checks, driver, case)
+            check_downloads(checks, driver, case, expected)
+            if first:
+                check_real_download(checks, driver, downloads, expected)
+                driver.execute_script("window.scrollTo(0, 0)")
+                screenshot(driver, shots / "tables.png", full=True)
+                first = False
+
+        # Time from the file being read to the tables painted, worst case.
+        rom = work / "worst-case.smc"
+        copy = work / "worst-case-again.smc"
+        shutil.copyfile(rom, copy)
+        times = []
+        for i in range(6):
+            if upload(driver, copy if i % 2 == 0 else rom) == "done":
+                times.append(float(driver.execute_script(
+                    "return document.body.dataset.tablesMs")))
+        checks.check(len(times) == 6, "worst case: repeated runs finish")
+        if times:
+            figures["tables_ms_median"] = statistics.median(times)
+            figures["tables_ms_max"] = max(times)
+            figures["tables_ms_all"] = times
+
+        for case, (kind, spec), message in REFUSED:
+            rom = work / f"{case}.smc"
+            if kind == "bytes":
+                with open(rom, "wb") as f:
+                    f.truncate(spec)
+            else:
+                subprocess.run([args.e2e_rom, str(rom), *spec], check=True)
+            status, caption, text, written = linux_message(
+                args.zt8dump, rom, work / case)
+            checks.check(status == 1 and (caption, text) == message,
+                         f"{case}: the Linux program's message",
+                         f"{status} {caption!r} {text!r}")
+            state = upload(driver, rom)
+            shown = shown_message(driver)
+            checks.check(state == "error" and shown[:2] == [caption, text] and
+                         "error" in shown[2],
+                         f"{case}: the page shows the tool's message",
+                         f"{state} {shown}")
+            offered = driver.execute_script(
+                "return document.querySelectorAll('#file-list a').length")
+            hidden = driver.execute_script(
+                "return document.getElementById('results').hidden &&"
+                " document.getElementById('table-section').hidden")
+            # The desktop tool may leave the monster report of a run that
+            # failed on an item behind; the page offers nothing of a failed
+            # run.
+            checks.check(offered == 0 and hidden,
+                         f"{case}: nothing offered after a failure",
+                         f"page {offered} links, tool wrote {written}")
+            if case == "noise-4m":
+                screenshot(driver, shots / "error.png")
+
+        # A narrow screen (a phone or a small tablet) after a run.
+        upload(driver, work / "sample-4m.smc")
+        driver.set_window_size(420, 900)
+        screenshot(driver, shots / "narrow.png", full=True)
+        driver.set_window_size(1280, 1000)
+
+        folder = page.parent.as_uri() + "/"
+        seen = requests_made(driver)
+        checks.check(page.as_uri() in seen,
+                     "the request log holds the page's own load",
+                     str(sorted(seen)[:5]))
+        outside = sorted(u for u in seen
+                         if not (u.startswith(folder) or
+                                 u.startswith(("blob:", "data:"))))
+        checks.check(not outside, "no request outside the page's own files",
+                     str([u[:100] for u in outside]))
+        figures["page_bytes"] = page.stat().st_size
+        figures["page_files"] = sorted(
+            os.path.basename(u) for u in seen if u.startswith("file:"))
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    loaded = [page.parent / name for name in figures.get("page_files", [])]
+    total = sum(p.stat().st_size for p in loaded if p.exists()) or \
+        figures.get("page_bytes", 0)
+    lines = [
+        f"page size (everything it loads): {total} bytes "
+        f"({', '.join(figures.get('page_files', [])) or page.name})",
+    ]
+    if "tables_ms_median" in figures:
+        lines.append(
+            "worst-case image, file read to tables painted: median "
+            f"{figures['tables_ms_median']:.1f} ms, max "
+            f"{figures['tables_ms_max']:.1f} ms over "
+            f"{len(figures['tables_ms_all'])} runs "
+            f"({', '.join(f'{t:.1f}' for t in figures['tables_ms_all'])})")
+    Path(args.figures).write_text("\n".join(lines) + "\n", encoding="utf-8")
+    print("\n".join(lines))
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
