@@ -4,7 +4,6 @@
 #include <cstring>
 #include <random>
 
-#include "app/messages.h"
 #include "rom/char_table.h"
 #include "rom/rom_image.h"
 #include "sample_rom.h"
@@ -21,25 +20,29 @@ using sample::RomLayout;
 // raw bytes `tail` in place of the whole table).
 class FixedStringsTest : public ::testing::Test {
  protected:
-  void Open(std::vector<std::uint8_t> image, test::Faults faults = {}) {
-    rom.Attach(std::make_unique<test::MemoryFile>(std::move(image), faults), 0);
+  void Open(std::vector<std::uint8_t> image, test::Faults faults = {},
+            std::uint32_t headerOffset = 0) {
+    auto file = std::make_unique<test::MemoryFile>(std::move(image), faults);
+    memory = file.get();
+    rom.Attach(std::move(file), headerOffset);
   }
   void OpenWithStrings(const std::vector<Codes>& strings,
                        RomLayout layout = RomLayout::Plain4MiB) {
     RomBuilder builder(layout);
     builder.PutStrings(strings);
-    rom.Attach(std::make_unique<test::MemoryFile>(std::move(builder.bytes())),
-               builder.headerOffset());
+    Open(std::move(builder.bytes()), {}, builder.headerOffset());
   }
   std::string Lookup(std::uint16_t n) {
     Name out;
     out.fill('\x7F');  // a stale buffer: the result must be terminated
-    ok = LookupFixedString(rom, out, n);
+    error = LookupFixedString(rom, out, n);
+    ok = error == RomError::None;
     return ok ? std::string(out.data()) : std::string();
   }
 
-  test::RecordingPlatform platform;
-  RomImage rom{platform};
+  RomImage rom;
+  test::MemoryFile* memory = nullptr;  // the open image's file
+  RomError error = RomError::None;
   bool ok = false;
 };
 
@@ -68,20 +71,16 @@ TEST_F(FixedStringsTest, FindsFirstAndLastStringsAndRefusesPastTheEnd) {
   EXPECT_EQ(Lookup(0), test::Cp932("０"));
   EXPECT_EQ(Lookup(958), test::Cp932("９５８"));
   EXPECT_EQ(Lookup(477), test::Cp932("４７７"));
-  EXPECT_TRUE(platform.shown.empty());
-
   EXPECT_EQ(Lookup(959), "");
-  EXPECT_FALSE(ok);
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, messages::kNoSuchFixedString.text);
+  EXPECT_EQ(error, RomError::NoSuchFixedString);
   EXPECT_EQ(Lookup(0xFFFF), "");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, RomError::NoSuchFixedString);
 }
 
 TEST_F(FixedStringsTest, NumberAboveLastIsRefusedWithoutReading) {
   OpenWithStrings(NumberedStrings(FixedStringCount));
   Lookup(959);
-  EXPECT_EQ(static_cast<test::MemoryFile&>(*rom.file).reads, 0);
+  EXPECT_EQ(memory->reads, 0);
 }
 
 TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {
@@ -138,37 +137,28 @@ TEST_F(FixedStringsTest, TableRunningOffTheEndOfTheFileFails) {
   EXPECT_EQ(Lookup(3), Repeat("あ", 15));
   EXPECT_TRUE(ok);
   EXPECT_EQ(Lookup(4), "");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, RomError::FixedStringReadFailed);
   EXPECT_EQ(Lookup(958), "");
-  EXPECT_FALSE(ok);
-  ASSERT_EQ(platform.shown.size(), 2u);
-  for (const auto& m : platform.shown) {
-    EXPECT_EQ(m.text, messages::kFixedStringReadFailed.text);
-    EXPECT_EQ(m.icon, MessageIcon::Error);
-  }
+  EXPECT_EQ(error, RomError::FixedStringReadFailed);
   // Earlier strings are still found after the failure.
   EXPECT_EQ(Lookup(1), Repeat("あ", 9));
 }
 
-TEST_F(FixedStringsTest, ReadFailureShowsItsMessageAndSeekFailureNone) {
+TEST_F(FixedStringsTest, ReadAndPositioningFailuresAreToldApart) {
   RomBuilder builder(RomLayout::Plain4MiB);
   builder.PutStrings(NumberedStrings(FixedStringCount));
   Open(builder.bytes(), {.failSeek = -1, .failRead = 0});
   EXPECT_EQ(Lookup(5), "");
-  EXPECT_FALSE(ok);
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, messages::kFixedStringReadFailed.text);
+  EXPECT_EQ(error, RomError::FixedStringReadFailed);
 
-  platform.shown.clear();
   Open(builder.bytes(), {.failSeek = 0});
   EXPECT_EQ(Lookup(5), "");
-  EXPECT_FALSE(ok);
-  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(error, RomError::PositioningFailed);
 }
 
 TEST_F(FixedStringsTest, HeaderShiftsTheTable) {
   OpenWithStrings(NumberedStrings(FixedStringCount), RomLayout::Headered4MiB);
-  EXPECT_EQ(rom.HeaderOffset, 512u);
+  EXPECT_EQ(rom.HeaderOffset(), 512u);
   EXPECT_EQ(Lookup(958), test::Cp932("９５８"));
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/native_files.h"
 #include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
@@ -139,12 +140,13 @@ class ReadItemRecordTest : public ::testing::Test {
   }
   bool Read(std::uint8_t i) {
     record = ItemRecord{};
-    return ReadItemRecord(rom, record, i);
+    error = ReadItemRecord(rom, record, i);
+    return error == RomError::None;
   }
 
   RomBuilder builder{RomLayout::Headered4MiB};
-  test::RecordingPlatform platform;
-  RomImage rom{platform};
+  RomImage rom;
+  RomError error = RomError::None;
   ItemRecord record{};
 };
 
@@ -163,7 +165,6 @@ TEST_F(ReadItemRecordTest, HeaderedImageReadsFirstAndLastRecordPastTheHeader) {
   EXPECT_EQ(record.index, 228);
   EXPECT_EQ(Describe(record), "price=228");
   EXPECT_EQ(std::string(record.name.data()), test::Cp932("サンプル"));
-  EXPECT_TRUE(platform.shown.empty());
 }
 
 TEST_F(ReadItemRecordTest, NumbersPastTheLastItemAreReadLikeAnyOther) {
@@ -183,29 +184,20 @@ TEST_F(ReadItemRecordTest, EmptyNameIsStoredAsThreeDashes) {
   EXPECT_EQ(std::string(record.name.data()), test::Cp932("－－－"));
 }
 
-TEST_F(ReadItemRecordTest, FailuresReturnFalseWithTheirMessages) {
-  // A read failure names the item data.
+TEST_F(ReadItemRecordTest, FailuresAreToldApart) {
   Open({.failRead = 0});
   EXPECT_FALSE(Read(3));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text,
-            test::Cp932("アイテムデータの読み込みに失敗"));
-  EXPECT_EQ(platform.shown[0].caption, test::Cp932("エラー"));
-  EXPECT_EQ(platform.shown[0].icon, MessageIcon::Error);
+  EXPECT_EQ(error, RomError::ItemReadFailed);
 
-  // A seek failure has no message.
-  platform.shown.clear();
   Open({.failSeek = 0});
   EXPECT_FALSE(Read(3));
-  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(error, RomError::PositioningFailed);
 
-  // A name that does not exist: the lookup's message.
+  // A name that does not exist: the lookup's failure.
   PutAtFilePosition(512 + 0x40043 + 19 * 9, {0xBF, 0x03});  // string 959
   Open();
   EXPECT_FALSE(Read(9));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text,
-            test::Cp932("指定された固定文字列は存在しない"));
+  EXPECT_EQ(error, RomError::NoSuchFixedString);
 }
 
 TEST(ReadItemRecordFileTest, ReadsFromARealFile) {
@@ -218,11 +210,10 @@ TEST(ReadItemRecordFileTest, ReadsFromARealFile) {
   const std::string path = dir / "rom.smc";
   test::WriteBytes(path, builder.bytes());
 
-  test::RecordingPlatform platform;
-  RomImage rom(platform);
-  ASSERT_TRUE(OpenRomImage(rom, path));
+  RomImage rom;
+  ASSERT_EQ(rom.Open(OpenExclusiveFile(path)), RomError::None);
   ItemRecord record{};
-  ASSERT_TRUE(ReadItemRecord(rom, record, 100));
+  ASSERT_EQ(ReadItemRecord(rom, record, 100), RomError::None);
   EXPECT_EQ(record.index, 100);
   EXPECT_EQ(Describe(record),
             "category=2 statType=5 statValue=4660 equipMask=259 genderLimit=2 "

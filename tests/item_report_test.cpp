@@ -10,6 +10,7 @@
 #include "app/run_sequence.h"
 #include "report/monster_report.h"
 #include "report/report_format.h"
+#include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
 
@@ -270,7 +271,7 @@ struct Workspace {
     const std::string path = dir / "rom.smc";
     test::WriteBytes(path, image);
     platform.answer = path;
-    return RunSequence(platform);
+    return RunSequence(platform, RunOptions{});
   }
   std::string Report(const char* name) const {
     return test::ReadText(dir.path() / name);
@@ -333,9 +334,10 @@ TEST_F(ItemDumpTest, ReportThatCannotBeCreatedFailsTheRun) {
 
 TEST_F(ItemDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
   const auto [monsters, items] = Reference(SmallRom());
-  // The monster report has 160 writes, one per entry; the item report's
-  // write 170 is its entry 170.
-  platform.reportFaults.failWrite = 170;
+  // A disk that takes the item report's first 170 entries and a byte more.
+  platform.faultyReport = ItemReportName;
+  platform.reportFaults.writeLimit =
+      static_cast<long long>(FirstEntries(items, 170).size()) + 1;
   EXPECT_FALSE(RunOn(SmallRom()));
   ExpectOnlyError("ItemData.txtの書き込みに失敗");
   EXPECT_EQ(Report(MonsterReportName), monsters);
@@ -343,11 +345,11 @@ TEST_F(ItemDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
 }
 
 #ifndef _WIN32
-TEST_F(ItemDumpTest, ReportOnAFullDeviceFailsTheRun) {
+TEST_F(ItemDumpTest, ReportNamingADeviceIsRefused) {
   const std::string monsters = Reference(SmallRom()).first;
   fs::create_symlink("/dev/full", dir.path() / ItemReportName);
   EXPECT_FALSE(RunOn(SmallRom()));
-  ExpectOnlyError("ItemData.txtの書き込みに失敗");
+  ExpectOnlyError("ItemData.txtが作成できません");
   EXPECT_EQ(Report(MonsterReportName), monsters);
 }
 #endif

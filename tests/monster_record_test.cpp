@@ -257,12 +257,13 @@ class ReadMonsterRecordTest : public ::testing::Test {
   }
   bool Read(std::uint8_t i) {
     record = MonsterRecord{};
-    return ReadMonsterRecord(rom, record, i);
+    error = ReadMonsterRecord(rom, record, i);
+    return error == RomError::None;
   }
 
   RomBuilder builder{RomLayout::Headered4MiB};
-  test::RecordingPlatform platform;
-  RomImage rom{platform};
+  RomImage rom;
+  RomError error = RomError::None;
   MonsterRecord record{};
 };
 
@@ -285,7 +286,6 @@ TEST_F(ReadMonsterRecordTest,
   EXPECT_EQ(std::string(record.name.data()), test::Cp932("サンプル"));
   // The drop item's name is the monster report's to fill.
   EXPECT_EQ(record.dropItemName[0], '\0');
-  EXPECT_TRUE(platform.shown.empty());
 }
 
 TEST_F(ReadMonsterRecordTest, EmptyNameIsStoredAsThreeDashes) {
@@ -295,26 +295,20 @@ TEST_F(ReadMonsterRecordTest, EmptyNameIsStoredAsThreeDashes) {
   EXPECT_EQ(std::string(record.name.data()), test::Cp932("－－－"));
 }
 
-TEST_F(ReadMonsterRecordTest, FailuresReturnFalseWithTheirMessages) {
+TEST_F(ReadMonsterRecordTest, FailuresAreToldApart) {
   Open({.failRead = 0});
   EXPECT_FALSE(Read(3));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text,
-            test::Cp932("モンスターデータの読み込みに失敗"));
-  EXPECT_EQ(platform.shown[0].caption, test::Cp932("エラー"));
-  EXPECT_EQ(platform.shown[0].icon, MessageIcon::Error);
+  EXPECT_EQ(error, RomError::MonsterReadFailed);
 
-  platform.shown.clear();
   Open({.failSeek = 0});
   EXPECT_FALSE(Read(3));
-  EXPECT_TRUE(platform.shown.empty());
+  EXPECT_EQ(error, RomError::PositioningFailed);
 
+  // A name that does not exist: the lookup's failure.
   PutAtFilePosition(512 + 0x20000 + 37 * 9, {0xBF, 0x03});  // string 959
   Open();
   EXPECT_FALSE(Read(9));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text,
-            test::Cp932("指定された固定文字列は存在しない"));
+  EXPECT_EQ(error, RomError::NoSuchFixedString);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/run_sequence.h"
 #include "report/item_report.h"
 #include "report/report_format.h"
+#include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
 
@@ -229,7 +230,7 @@ struct Workspace {
     const std::string path = dir / "rom.smc";
     test::WriteBytes(path, image);
     platform.answer = path;
-    return RunSequence(platform);
+    return RunSequence(platform, RunOptions{});
   }
   std::string Report(const char* name) const {
     return test::ReadText(dir.path() / name);
@@ -306,25 +307,28 @@ TEST_F(MonsterDumpTest, ReportThatCannotBeCreatedFailsTheRun) {
 
 TEST_F(MonsterDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
   const std::string monsters = ReferenceMonsters(SmallRom());
-  for (int k : {0, 5, 159}) {
-    Workspace run;
-    run.platform.reportFaults.failWrite = k;
-    EXPECT_FALSE(run.RunOn(SmallRom()));
-    ASSERT_EQ(run.platform.shown.size(), 1u);
-    EXPECT_EQ(run.platform.shown[0].text,
-              test::Cp932("MonsterData.txtの書き込みに失敗"));
-    EXPECT_EQ(run.Report(MonsterReportName),
-              FirstEntries(monsters, static_cast<unsigned>(k)))
-        << "write " << k;
-    EXPECT_FALSE(run.Exists(ItemReportName));
+  // Disks that take the first k entries, and a byte more or exactly.
+  for (unsigned k : {0u, 5u, 159u}) {
+    for (long long extra : {0, 1}) {
+      Workspace run;
+      run.platform.reportFaults.writeLimit =
+          static_cast<long long>(FirstEntries(monsters, k).size()) + extra;
+      EXPECT_FALSE(run.RunOn(SmallRom()));
+      ASSERT_EQ(run.platform.shown.size(), 1u);
+      EXPECT_EQ(run.platform.shown[0].text,
+                test::Cp932("MonsterData.txtの書き込みに失敗"));
+      EXPECT_EQ(run.Report(MonsterReportName), FirstEntries(monsters, k))
+          << "entries " << k;
+      EXPECT_FALSE(run.Exists(ItemReportName));
+    }
   }
 }
 
 #ifndef _WIN32
-TEST_F(MonsterDumpTest, ReportOnAFullDeviceFailsTheRun) {
+TEST_F(MonsterDumpTest, ReportNamingADeviceIsRefused) {
   fs::create_symlink("/dev/full", dir.path() / MonsterReportName);
   EXPECT_FALSE(RunOn(SmallRom()));
-  ExpectFailedMonsterDump("MonsterData.txtの書き込みに失敗");
+  ExpectFailedMonsterDump("MonsterData.txtが作成できません");
 }
 #endif
 

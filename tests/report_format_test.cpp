@@ -19,7 +19,8 @@ TEST(AppendFormat, AgreesWithSnprintfForTheReportsConversions) {
       char expected[64];
       std::snprintf(expected, sizeof expected, format, value);
       std::string text = "prefix";
-      AppendFormat(text, format, value);
+      const unsigned long values[] = {value};
+      AppendFormatted(text, format, values);
       EXPECT_EQ(text, std::string("prefix") + expected)
           << "format [" << format << "] value " << value;
     }
@@ -31,6 +32,12 @@ TEST(AppendFormat, AgreesWithSnprintfForTheReportsConversions) {
     AppendFormat(text, "\x94\x83\x92\x6C:%-lu ", value);
     EXPECT_EQ(text, expected);
   }
+  // Arguments of every unsigned width, checked against their conversions
+  // when compiled.
+  std::string text;
+  AppendFormat(text, "%u/%03X/%-lu/%%", std::uint8_t{7}, std::uint16_t{0xAB},
+               std::uint32_t{4000000000u});
+  EXPECT_EQ(text, "7/0AB/4000000000/%");
 }
 
 }  // namespace

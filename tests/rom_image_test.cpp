@@ -1,11 +1,12 @@
 // Opening a ROM image: which files are accepted, and where their data is.
+// (What the user is told about a refused file is the run's: see
+// run_sequence_test.cpp.)
 #include "rom/rom_image.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/messages.h"
 #include "platform/native_files.h"
 #include "rom/item_record.h"
 #include "sample_rom.h"
@@ -19,7 +20,9 @@ namespace fs = std::filesystem;
 
 class RomImageTest : public ::testing::Test {
  protected:
-  bool Open(const std::string& path) { return OpenRomImage(rom, path); }
+  RomError Open(const std::string& path) {
+    return rom.Open(OpenExclusiveFile(path));
+  }
   std::string SizedFile(std::uint64_t size) {
     const std::string path = dir / ("rom-" + std::to_string(size) + ".smc");
     WriteBytes(path, {});
@@ -30,17 +33,8 @@ class RomImageTest : public ::testing::Test {
                          const std::vector<std::uint8_t>& bytes) {
     test::WriteBytes(path, bytes);
   }
-  void ExpectRefused(const Message& message) {
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].text, message.text);
-    EXPECT_EQ(platform.shown[0].caption, message.caption);
-    EXPECT_EQ(platform.shown[0].icon, message.icon);
-    EXPECT_EQ(rom.file, nullptr);
-  }
-
   test::ScratchDir dir;
-  test::RecordingPlatform platform;
-  RomImage rom{platform};
+  RomImage rom;
 };
 
 TEST_F(RomImageTest, AcceptedSizesAndWhereTheirDataStarts) {
@@ -65,18 +59,17 @@ TEST_F(RomImageTest, AcceptedSizesAndWhereTheirDataStarts) {
     WriteBytes(path, builder.bytes());
     ASSERT_EQ(fs::file_size(path), c.size);
 
-    RomImage image(platform);
-    ASSERT_TRUE(OpenRomImage(image, path));
-    EXPECT_EQ(image.HeaderOffset, c.headerOffset);
+    RomImage image;
+    ASSERT_EQ(image.Open(OpenExclusiveFile(path)), RomError::None);
+    EXPECT_EQ(image.HeaderOffset(), c.headerOffset);
     for (auto [record, expected] : {std::pair{0u, first}, {228u, last}}) {
       std::array<std::uint8_t, ItemRecordSize> read{};
       std::size_t got = 0;
-      ASSERT_TRUE(SeekRom(image, ItemTableOffset + 19 * record));
-      ASSERT_TRUE(ReadRom(image, read.data(), read.size(), got));
+      ASSERT_TRUE(image.Seek(ItemTableOffset + 19 * record));
+      ASSERT_TRUE(image.Read(read.data(), read.size(), got));
       EXPECT_EQ(got, read.size());
       EXPECT_EQ(read, expected) << "record " << record;
     }
-    EXPECT_TRUE(platform.shown.empty());
   }
 }
 
@@ -86,26 +79,23 @@ TEST_F(RomImageTest, EveryOtherSizeIsRefusedAndTheFileClosed) {
         6291457ull, 6291968ull /* 6 MiB with a header */, 8388608ull,
         0x100400000ull /* 4 GiB + 4 MiB */}) {
     SCOPED_TRACE(size);
-    platform.shown.clear();
     const std::string path = SizedFile(size);
-    EXPECT_FALSE(Open(path));
-    ExpectRefused(messages::kWrongSize);
+    EXPECT_EQ(Open(path), RomError::WrongSize);
+    EXPECT_FALSE(rom.IsOpen());
     // Closed: it can be opened exclusively again at once.
     EXPECT_NE(OpenExclusiveFile(path), nullptr);
     fs::remove(path);
   }
 }
 
-TEST_F(RomImageTest, FilesThatCannotBeOpenedForReadAndWrite) {
+TEST_F(RomImageTest, FilesThatCannotBeOpened) {
   const std::string held = SizedFile(PlainRomSize);
   const std::unique_ptr<File> holder = OpenExclusiveFile(held);
   ASSERT_NE(holder, nullptr);
   for (const std::string& path :
        {dir / "missing.smc", dir.path().string(), held}) {
     SCOPED_TRACE(path);
-    platform.shown.clear();
-    EXPECT_FALSE(Open(path));
-    ExpectRefused(messages::kOpenFailed);
+    EXPECT_EQ(OpenExclusiveFile(path), nullptr);
   }
 }
 
@@ -116,8 +106,7 @@ TEST_F(RomImageTest, ReadOnlyFileIsRefused) {
   const std::string path = SizedFile(PlainRomSize);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
                             fs::perms::others_read);
-  EXPECT_FALSE(Open(path));
-  ExpectRefused(messages::kOpenFailed);
+  EXPECT_EQ(OpenExclusiveFile(path), nullptr);
 }
 
 }  // namespace

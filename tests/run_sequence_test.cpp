@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "app/messages.h"
 #include "platform/native_files.h"
-#include "report/item_report.h"
-#include "report/monster_report.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
 
@@ -37,11 +41,12 @@ class RunSequenceTest : public ::testing::Test {
 
   test::ScratchDir dir;
   test::RecordingPlatform platform;
+  RunOptions options;
   std::string romPath;
 };
 
 TEST_F(RunSequenceTest, RefusedChoiceShowsItsMessageAndWritesNothing) {
-  EXPECT_FALSE(RunSequence(platform));
+  EXPECT_FALSE(RunSequence(platform, options));
   EXPECT_EQ(platform.initialFileName, "*.smc;*.fig");
   ASSERT_EQ(platform.shown.size(), 1u);
   EXPECT_EQ(platform.shown[0].text, messages::kNoFileChosen.text);
@@ -58,7 +63,7 @@ TEST_F(RunSequenceTest, UnopenableOrWrongSizedRomTouchesNoReport) {
         {shortRom, &messages::kWrongSize}}) {
     platform.shown.clear();
     platform.answer = path;
-    EXPECT_FALSE(RunSequence(platform));
+    EXPECT_FALSE(RunSequence(platform, options));
     ASSERT_EQ(platform.shown.size(), 1u);
     EXPECT_EQ(platform.shown[0].caption, message->caption);
     EXPECT_TRUE(platform.created.empty());
@@ -75,7 +80,7 @@ TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
     }
   };
 
-  EXPECT_TRUE(RunSequence(platform));
+  EXPECT_TRUE(RunSequence(platform, options));
 
   EXPECT_EQ(platform.created,
             (std::vector<std::string>{MonsterReportName, ItemReportName}));
@@ -90,6 +95,141 @@ TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
   EXPECT_NE(OpenExclusiveFile(romPath), nullptr);
 }
 
+TEST_F(RunSequenceTest, EachReaderFailureShowsItsMessageAfterTheEntriesBefore) {
+  // The first read of the ROM is the monster table's; the drop items' and
+  // the strings' follow. A failed positioning stops the run silently.
+  const struct {
+    test::Faults faults;
+    const Message* message;
+  } cases[] = {
+      {{.failRead = 0}, &messages::kMonsterReadFailed},
+      {{.failRead = 1}, &messages::kFixedStringReadFailed},
+      {{.failRead = 2}, &messages::kItemReadFailed},
+      {{.failSeek = 0}, nullptr},
+  };
+  platform.answer = romPath;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message ? c.message->utf8Text : "positioning");
+    platform.shown.clear();
+    platform.romFaults = c.faults;
+    EXPECT_FALSE(RunSequence(platform, options));
+    if (c.message == nullptr) {
+      EXPECT_TRUE(platform.shown.empty());
+    } else {
+      ASSERT_EQ(platform.shown.size(), 1u);
+      EXPECT_EQ(platform.shown[0].text, c.message->text);
+    }
+    EXPECT_EQ(fs::file_size(dir.path() / MonsterReportName), 0u);
+    EXPECT_FALSE(ReportExists(ItemReportName));
+  }
+}
+
+TEST_F(RunSequenceTest, ChosenFormatsAreWrittenIntoTheOutputFolder) {
+  const test::ScratchDir out;
+  options.romPath = romPath;
+  options.outputDir = out.path().string();
+  options.formats = {Format::Json, Format::Html};
+  platform.reportDir = "";
+  EXPECT_TRUE(RunSequence(platform, options));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{ItemJsonName, MonsterJsonName,
+                                             HtmlName}));
+  EXPECT_FALSE(ReportExists(MonsterReportName));
+}
+
+TEST_F(RunSequenceTest, MachineReadableFileIsWholeOrLeftAsItWas) {
+  options.romPath = romPath;
+  options.formats = {Format::Csv, Format::Json};
+  const std::string old = "an older file";
+  test::WriteBytes(dir.path() / MonsterJsonName, {old.begin(), old.end()});
+  platform.faultyReport = MonsterJsonName;
+  platform.reportFaults.failWrite = 0;
+  EXPECT_FALSE(RunSequence(platform, options));
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].utf8Text, "MonsterData.jsonの書き込みに失敗");
+  EXPECT_EQ(test::ReadText(dir.path() / MonsterJsonName), old);
+  EXPECT_TRUE(ReportExists(MonsterCsvName));  // written before it, whole
+  EXPECT_FALSE(ReportExists(ItemJsonName));
+  // Nothing else is left behind: no temporary file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
+                          fs::directory_iterator()),
+            4);  // the ROM, its two CSV files and the old JSON file
+}
+
+TEST_F(RunSequenceTest, ExportNameThatIsAFolderCannotBeCreated) {
+  options.romPath = romPath;
+  options.formats = {Format::Html};
+  fs::create_directory(dir.path() / HtmlName);
+  EXPECT_FALSE(RunSequence(platform, options));
+  ASSERT_EQ(platform.shown.size(), 1u);
+  EXPECT_EQ(platform.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
+                          fs::directory_iterator()),
+            2);  // the ROM and the folder
+}
+
+// The program's arguments, parsed and acted on as by both front ends.
+TEST_F(RunSequenceTest, CommandLineOutcomesAndExitStatus) {
+  const std::string missing = (dir / "missing.smc");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool ran;  // whether the ROM was asked for or opened
+  } cases[] = {
+      {{"--help"}, 0, false},
+      {{"-h", romPath}, 0, false},
+      {{"--version"}, 0, false},
+      {{"--bogus"}, 2, false},
+      {{"--encoding", "utf-16", romPath}, 2, false},
+      {{"--format", "text,xml", romPath}, 2, false},
+      {{"--output-dir", missing, romPath}, 2, false},
+      {{romPath, romPath}, 2, false},
+      {{"--", romPath}, 0, true},
+      {{missing}, 1, true},
+      {{}, 0, true},  // asked, and refused: still 0
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    test::RecordingPlatform run;
+    run.reportDir = dir.path();
+    EXPECT_EQ(RunProgram(run, c.args), c.status);
+    EXPECT_EQ(!run.shown.empty(), c.ran);
+    EXPECT_EQ(run.usage.size(), c.ran ? 0u : 1u);
+  }
+}
+
+TEST(CommandLine, OptionsAndTheirValues) {
+  CommandLine line =
+      ParseCommandLine({"-o", "out", "--encoding", "utf-8", "--format",
+                        "csv,json", "--format", "csv", "--", "-h"});
+  ASSERT_EQ(line.action, CommandLine::Action::Run);
+  EXPECT_EQ(line.options.romPath, "-h");
+  EXPECT_EQ(line.options.outputDir, "out");
+  EXPECT_EQ(line.options.encoding, TextEncoding::Utf8);
+  EXPECT_EQ(line.options.formats,
+            (std::vector<Format>{Format::Csv, Format::Json}));
+
+  line = ParseCommandLine({"--format", "all"});
+  EXPECT_FALSE(line.options.romPath.has_value());
+  EXPECT_EQ(line.options.encoding, TextEncoding::ShiftJis);
+  EXPECT_EQ(line.options.formats.size(), 4u);
+
+  line = ParseCommandLine({"--version"});
+  EXPECT_EQ(line.text, std::string("zt8dump ") + ProgramVersion + "\n");
+
+  line = ParseCommandLine({"--encoding"});
+  ASSERT_EQ(line.action, CommandLine::Action::UsageError);
+  EXPECT_NE(line.text.find("--encoding"), std::string::npos) << line.text;
+  EXPECT_NE(line.text.find("usage: zt8dump [OPTIONS] [ROM]"),
+            std::string::npos);
+}
+
 #ifdef ZT8DUMP_PROGRAM
 // The program itself, as a user or a script runs it.
 struct ProgramRun {
@@ -98,8 +238,8 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun RunProgram(const test::ScratchDir& dir, const std::string& args,
-                      const std::string& input) {
+ProgramRun RunBinary(const test::ScratchDir& dir, const std::string& args,
+                     const std::string& input) {
   test::WriteBytes(dir / "stdin", {input.begin(), input.end()});
   const std::string command = "cd '" + dir.path().string() + "' && '" +
                               ZT8DUMP_PROGRAM + "' " + args +
@@ -136,7 +276,7 @@ TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
   for (const auto& c : cases) {
     SCOPED_TRACE("args [" + c.args + "] input [" + c.input + "]");
     fs::remove(dir.path() / MonsterReportName);
-    const ProgramRun run = RunProgram(dir, c.args, c.input);
+    const ProgramRun run = RunBinary(dir, c.args, c.input);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

@@ -27,9 +27,14 @@ RomError RomImage::Open(std::unique_ptr<File> file) {
   if (!file || !file->Size(size) || !HeaderOffsetForSize(size, headerOffset)) {
     return RomError::WrongSize;  // `file` is closed on the way out
   }
+  Attach(std::move(file), headerOffset);
+  return RomError::None;
+}
+
+void RomImage::Attach(std::unique_ptr<File> file, std::uint32_t headerOffset) {
+  Close();
   file_ = std::move(file);
   headerOffset_ = headerOffset;
-  return RomError::None;
 }
 
 void RomImage::Close() {

@@ -59,6 +59,8 @@ class RomImage {
   // is none of the accepted sizes (the file is then closed). What was read
   // of an earlier file is dropped.
   RomError Open(std::unique_ptr<File> file);
+  // Takes a file already accepted, with its header offset.
+  void Attach(std::unique_ptr<File> file, std::uint32_t headerOffset);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   std::uint32_t HeaderOffset() const { return headerOffset_; }

@@ -101,7 +101,8 @@ bool RecordingPlatform::ChooseRomFile(std::string& path) {
 
 void RecordingPlatform::ShowMessage(const Message& message) {
   shown.push_back({std::string(message.text), std::string(message.caption),
-                   message.icon, message.success});
+                   std::string(message.utf8Text), message.icon,
+                   message.success});
 }
 
 std::unique_ptr<File> RecordingPlatform::OpenExclusive(
@@ -113,7 +114,12 @@ std::unique_ptr<File> RecordingPlatform::CreateAlways(const std::string& path) {
   if (beforeCreate) beforeCreate(path);
   created.push_back(path);
   return WithFaults(CreateFileAlways((reportDir / path).string()),
-                    reportFaults);
+                    FaultsFor(path));
+}
+
+Faults RecordingPlatform::FaultsFor(const std::string& report) const {
+  return faultyReport.empty() || faultyReport == report ? reportFaults
+                                                        : Faults{};
 }
 
 void RecordingPlatform::ShowUsage(std::string_view text, bool) {
@@ -126,7 +132,7 @@ std::unique_ptr<File> RecordingPlatform::CreateTemporary(
   created.push_back(path);
   std::unique_ptr<File> file =
       CreateTemporaryFile((reportDir / path).string(), temporaryPath);
-  return WithFaults(std::move(file), reportFaults);
+  return WithFaults(std::move(file), FaultsFor(path));
 }
 
 bool RecordingPlatform::Replace(const std::string& temporaryPath,

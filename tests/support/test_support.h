@@ -23,6 +23,7 @@ std::string Cp932(std::string_view utf8);
 struct ShownMessage {
   std::string text;
   std::string caption;
+  std::string utf8Text;
   MessageIcon icon;
   bool success;
 };
@@ -76,8 +77,9 @@ class RecordingPlatform final : public Platform {
 
   std::optional<std::string> answer;
   std::filesystem::path reportDir = ".";
-  Faults romFaults;     // applied to the opened ROM file
-  Faults reportFaults;  // applied to each created report, per report
+  Faults romFaults;          // applied to the opened ROM file
+  Faults reportFaults;       // applied to each created report, per report
+  std::string faultyReport;  // when set, the only report that gets them
   // Called with each report's name just before it is created.
   std::function<void(const std::string&)> beforeCreate;
 
@@ -85,6 +87,9 @@ class RecordingPlatform final : public Platform {
   std::vector<ShownMessage> shown;
   std::vector<std::string> usage;    // help, version and usage-error texts
   std::vector<std::string> created;  // report names, in order
+
+ private:
+  Faults FaultsFor(const std::string& report) const;
 };
 
 // A fresh empty folder, removed with everything in it when it goes.
