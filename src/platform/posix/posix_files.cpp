@@ -1,19 +1,31 @@
-// Files on POSIX systems. Windows opens the ROM and the reports with no
-// sharing; here a non-blocking exclusive flock stands for that, so a second
-// open of the same file (by this or another process) is refused.
+// Files on POSIX systems. The ROM is opened read-only: nothing done through
+// its descriptor can change it. Windows opens the ROM and the reports with no
+// sharing; here two locks stand for that, so that a second open of the same
+// file (by this or another process) is refused:
+// - an exclusive flock, which other flock users respect;
+// - a POSIX record lock (a read lock on the ROM, a write lock on a report),
+//   which conflicts with the locks that lockf and fcntl take.
+// Both are advisory: a program that takes no lock is not kept out.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/native_files.h"
 
 namespace zt8 {
 namespace {
 
-// An open descriptor; closing it also drops its lock.
+#ifdef PATH_MAX
+constexpr std::size_t kPathLimit = PATH_MAX;
+#else
+constexpr std::size_t kPathLimit = 4096;
+#endif
+
+// An open descriptor; closing it also drops its locks.
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -81,37 +93,112 @@ class PosixFile final : public File {
   int fd_;
 };
 
-// Takes the lock that stands for "no sharing", or closes the descriptor.
-std::unique_ptr<PosixFile> LockedFile(int fd) {
-  if (fd < 0) {
-    return nullptr;
+// A path the system can open as given: c_str() would cut a path at its
+// first NUL byte and open another file, and a path of PATH_MAX bytes or
+// more names none.
+bool UsablePath(const std::string& path) {
+  return !path.empty() && path.size() < kPathLimit &&
+         path.find('\0') == std::string::npos;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// O_NONBLOCK served only the open (a FIFO must not make it wait).
+bool ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The flock that other flock users respect.
+bool TakeFlock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    return true;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return nullptr;
+  // Where flock is carried out with record locks (NFS), an exclusive one
+  // needs a descriptor open for writing; on the read-only ROM a shared one
+  // still keeps every writer's lock out.
+  return errno == EBADF && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+}
+
+// The whole-file record lock that lockf and fcntl users respect: on Linux an
+// open-file-description lock, which belongs to this descriptor alone (so it
+// conflicts with this process's own other opens, as the flock does, and is
+// not dropped when some other descriptor of the file is closed); elsewhere,
+// or on a kernel without them, a classic process lock.
+bool TakeRecordLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end of the file, however long it grows
+#ifdef F_OFD_SETLK
+  lock.l_pid = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    return true;
   }
-  return std::make_unique<PosixFile>(fd);
+  if (errno != EINVAL) {
+    return false;
+  }
+#endif
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
 }  // namespace
 
 std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
-  return LockedFile(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (!UsablePath(path)) {
+    return nullptr;
+  }
+  // Only a regular file can be a ROM image. A directory, a device or a FIFO
+  // is refused before it is opened: opening a device may act on it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
+  // A file the user may not write is refused, as it has always been, though
+  // it is only ever read (root may write any file, so root is not refused).
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return nullptr;
+  }
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd);
+  // The file may have been replaced since the stat.
+  if (!IsRegularFile(fd) || !ClearNonBlocking(fd) || !TakeFlock(fd) ||
+      !TakeRecordLock(fd, F_RDLCK)) {
+    return nullptr;
+  }
+  return file;
 }
 
 std::unique_ptr<File> CreateFileAlways(const std::string& path) {
-  // Truncate only once the lock is held, so a report that another process
-  // holds is refused untouched.
-  std::unique_ptr<PosixFile> file = LockedFile(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!file) {
+  if (!UsablePath(path)) {
     return nullptr;
   }
-  // Devices (such as a report name linked to one) cannot be truncated, and
-  // a new file need not be.
-  struct stat info {};
-  if (::fstat(file->fd(), &info) == 0 && S_ISREG(info.st_mode) &&
-      info.st_size != 0 && ::ftruncate(file->fd(), 0) != 0) {
+  // O_NONBLOCK: a FIFO with no reader fails at once instead of waiting for
+  // one; any FIFO, device or socket is refused below, before anything is
+  // truncated.
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd);
+  if (!IsRegularFile(fd) || !ClearNonBlocking(fd) || !TakeFlock(fd) ||
+      !TakeRecordLock(fd, F_WRLCK)) {
+    return nullptr;
+  }
+  // Truncated only once the locks are held, so that a report another
+  // process holds is refused untouched; a new, empty file need not be.
+  std::uint64_t size = 0;
+  if (!file->Size(size) || (size != 0 && ::ftruncate(fd, 0) != 0)) {
     return nullptr;
   }
   return file;

@@ -1,9 +1,11 @@
 #include "platform/posix/terminal_platform.h"
 
-#include <iconv.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <utility>
 
 #include "platform/native_files.h"
@@ -11,75 +13,72 @@
 namespace zt8 {
 namespace {
 
+#ifdef PATH_MAX
+constexpr std::size_t kPathLimit = PATH_MAX;
+#else
+constexpr std::size_t kPathLimit = 4096;
+#endif
+
+// The most of an answer that is read: a path shorter than PATH_MAX, its
+// carriage return and its line feed. A longer line names no file (its
+// first bytes are kept, and opening them fails), and reading stops there
+// whatever standard input is (/dev/zero has no line end).
+constexpr std::size_t kAnswerLimit = kPathLimit + 1;
+
+// A descriptor that was handed over in non-blocking mode answers EAGAIN
+// instead of waiting; wait here instead.
+void WaitFor(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(fd, POLLOUT);
+      continue;
+    }
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-// Reads one line of standard input, without its line end. False at the end
-// of input before any byte.
+// Reads one line of standard input, without its line end, in blocks and at
+// most kAnswerLimit bytes of it. False at the end of input (or a read
+// error) before any byte.
 bool ReadLine(std::string& line) {
-  line.clear();
-  char c = 0;
-  bool any = false;
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+  char buffer[kAnswerLimit];
+  std::size_t have = 0;
+  bool ended = false;  // a line end was read
+  while (have < sizeof buffer) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer + have, sizeof buffer - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return any;
-    any = true;
-    if (c == '\n') break;
-    line += c;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(STDIN_FILENO, POLLIN);
+      continue;
+    }
+    if (n <= 0) break;
+    const void* end =
+        std::memchr(buffer + have, '\n', static_cast<std::size_t>(n));
+    if (end != nullptr) {
+      have = static_cast<std::size_t>(static_cast<const char*>(end) - buffer);
+      ended = true;
+      break;
+    }
+    have += static_cast<std::size_t>(n);
   }
+  if (have == 0 && !ended) {
+    return false;
+  }
+  line.assign(buffer, have);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
-// An iconv conversion descriptor, closed when it goes.
-class Converter {
- public:
-  Converter() : cd_(::iconv_open("UTF-8", "CP932")) {}
-  ~Converter() {
-    if (ok()) ::iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
-
-std::string ShiftJisToUtf8(std::string_view text) {
-  Converter converter;
-  if (!converter.ok()) {
-    return std::string(text);
-  }
-  std::string out;
-  std::string input(text);
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  char buffer[256];
-  while (inLeft > 0) {
-    char* next = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t result =
-        ::iconv(converter.get(), &in, &inLeft, &next, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(next - buffer));
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      out += *in;  // keep a byte the conversion refuses, and go on
-      ++in;
-      --inLeft;
-    }
-  }
-  return out;
-}
 
 TerminalPlatform::TerminalPlatform(std::optional<std::string> romPath)
     : romPath_(std::move(romPath)) {}
@@ -101,14 +100,16 @@ bool TerminalPlatform::ChooseRomFile(std::string& path) {
 }
 
 void TerminalPlatform::ShowMessage(const Message& message) {
-  // ": " and the line end are the same bytes in both encodings, so the
-  // line is converted in one go.
-  std::string line(message.caption);
+  // The UTF-8 texts the message carries: nothing is converted (or loaded)
+  // now, so the line shows even when no more files can be opened. One write,
+  // so that the line is not mixed with another program's output.
+  std::string line;
+  line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
+  line += message.utf8Caption;
   line += ": ";
-  line += message.text;
+  line += message.utf8Text;
   line += '\n';
-  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO,
-           ShiftJisToUtf8(line));
+  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
 }
 
 std::unique_ptr<File> TerminalPlatform::OpenExclusive(const std::string& path) {

@@ -15,7 +15,8 @@ class TerminalPlatform final : public Platform {
   explicit TerminalPlatform(std::optional<std::string> romPath);
 
   // Asks for the path on standard input, showing the initial text as the
-  // hint. An empty answer or the end of input is a refusal.
+  // hint (on a terminal). An empty answer or the end of input is a refusal;
+  // an answer longer than any path is returned cut, and fails to open.
   bool ChooseRomFile(std::string& path) override;
 
   // Prints "CAPTION: TEXT" as UTF-8: the completion message on standard
@@ -28,9 +29,5 @@ class TerminalPlatform final : public Platform {
  private:
   std::optional<std::string> romPath_;
 };
-
-// Converts Shift-JIS (code page 932) text to UTF-8 with the system's iconv.
-// Bytes it cannot convert are kept as they are.
-std::string ShiftJisToUtf8(std::string_view text);
 
 }  // namespace zt8
