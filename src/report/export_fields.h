@@ -1,0 +1,69 @@
+// The field texts that the exports (CSV, JSON, HTML) share, in UTF-8: the
+// names, the labels of the text reports and their mask, ability and tag
+// texts. Used by the renderers of this folder only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/records.h"
+
+namespace zt8::exports {
+
+// Resistance labels, by index into MonsterRecord::resistances.
+inline constexpr std::array<std::string_view, ResistanceCount>
+    ResistanceLabels = {"炎", "氷", "バ", "デ", "死", "砕", "眠",
+                        "封", "減", "幻", "吸", "乱", "遅", "光"};
+
+// Class initials by bit number of a class mask.
+inline constexpr std::array<std::string_view, ClassCount> ClassInitials = {
+    "勇", "戦", "魔", "僧", "武", "賢", "商", "遊", "盗"};
+
+// A name as the text reports show it (the bytes up to the first NUL), in
+// UTF-8.
+std::string NameText(const Name& name);
+
+// The label of an equipment category 0..4 ("武器" ...); none for others.
+std::optional<std::string_view> CategoryLabel(std::uint8_t category);
+
+// The name of the ability of statType 1..6 ("攻撃力" ...); none for others.
+std::optional<std::string_view> StatLabel(std::uint8_t statType);
+
+// "women", "any" or "men", as genderLimit 1, 2 and 0 or 3 mean.
+std::string_view GenderWord(std::uint8_t genderLimit);
+
+// The item flags as the text report's tags read them.
+bool IsReusable(const ItemRecord& item);  // else a consumable
+bool IsSellable(const ItemRecord& item);
+bool IsValuable(const ItemRecord& item);
+bool IsCursed(const ItemRecord& item);
+bool IsSortable(const ItemRecord& item);  // else left alone by the sorting
+bool IsEventItem(const ItemRecord& item);
+
+// The selling price: three quarters of the price, rounded down.
+std::uint32_t SellingPrice(const ItemRecord& item);
+
+// The report's nine-character class mask text, e.g. "勇戦・・・賢商遊盗".
+std::string ClassMaskText(std::uint16_t mask);
+
+// The report's ability text, e.g. "攻撃力:+12" or "(上昇能力値なし)".
+std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue);
+
+// The report's mark of a resistance grade 0..3 ("×", "△", "○", "◎");
+// empty for any other value.
+std::string ResistanceMark(std::uint8_t grade);
+
+// The report's tags of an item, e.g. "(女性専用)(消耗品)"; empty when none.
+std::string ItemTags(const ItemRecord& item);
+
+// Text with & < > " ' replaced by their HTML character references.
+std::string EscapeHtml(std::string_view text);
+
+// Appends one CSV field: quoted (with quotes doubled) when it holds a comma,
+// a double quote, CR or LF; as it is otherwise.
+void AppendCsvField(std::string& line, std::string_view field);
+
+}  // namespace zt8::exports
