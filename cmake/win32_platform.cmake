@@ -9,6 +9,7 @@ if(MINGW)
 endif()
 
 add_library(zt8platform STATIC
+  src/platform/win32/output_files.cpp
   src/platform/win32/win32_files.cpp
   src/platform/win32/win32_platform.cpp
   src/platform/win32/wide_text.cpp

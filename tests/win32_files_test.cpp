@@ -262,11 +262,8 @@ TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {
   EXPECT_EQ(size, 0x100000000ULL + PlainRomSize);
   file.reset();
 
-  test::RecordingPlatform platform;
-  RomImage rom(platform);
-  EXPECT_FALSE(OpenRomImage(rom, Utf8(path)));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].caption, messages::kWrongSize.caption);
+  RomImage rom;
+  EXPECT_EQ(rom.Open(OpenExclusiveFile(Utf8(path))), RomError::WrongSize);
   // Refused and closed: the file can be opened again at once.
   EXPECT_NE(OpenExclusiveFile(Utf8(path)), nullptr);
 }

@@ -15,4 +15,9 @@ std::unique_ptr<File> OpenExclusiveFile(const std::string& path);
 // Creates or truncates a file for writing, shared with nobody.
 std::unique_ptr<File> CreateFileAlways(const std::string& path);
 
+#ifdef _WIN32
+// Creates a file that does not exist yet, for writing, shared with nobody.
+std::unique_ptr<File> CreateNewFile(const std::string& path);
+#endif
+
 }  // namespace zt8

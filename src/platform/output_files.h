@@ -15,7 +15,7 @@ std::unique_ptr<File> CreateTemporaryFile(const std::string& path,
                                           std::string& temporaryPath);
 
 // Moves `temporaryPath` over `path` in one step.
-bool ReplaceFile(const std::string& temporaryPath, const std::string& path);
+bool MoveFileOver(const std::string& temporaryPath, const std::string& path);
 
 // Removes a file; nothing happens when it is not there.
 void RemoveFile(const std::string& path);

@@ -137,7 +137,7 @@ std::unique_ptr<File> RecordingPlatform::CreateTemporary(
 
 bool RecordingPlatform::Replace(const std::string& temporaryPath,
                                 const std::string& path) {
-  return ReplaceFile(temporaryPath, (reportDir / path).string());
+  return MoveFileOver(temporaryPath, (reportDir / path).string());
 }
 
 void RecordingPlatform::Remove(const std::string& temporaryPath) {

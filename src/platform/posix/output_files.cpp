@@ -69,7 +69,7 @@ std::unique_ptr<File> CreateTemporaryFile(const std::string& path,
   return std::make_unique<TemporaryFile>(fd);
 }
 
-bool ReplaceFile(const std::string& temporaryPath, const std::string& path) {
+bool MoveFileOver(const std::string& temporaryPath, const std::string& path) {
   return std::rename(temporaryPath.c_str(), path.c_str()) == 0;
 }
 

@@ -120,4 +120,8 @@ std::unique_ptr<File> CreateFileAlways(const std::string& path) {
   return Open(path, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+std::unique_ptr<File> CreateNewFile(const std::string& path) {
+  return Open(path, GENERIC_WRITE, CREATE_NEW);
+}
+
 }  // namespace zt8

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/native_files.h"
+#include "platform/output_files.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
 
@@ -79,12 +80,37 @@ void Win32Platform::ShowMessage(const Message& message) {
   ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
 }
 
+void Win32Platform::ShowUsage(std::string_view text, bool error) {
+  std::wstring wide;
+  if (!Utf8ToWide(text, wide)) wide = L"zt8dump";
+  ::MessageBoxW(nullptr, wide.c_str(), L"zt8dump",
+                MB_OK | (error ? MB_ICONERROR : 0));
+}
+
 std::unique_ptr<File> Win32Platform::OpenExclusive(const std::string& path) {
   return OpenExclusiveFile(path);
 }
 
 std::unique_ptr<File> Win32Platform::CreateAlways(const std::string& path) {
   return CreateFileAlways(path);
+}
+
+std::unique_ptr<File> Win32Platform::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  return CreateTemporaryFile(path, temporaryPath);
+}
+
+bool Win32Platform::Replace(const std::string& temporaryPath,
+                            const std::string& path) {
+  return MoveFileOver(temporaryPath, path);
+}
+
+void Win32Platform::Remove(const std::string& temporaryPath) {
+  RemoveFile(temporaryPath);
+}
+
+bool Win32Platform::IsWritableFolder(const std::string& path) {
+  return zt8::IsWritableFolder(path);
 }
 
 }  // namespace zt8

@@ -22,8 +22,18 @@ class Win32Platform final : public Platform {
   // A modal message box with an OK button, and the error icon for errors.
   void ShowMessage(const Message& message) override;
 
+  // A box with the caption "zt8dump": the help, the version, or a usage
+  // error (with the error icon).
+  void ShowUsage(std::string_view text, bool error) override;
+
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
   std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporaryPath) override;
+  bool Replace(const std::string& temporaryPath,
+               const std::string& path) override;
+  void Remove(const std::string& temporaryPath) override;
+  bool IsWritableFolder(const std::string& path) override;
 
  private:
   std::optional<std::string> romPath_;
