@@ -1,4 +1,4 @@
-// zt8-e2e-rom OUT KIND [4m|4m-header|6m]
+// zt8-e2e-rom OUT KIND [4m|4m-header|6m [SEED]]
 // Writes the damaged or unusual ROM images that the end-to-end tests and the
 // memory benchmark feed to the program. Everything in them is made up.
 //
@@ -13,7 +13,11 @@
 //   long-table             random codes from the string table to the end of
 //                          the file, with the 959 terminators spread evenly
 //                          so that string 958 ends at the file's last byte
+//
+// SEED (1 by default) chooses the made-up names and records of the sample
+// that every kind starts from: two seeds give two different images.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +53,7 @@ int Usage() {
   std::fputs(
       "usage: zt8-e2e-rom OUT sample|noise|no-terminator|"
       "bad-name-first-monster|bad-name-last-item|overlong-names|long-table "
-      "[4m|4m-header|6m]\n",
+      "[4m|4m-header|6m [SEED]]\n",
       stderr);
   return 2;
 }
@@ -83,12 +87,12 @@ std::uint8_t* Item(std::vector<std::uint8_t>& rom, RomLayout layout,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
+  if (argc < 3 || argc > 5) {
     return Usage();
   }
   const std::string out = argv[1];
   const std::string kind = argv[2];
-  const std::string layoutName = argc == 4 ? argv[3] : "4m";
+  const std::string layoutName = argc >= 4 ? argv[3] : "4m";
   RomLayout layout = RomLayout::Plain4MiB;
   if (layoutName == "4m-header") {
     layout = RomLayout::Headered4MiB;
@@ -100,6 +104,14 @@ int main(int argc, char** argv) {
 
   zt8::sample::SampleOptions options;
   options.layout = layout;
+  if (argc == 5) {
+    char* end = nullptr;
+    const unsigned long seed = std::strtoul(argv[4], &end, 10);
+    if (*argv[4] == '\0' || *end != '\0' || seed > 0xFFFFFFFFul) {
+      return Usage();
+    }
+    options.seed = static_cast<std::uint32_t>(seed);
+  }
   std::vector<std::uint8_t> rom = zt8::sample::BuildSampleRom(options);
   Noise noise(static_cast<std::uint32_t>(rom.size()));
   const std::size_t tableStart = TableStart(layout);
