@@ -156,6 +156,7 @@ run() {
     # program: `timeout` itself would not start under a small one. That
     # shell also closes the descriptors below the limit that the program
     # was not meant to inherit (ctest passes on its log as descriptor 3).
+    # shellcheck disable=SC2016  # expanded by that shell
     [ -z "$nofile" ] || inner=("$BASH" -c '
       for ((fd = 3; fd < $0; fd++)); do eval "exec $fd>&-"; done
       ulimit -n "$0" || exit 125
@@ -170,7 +171,9 @@ run() {
   out=$(cat "$work/stdout.txt")
   err=$(cat "$work/stderr.txt")
   [ "$rc" -ne 125 ] || fail "the limits could not be set"
-  [ "$rc" -ne 124 ] && [ "$rc" -ne 137 ] || fail "the run did not end within ${RUN_TIMEOUT}s"
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    fail "the run did not end within ${RUN_TIMEOUT}s"
+  fi
   [ "$(rom_print)" = "$rom_before" ] || fail "the ROM file was changed"
 }
 
@@ -584,10 +587,10 @@ case $case_name in
     rom=$work/rom.smc
     make_rom "$rom" sample
     "$zt8dump" "$rom" >/dev/null || { echo "the reference run failed" >&2; exit 1; }
-    monster_kib=$((($(stat -c %s MonsterData.txt) + 4095) / 4096 * 4))
+    monster_pages=$((($(stat -c %s MonsterData.txt) + 4095) / 4096))
     rm MonsterData.txt ItemData.txt
     size_kib=64
-    [ "$case_name" = item-report-disk-full ] && size_kib=$((monster_kib + 8))
+    [ "$case_name" = item-report-disk-full ] && size_kib=$((monster_pages * 4 + 8))
     mkdir disk
     mount -t tmpfs -o "size=${size_kib}k,mode=0755" tmpfs disk ||
       skip "cannot mount a file system here"
@@ -654,6 +657,7 @@ case $case_name in
     rom=$work/rom.smc
     make_rom "$rom" sample
     mkfifo pipe
+    # shellcheck disable=SC2094  # one FIFO, opened at both ends on purpose
     exec 7<>pipe 8>pipe
     exec 7<&-
     run --stdout-fd 8 "$rom"
@@ -691,8 +695,10 @@ case $case_name in
     rom=$work/b.smc
     b_before=$(rom_print)
     for r in a b; do
-      mkdir "ref-$r" && (cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null) ||
-        { echo "reference run $r failed" >&2; exit 1; }
+      if ! (mkdir "ref-$r" && cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null); then
+        echo "reference run $r failed" >&2
+        exit 1
+      fi
     done
     cmp -s ref-a/MonsterData.txt ref-b/MonsterData.txt &&
       { echo "the two ROMs give the same monster report" >&2; exit 1; }
@@ -711,22 +717,22 @@ case $case_name in
       echo mixed
     }
     pairs=40 both=0 one=0
+    declare -A status
     for i in $(seq "$pairs"); do
       timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../a.smc >a.out 2>a.err &
       pid_a=$!
       timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../b.smc >b.out 2>b.err &
       pid_b=$!
-      wait "$pid_a"; rc_a=$?
-      wait "$pid_b"; rc_b=$?
+      wait "$pid_a"; status[a]=$?
+      wait "$pid_b"; status[b]=$?
       done_runs=""
       for r in a b; do
-        rc_r=rc_$r
         out_r=$(cat "$r.out") err_r=$(cat "$r.err")
-        if [ "${!rc_r}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
+        if [ "${status[$r]}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
           done_runs+=$r
-        elif [ "${!rc_r}" -ne 1 ] || [ -n "$out_r" ] ||
+        elif [ "${status[$r]}" -ne 1 ] || [ -n "$out_r" ] ||
           { [ "$err_r" != "$MONSTER_NOT_CREATED" ] && [ "$err_r" != "$ITEM_NOT_CREATED" ]; }; then
-          fail "pair $i, run $r: status ${!rc_r}, stdout '$out_r', stderr '$err_r'"
+          fail "pair $i, run $r: status ${status[$r]}, stdout '$out_r', stderr '$err_r'"
         fi
       done
       left=$(pair_of)
