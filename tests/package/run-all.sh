@@ -122,9 +122,15 @@ if ! file -b build-pkg/zt8dump | grep -q 'dynamically linked'; then
 fi
 
 case_deb_lintian() {
-  lintian --fail-on error,warning --display-info --show-overrides "$deb" \
-    >"$tmp/lintian.log" 2>&1 || fail "lintian:"
+  # Every tag is shown, the overridden ones too (O:); an error (E:) or a
+  # warning (W:) fails. (With --show-overrides, lintian's own --fail-on
+  # would count the overridden tags as well.)
+  lintian --fail-on none --display-info --show-overrides "$deb" \
+    >"$tmp/lintian.log" 2>&1 || fail "lintian exited with $?"
   grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/  /'
+  if grep -qE '^[EW]: ' "$tmp/lintian.log"; then
+    fail "lintian reports errors or warnings"
+  fi
 }
 
 case_deb_contents() {
