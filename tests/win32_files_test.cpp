@@ -123,7 +123,7 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
   }
 }
 
-TEST_F(Win32FilesTest, FilesThatCannotBeOpenedForReadAndWrite) {
+TEST_F(Win32FilesTest, FilesThatCannotBeTheRom) {
   const std::string readOnly = Existing("read-only.smc", "rom");
   ASSERT_TRUE(
       ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -136,16 +136,30 @@ TEST_F(Win32FilesTest, FilesThatCannotBeOpenedForReadAndWrite) {
       {"folder", Utf8(dir.path())},
       {"empty path", ""},
       {"not UTF-8", Utf8(dir.path()) + "\\\xFF\xFE.smc"},
+      // Refused by its attribute, though the ROM is only ever read (and
+      // though Wine run by root could write it).
+      {"read-only file", readOnly},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(OpenExclusiveFile(c.path), nullptr);
   }
-  // Wine run by root writes read-only files; Windows never does.
-  if (!test::RunningAsRoot()) {
-    EXPECT_EQ(OpenExclusiveFile(readOnly), nullptr) << "read-only file";
-  }
   ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_NE(OpenExclusiveFile(readOnly), nullptr);
+}
+
+TEST_F(Win32FilesTest, TheRomIsOpenedForReadingOnly) {
+  const std::string path = Existing("rom.smc", "rom");
+  std::unique_ptr<File> rom = OpenExclusiveFile(path);
+  ASSERT_NE(rom, nullptr);
+  EXPECT_EQ(Contents(*rom), "rom");
+  ASSERT_TRUE(rom->Seek(0));
+  EXPECT_FALSE(WriteText(*rom, "written"));
+  std::uint64_t size = 0;
+  ASSERT_TRUE(rom->Size(size));
+  EXPECT_EQ(size, 3u);
+  rom.reset();
+  EXPECT_EQ(test::ReadText(PathOf(path)), "rom");
 }
 
 TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {
@@ -198,20 +212,30 @@ TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
   EXPECT_FALSE(report->Read(buffer, sizeof buffer, got));
 }
 
-TEST_F(Win32FilesTest, SeekFailureIsReported) {
-  // A pipe has no position; the layer opens one as it opens any file.
+TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
+  // A named pipe with a server waiting, and the NUL device: both open, but
+  // neither is a file on a disk.
   const std::wstring name =
       L"\\\\.\\pipe\\zt8test-" + std::to_wstring(::GetCurrentProcessId());
-  HANDLE server =
-      ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
-                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  HANDLE server = ::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  std::string utf8Name;
-  ASSERT_TRUE(WideToUtf8(name, utf8Name));
-  std::unique_ptr<File> pipe = OpenExclusiveFile(utf8Name);
-  ASSERT_NE(pipe, nullptr);
-  EXPECT_FALSE(pipe->Seek(0));
-  pipe.reset();
+  std::string pipe;
+  ASSERT_TRUE(WideToUtf8(name, pipe));
+  using Opener = std::unique_ptr<File> (*)(const std::string&);
+  const struct {
+    const char* name;
+    Opener open;
+  } openers[] = {{"OpenExclusiveFile", &OpenExclusiveFile},
+                 {"CreateFileAlways", &CreateFileAlways},
+                 {"CreateNewFile", &CreateNewFile}};
+  for (const auto& opener : openers) {
+    for (const std::string& path : {pipe, std::string("NUL")}) {
+      SCOPED_TRACE(std::string(opener.name) + " " + path);
+      EXPECT_EQ(opener.open(path), nullptr);
+    }
+  }
   ::CloseHandle(server);
 }
 

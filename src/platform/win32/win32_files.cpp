@@ -1,8 +1,9 @@
-// Files on Windows: the ROM is opened for reading and writing with no
-// sharing, and only if it exists; a report is created for writing with no
-// sharing, replacing any file of that name. Paths arrive as UTF-8 and are
-// opened with the wide API, so that any file name works whatever the
-// system's ANSI code page.
+// Files on Windows: the ROM is opened for reading only, with no sharing, and
+// only if it exists; a report is opened for writing with no sharing, and
+// emptied, or created. Either must be an ordinary file on a disk: a pipe, a
+// console or a device such as NUL is refused (a report before it is
+// emptied). Paths arrive as UTF-8 and are opened with the wide API, so that
+// any file name works whatever the system's ANSI code page.
 #include <windows.h>
 
 #include <algorithm>
@@ -63,6 +64,13 @@ class Win32File final : public File {
     return true;
   }
 
+  // Cuts the file to nothing; the next write goes to its start.
+  bool Truncate() {
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) &&
+           ::SetEndOfFile(handle_);
+  }
+
   bool Write(const void* data, std::size_t count) override {
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
@@ -96,8 +104,10 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-std::unique_ptr<File> Open(const std::string& path, DWORD access,
-                           DWORD creation) {
+// Opens `path` with no sharing. Null unless the handle is an ordinary file
+// on a disk (not a folder); `attributes` then holds the file's attributes.
+std::unique_ptr<Win32File> Open(const std::string& path, DWORD access,
+                                DWORD creation, DWORD& attributes) {
   std::wstring widePath;
   if (path.empty() || !Utf8ToWide(path, widePath)) {
     return nullptr;
@@ -107,21 +117,46 @@ std::unique_ptr<File> Open(const std::string& path, DWORD access,
   if (handle == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  return std::make_unique<Win32File>(handle);
+  auto file = std::make_unique<Win32File>(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return nullptr;
+  }
+  attributes = info.dwFileAttributes;
+  return file;
 }
 
 }  // namespace
 
 std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
-  return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  // Read access only: nothing done through this handle can change the ROM.
+  // A read-only file is refused, as it always was, though it is only read.
+  DWORD attributes = 0;
+  std::unique_ptr<Win32File> file =
+      Open(path, GENERIC_READ, OPEN_EXISTING, attributes);
+  if (!file || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return nullptr;
+  }
+  return file;
 }
 
 std::unique_ptr<File> CreateFileAlways(const std::string& path) {
-  return Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+  // Opened (or created) first and emptied only once it is known to be an
+  // ordinary file: CREATE_ALWAYS would empty it in the open itself.
+  DWORD attributes = 0;
+  std::unique_ptr<Win32File> file =
+      Open(path, GENERIC_WRITE, OPEN_ALWAYS, attributes);
+  if (!file || !file->Truncate()) {
+    return nullptr;
+  }
+  return file;
 }
 
 std::unique_ptr<File> CreateNewFile(const std::string& path) {
-  return Open(path, GENERIC_WRITE, CREATE_NEW);
+  DWORD attributes = 0;
+  return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
 }
 
 }  // namespace zt8
