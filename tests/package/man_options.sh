@@ -4,19 +4,13 @@
 # OPTIONS section, and every option that section documents is in --help.
 #
 # usage: man_options.sh ZT8DUMP MAN_PAGE   (MAN_PAGE may be gzip-compressed)
-# Exit status: 0 when they agree, 1 when not, 77 (skipped) when --help
-# still prints the usage line of the first command line, which had no
-# options.
+# Exit status: 0 when they agree, 1 when not.
 set -euo pipefail
 
 zt8dump=${1:?ZT8DUMP}
 page=${2:?MAN_PAGE}
 
 help=$("$zt8dump" --help)
-if [ "$(head -n 1 <<<"$help")" = "usage: zt8dump [ROM]" ]; then
-  echo "SKIPPED: this zt8dump has no options yet (--help: usage: zt8dump [ROM])"
-  exit 77
-fi
 
 # Options are words that begin with one or two dashes and a letter, at the
 # start of a line or after a blank, comma, bar or bracket: "-o,", "--format"

@@ -55,7 +55,6 @@ trap 'rm -rf "$tmp"' EXIT
 
 passed=0
 failed=0
-skipped=0
 case_failed=0
 fail() {
   echo "  FAIL: $*"
@@ -71,11 +70,6 @@ run_case() {
     echo "  ok"
     passed=$((passed + 1))
   fi
-}
-# A check that cannot run yet is counted, not hidden.
-skip() {
-  echo "  SKIPPED: $*"
-  skipped=$((skipped + 1))
 }
 
 # The reference: the build's own program on a sample image.
@@ -98,14 +92,9 @@ expect_same_reports() {
   done
 }
 
-# zt8dump --version prints what the packages carry. Skipped while the
-# program has the first command line, which had no options.
+# zt8dump --version prints what the packages carry.
 expect_version() {
   local out
-  if [ "$("$1" --help 2>/dev/null | head -n 1)" = "usage: zt8dump [ROM]" ]; then
-    skip "--version: this zt8dump has no options yet"
-    return 0
-  fi
   out=$("$1" --version) || fail "--version exited with $?"
   [ "$out" = "zt8dump $version" ] ||
     fail "--version printed '$out', wanted 'zt8dump $version'"
@@ -215,11 +204,7 @@ case_deb_man_page() {
   cmp -s <(zcat "$page") doc/zt8dump.1 || fail "the page differs from doc/zt8dump.1"
   bash tests/package/man_options.sh "$tmp/deb/usr/bin/zt8dump" "$page" |
     sed 's/^/  /'
-  case ${PIPESTATUS[0]} in
-    0) ;;
-    77) skip "the man page against --help" ;;
-    *) fail "the man page's options and --help differ" ;;
-  esac
+  ((PIPESTATUS[0] == 0)) || fail "the man page's options and --help differ"
 }
 
 case_tarball() {
@@ -280,5 +265,5 @@ run_case "the zip, its program under Wine" case_zip
 echo "== package sizes"
 for p in dist/*; do printf '  %8d  %s\n' "$(stat -c %s "$p")" "${p#dist/}"; done
 echo "== package tests took $((SECONDS - started)) s"
-echo "package: $passed passed, $failed failed, $skipped skipped"
+echo "package: $passed passed, $failed failed"
 ((failed == 0))
