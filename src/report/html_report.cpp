@@ -57,6 +57,7 @@ section h2 { margin: 0 0 8px; font-size: 1.25rem; display: flex;
   border: 1px solid var(--line); border-radius: 6px; background: var(--back);
   color: var(--text);
 }
+.tools[hidden] { display: none; }
 .hint { color: var(--muted); font-size: .85rem; }
 .scroll { overflow: auto; max-height: 78vh; border: 1px solid var(--line);
   border-radius: 6px; }
@@ -64,7 +65,7 @@ table { border-collapse: separate; border-spacing: 0; font-size: .88rem;
   font-variant-numeric: tabular-nums; }
 th, td { padding: 3px 8px; border-bottom: 1px solid var(--line);
   white-space: nowrap; }
-td.n { text-align: right; }
+td.n, thead th[data-type="number"] { text-align: right; }
 thead th {
   position: sticky; top: 0; z-index: 2; background: var(--head);
   text-align: left; font-weight: 600; vertical-align: bottom;
@@ -88,7 +89,7 @@ thead th.name { z-index: 3; }
 .g2 { color: var(--g2); } .g3 { color: var(--g3); font-weight: 700; }
 td.r { text-align: center; }
 small { color: var(--muted); }
-.tags { white-space: normal; min-width: 12em; }
+td:empty::after { content: "—"; color: var(--muted); }
 footer { max-width: 1400px; margin: 0 auto; padding: 0 16px 24px;
   color: var(--muted); font-size: .85rem; }
 @media (max-width: 600px) {
