@@ -160,18 +160,28 @@ class Run {
   // Writes a text report with one call. When that fails (a full disk, a
   // file-size limit), the file layer has taken the write back, and the
   // entries are written again one by one, so that the report keeps exactly
-  // the whole entries that fit.
+  // the whole entries that fit. The second attempt writing them all counts
+  // as success: nothing is missing.
   bool WriteText(File& file, const OutputFile& output,
                  const TextReport& report) {
-    if (file.Write(report.bytes.data(), report.bytes.size())) return true;
-    std::size_t begin = 0;
-    for (const std::size_t end : report.entryEnds) {
-      if (!file.Write(report.bytes.data() + begin, end - begin)) {
-        return Fail(output.writeFailed);
+    bool written = file.Write(report.bytes.data(), report.bytes.size());
+    if (!written) {
+      written = true;
+      std::size_t begin = 0;
+      for (const std::size_t end : report.entryEnds) {
+        if (!file.Write(report.bytes.data() + begin, end - begin)) {
+          written = false;
+          break;
+        }
+        begin = end;
       }
-      begin = end;
     }
-    return true;  // the second attempt wrote every entry
+    // Whatever an older report held past the new text goes, also after a
+    // failure, so that the file holds only whole entries of this run.
+    if (!file.SetEnd() || !written) {
+      return Fail(output.writeFailed);
+    }
+    return true;
   }
 
   // Writes a file that is either whole or not there: under a temporary name

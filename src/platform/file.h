@@ -25,6 +25,10 @@ class File {
   // Writes all `count` bytes, or returns false with the file cut back to
   // where this write began.
   virtual bool Write(const void* data, std::size_t count) = 0;
+  // Ends the file at the current position, cutting off what an older file
+  // of the name held beyond it. A file that starts out empty has nothing to
+  // cut, which is what this default says.
+  virtual bool SetEnd() { return true; }
 };
 
 }  // namespace zt8

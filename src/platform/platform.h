@@ -52,8 +52,9 @@ class Platform {
   virtual std::unique_ptr<File> OpenExclusive(const std::string& path) = 0;
 
   // Creates a file for writing, shared with nobody, replacing any file of
-  // that name. Null when it cannot be created or the name is not a regular
-  // file.
+  // that name: it is written from its start, and SetEnd() ends it after
+  // the last byte written. Null when it cannot be created or the name is
+  // not a regular file.
   virtual std::unique_ptr<File> CreateAlways(const std::string& path) = 0;
 
   // Creates a new file for writing beside `path` (in the same folder) under

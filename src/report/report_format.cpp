@@ -45,85 +45,64 @@ constexpr std::array<const char*, 4> ResistanceGrades = {
 }  // namespace
 
 // The report's format strings use only unsigned conversions: "%-u",
-// "%-lu", "%03u" and "%03X". They are applied here by printf's rules (flags
-// '-' and '0', a width, the length 'l', conversions 'u' and 'X'; "%%"), which
-// costs a fraction of a general printf for the ~8,000 pieces of a run.
-void AppendFormatted(std::string& text, std::string_view format,
+// "%-lu", "%03u" and "%03X", found when the program is compiled (see
+// CheckedFormat) and applied here by printf's rules, which costs a fraction
+// of a general printf for the ~8,000 pieces of a run.
+void AppendConverted(std::string& text, std::string_view format,
+                     std::span<const Conversion> conversions,
                      std::span<const unsigned long> values) {
-  // Pieces are gathered in a local buffer and appended in one go.
+  // The piece is built in a local buffer and appended in one go; a format
+  // too long for it (none of the reports' is) goes through in parts.
   char piece[256];
   std::size_t length = 0;
   const auto put = [&](const char* bytes, std::size_t count) {
     if (length + count > sizeof piece) {
       text.append(piece, length);
       length = 0;
-    }
-    if (count > sizeof piece) {
-      text.append(bytes, count);
-      return;
+      if (count > sizeof piece) {
+        text.append(bytes, count);
+        return;
+      }
     }
     std::memcpy(piece + length, bytes, count);
     length += count;
   };
-
-  std::size_t next = 0;  // the next of `values`
-  const char* p = format.data();
-  const char* const end = p + format.size();
-  while (p != end) {
-    if (*p != '%') {
-      const void* percent =
-          std::memchr(p, '%', static_cast<std::size_t>(end - p));
-      const char* stop =
-          percent == nullptr ? end : static_cast<const char*>(percent);
-      put(p, static_cast<std::size_t>(stop - p));
-      p = stop;
-      continue;
-    }
-    ++p;
-    bool leftAlign = false;
-    bool zeroPad = false;
-    for (; p != end; ++p) {
-      if (*p == '-') {
-        leftAlign = true;
-      } else if (*p == '0') {
-        zeroPad = true;
-      } else {
-        break;
-      }
-    }
-    std::size_t width = 0;
-    while (p != end && *p >= '0' && *p <= '9') {
-      width = std::min<std::size_t>(width * 10 + (*p++ - '0'), 64);
-    }
-    if (p != end && *p == 'l') ++p;
-    if (p == end) break;
-    const char conversion = *p++;
-    if (conversion == '%') {
-      put("%", 1);
-      continue;
-    }
-    if (next == values.size()) break;
-    unsigned long value = values[next++];
-    const unsigned base = conversion == 'X' ? 16 : 10;
-    // Digits from the right end of `number`, then the padding before them.
-    char number[96];
-    char* first = number + sizeof number;
-    do {
-      *--first = "0123456789ABCDEF"[value % base];
-      value /= base;
-    } while (value != 0);
-    std::size_t count =
-        static_cast<std::size_t>(number + sizeof number - first);
-    const std::size_t pad = width > count ? width - count : 0;
-    if (leftAlign) {
-      put(first, count);
-      for (std::size_t i = 0; i < pad; ++i) put(" ", 1);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < conversions.size(); ++k) {
+    const Conversion& c = conversions[k];
+    put(format.data() + at, c.start - at);
+    at = c.end;
+    // The digits from the right end of `number`, the padding before them
+    // (or after them, left-aligned); a width is at most 32.
+    char number[32 + 32];
+    char* const end = number + sizeof number - 32;
+    char* first = end;
+    unsigned long value = values[k];
+    if (c.hex) {
+      do {
+        *--first = "0123456789ABCDEF"[value & 15];
+        value >>= 4;
+      } while (value != 0);
     } else {
-      for (std::size_t i = 0; i < pad; ++i) *--first = zeroPad ? '0' : ' ';
-      count += pad;
-      put(first, count);
+      do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+      } while (value != 0);
     }
+    std::size_t count = static_cast<std::size_t>(end - first);
+    if (c.width > count) {
+      const std::size_t pad = c.width - count;
+      if (c.leftAlign) {
+        std::memset(end, ' ', pad);
+      } else {
+        first -= pad;
+        std::memset(first, c.zeroPad ? '0' : ' ', pad);
+      }
+      count += pad;
+    }
+    put(first, count);
   }
+  put(format.data() + at, format.size() - at);
   text.append(piece, length);
 }
 

@@ -13,46 +13,56 @@
 
 namespace zt8 {
 
-// Appends text formatted by printf's rules. The format may hold only the
-// unsigned conversions u and X (with 'l', flags '-' and '0' and a width)
-// and "%%"; each conversion takes the next of `values`.
-void AppendFormatted(std::string& text, std::string_view format,
+// One conversion of a format, as found when the program is compiled.
+struct Conversion {
+  std::uint16_t start = 0;  // where its '%' is in the format
+  std::uint16_t end = 0;    // just past its conversion letter
+  std::uint8_t width = 0;
+  bool leftAlign = false;
+  bool zeroPad = false;
+  bool hex = false;
+};
+
+// Appends `format` with each conversion replaced by the next of `values`.
+void AppendConverted(std::string& text, std::string_view format,
+                     std::span<const Conversion> conversions,
                      std::span<const unsigned long> values);
 
-namespace format_check {
-
-// The number of conversions in a format, or -1 when it holds anything but
-// the unsigned conversions above.
-consteval int CountConversions(std::string_view format) {
-  int count = 0;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') continue;
-    ++i;
-    while (i < format.size() && (format[i] == '-' || format[i] == '0')) ++i;
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
-    if (i < format.size() && format[i] == 'l') ++i;
-    if (i >= format.size()) return -1;
-    if (format[i] == '%') continue;
-    if (format[i] != 'u' && format[i] != 'X') return -1;
-    ++count;
-  }
-  return count;
-}
-
-}  // namespace format_check
-
-// A format whose conversions are checked against the arguments' count when
-// the program is compiled.
+// A format whose conversions are found, and checked against the arguments,
+// when the program is compiled: only u and X (with 'l', flags '-' and '0'
+// and a width), one per argument. Anything else fails to compile.
 template <typename... Args>
 struct CheckedFormat {
   template <std::size_t N>
   consteval CheckedFormat(const char (&format)[N]) : text(format, N - 1) {
-    if (format_check::CountConversions(text) !=
-        static_cast<int>(sizeof...(Args))) {
-      throw "the format's conversions do not match its arguments";
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '%') continue;
+      if (count == sizeof...(Args)) {
+        throw "the format has more conversions than arguments";
+      }
+      Conversion& c = conversions[count++];
+      c.start = static_cast<std::uint16_t>(i++);
+      for (; i < text.size() && (text[i] == '-' || text[i] == '0'); ++i) {
+        (text[i] == '-' ? c.leftAlign : c.zeroPad) = true;
+      }
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        c.width = static_cast<std::uint8_t>(c.width * 10 + (text[i] - '0'));
+        if (c.width > 32) throw "the width is too large";
+      }
+      if (i < text.size() && text[i] == 'l') ++i;
+      if (i >= text.size() || (text[i] != 'u' && text[i] != 'X')) {
+        throw "only the conversions u and X are allowed";
+      }
+      c.hex = text[i] == 'X';
+      c.end = static_cast<std::uint16_t>(i + 1);
+    }
+    if (count != sizeof...(Args)) {
+      throw "the format has fewer conversions than arguments";
     }
   }
   std::string_view text;
+  std::array<Conversion, sizeof...(Args)> conversions{};
 };
 
 // Appends text formatted by printf's rules, with the format checked when
@@ -63,7 +73,7 @@ void AppendFormat(std::string& text,
                   Args... args) {
   const std::array<unsigned long, sizeof...(Args)> values{
       static_cast<unsigned long>(args)...};
-  AppendFormatted(text, format.text, values);
+  AppendConverted(text, format.text, format.conversions, values);
 }
 
 // Appends the ability that an item raises with its amount, for example

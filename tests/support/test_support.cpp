@@ -72,6 +72,7 @@ class FaultyFile final : public File {
     written_ += count;
     return true;
   }
+  bool SetEnd() override { return file_->SetEnd(); }
 
  private:
   std::size_t written_ = 0;

@@ -75,7 +75,19 @@ class PosixFile final : public File {
     return true;
   }
 
+  // Cuts off what lies past the current position, if the file was longer
+  // when it was opened (a report replaced by a shorter one); a file written
+  // to the same length or longer needs no system call.
+  bool SetEnd() override {
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0) return false;
+    if (static_cast<std::uint64_t>(end) >= oldSize) return true;
+    return ::ftruncate(fd_, end) == 0;
+  }
+
   int fd() const { return fd_; }
+
+  std::uint64_t oldSize = 0;  // the file's size when it was opened
 
  private:
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
@@ -195,10 +207,13 @@ std::unique_ptr<File> CreateFileAlways(const std::string& path) {
       !TakeRecordLock(fd, F_WRLCK)) {
     return nullptr;
   }
-  // Truncated only once the locks are held, so that a report another
-  // process holds is refused untouched; a new, empty file need not be.
-  std::uint64_t size = 0;
-  if (!file->Size(size) || (size != 0 && ::ftruncate(fd, 0) != 0)) {
+  // An older report is overwritten from its start and cut at the new end
+  // by SetEnd, not truncated here: truncating a file whose data the file
+  // system is still writing back waits for that I/O, which costs a run that
+  // replaces its own reports more than all its other work. The cut happens
+  // only once the locks are held, so a report another process holds is
+  // refused untouched.
+  if (!file->Size(file->oldSize)) {
     return nullptr;
   }
   return file;
