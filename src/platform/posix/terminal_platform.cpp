@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/native_files.h"
+#include "platform/output_files.h"
 
 namespace zt8 {
 namespace {
@@ -118,6 +119,28 @@ std::unique_ptr<File> TerminalPlatform::OpenExclusive(const std::string& path) {
 
 std::unique_ptr<File> TerminalPlatform::CreateAlways(const std::string& path) {
   return CreateFileAlways(path);
+}
+
+void TerminalPlatform::ShowUsage(std::string_view text, bool error) {
+  WriteAll(error ? STDERR_FILENO : STDOUT_FILENO, text);
+}
+
+std::unique_ptr<File> TerminalPlatform::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  return CreateTemporaryFile(path, temporaryPath);
+}
+
+bool TerminalPlatform::Replace(const std::string& temporaryPath,
+                               const std::string& path) {
+  return MoveFileOver(temporaryPath, path);
+}
+
+void TerminalPlatform::Remove(const std::string& temporaryPath) {
+  RemoveFile(temporaryPath);
+}
+
+bool TerminalPlatform::IsWritableFolder(const std::string& path) {
+  return zt8::IsWritableFolder(path);
 }
 
 }  // namespace zt8

@@ -23,8 +23,18 @@ class TerminalPlatform final : public Platform {
   // output, every other message on standard error.
   void ShowMessage(const Message& message) override;
 
+  // Prints the help and the version on standard output, a usage error on
+  // standard error.
+  void ShowUsage(std::string_view text, bool error) override;
+
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
   std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporaryPath) override;
+  bool Replace(const std::string& temporaryPath,
+               const std::string& path) override;
+  void Remove(const std::string& temporaryPath) override;
+  bool IsWritableFolder(const std::string& path) override;
 
  private:
   std::optional<std::string> romPath_;
