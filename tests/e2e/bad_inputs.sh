@@ -108,6 +108,12 @@ memory_limit_works() {
   (ulimit -v "$MEMORY_LIMIT_KIB" && exec "$zt8dump") </dev/null >/dev/null 2>&1
 }
 
+# A build with the sanitizers' runtimes: they need files of their own at
+# run time.
+sanitized_build() {
+  grep -qa -e __asan_init -e __ubsan_handle_ "$zt8dump"
+}
+
 # run [OPTION...] [ARG...]: runs the program with a bounded wait in the
 # current folder; sets rc, out, err. Options:
 #   --stdin TEXT        standard input holds TEXT (else it is empty)
@@ -669,6 +675,9 @@ case $case_name in
   few-descriptors | few-descriptors-report)
     # With room for a single file beside the standard descriptors, the
     # message is still printed in UTF-8 (no conversion module to load).
+    if sanitized_build; then
+      skip "the sanitizers' runtime does not work with four descriptors"
+    fi
     rom=$work/no-such-rom.smc
     expected=$OPEN_FAILED
     if [ "$case_name" = few-descriptors-report ]; then
