@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bash tools/install-deps.sh
 cmake --workflow --preset default
 
 for step in tests/reliability/run-all.sh tests/windows/run-all.sh \
