@@ -272,6 +272,15 @@ TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
        "ファイルオープンの失敗: ファイルがオープンできません\n"},
       {"stdin", "x", 1, "",
        "ファイルサイズの不正: ZT8(SFC)のファイルではありません\n"},
+      // Options: the version, usage errors, "--".
+      {"--version", "", 0, std::string("zt8dump ") + ProgramVersion + "\n", ""},
+      {"--bogus '" + romPath + "'", "", 2, "",
+       "zt8dump: The following argument was not expected: --bogus\n"
+       "usage: zt8dump [OPTIONS] [ROM]\n"},
+      {"--format text,pdf '" + romPath + "'", "", 2, "",
+       "zt8dump: --format: pdf not in {text,csv,json,html,all}\n"
+       "usage: zt8dump [OPTIONS] [ROM]\n"},
+      {"-- '" + romPath + "'", "", 0, "終了: 終了しました\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("args [" + c.args + "] input [" + c.input + "]");
@@ -280,8 +289,21 @@ TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(ReportExists(MonsterReportName), c.out != "");
+    EXPECT_EQ(ReportExists(MonsterReportName), c.out.starts_with("終了"));
   }
+}
+
+TEST_F(RunSequenceTest, ProgramWritesIntoTheOutputFolder) {
+  const test::ScratchDir out;
+  const ProgramRun run = RunBinary(
+      dir,
+      "-o '" + out.path().string() + "' --encoding utf-8 '" + romPath + "'",
+      "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "終了: 終了しました\n");
+  EXPECT_FALSE(ReportExists(MonsterReportName));
+  EXPECT_TRUE(fs::exists(out.path() / MonsterReportName));
+  EXPECT_TRUE(fs::exists(out.path() / ItemReportName));
 }
 #endif
 

@@ -353,6 +353,56 @@ case_argument_two_paths() {
   expect_no_reports
 }
 
+# The command line's options, as on Linux.
+case_option_version() {
+  # The version box, and nothing else.
+  local work="$tmp/work-version"
+  mkdir -p "$work"
+  start_exe "$work" --version
+  answer_box zt8dump
+  wait_exe && expect_status 0
+  expect_no_reports
+}
+
+case_option_bad() {
+  # A bad option or value: a box naming it, status 2, nothing read.
+  local work="$tmp/work-bad"
+  mkdir -p "$work"
+  for args in "--bogus" "--encoding utf-16 Z:\\a.smc" "--format xml Z:\\a.smc"; do
+    # shellcheck disable=SC2086  # the words of each case
+    start_exe "$work" $args
+    answer_box zt8dump
+    wait_exe && expect_status 2
+  done
+  expect_no_reports
+}
+
+case_options_all_formats() {
+  # Every format, the UTF-8 text, into another folder, with "--" before a
+  # ROM named like an option: the files equal the Linux build's.
+  local rom work="$tmp/work-formats" out="$tmp/out-formats"
+  rom=$(new_rom "$tmp/roms-formats" 4m 16) || { fail "no sample ROM"; return; }
+  mv "$rom" "$tmp/roms-formats/-h"
+  rom="$tmp/roms-formats/-h"
+  mkdir -p "$work" "$out" "$tmp/ref-formats"
+  start_exe "$work" --format all --encoding utf-8 -o "$(winpath "$out")" -- \
+    "$(winpath "$rom")"
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  (cd "$tmp/ref-formats" &&
+    "$linux_dump" --format all --encoding utf-8 -- "$rom" >/dev/null) ||
+    fail "Linux reference run failed"
+  local file
+  for file in MonsterData.txt ItemData.txt MonsterData.csv ItemData.csv \
+    MonsterData.json ItemData.json ZT8Data.html; do
+    cmp "$out/$file" "$tmp/ref-formats/$file" ||
+      fail "$file differs from the Linux build's"
+  done
+  [ -z "$(ls -A "$work")" ] || fail "files written into the working folder"
+  [ "$(ls -A "$out" | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
+  rm -rf "$out"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -431,6 +481,10 @@ else
   run_case "command line: wrong-size file" case_argument_wrong_size
   run_case "command line: missing file" case_argument_missing
   run_case "command line: two paths" case_argument_two_paths
+  run_case "command line: --version" case_option_version
+  run_case "command line: bad options" case_option_bad
+  run_case "command line: every format, UTF-8, -o, --" \
+    case_options_all_formats
 fi
 
 if ((failed)); then
