@@ -277,13 +277,20 @@ def check_real_download(checks, driver, downloads, expected):
 
 
 def screenshot(driver, path, full=False):
+    """The window, or with `full` the whole page: the window is made as tall
+    as the page for a moment, so that the tables' frame is laid out and
+    painted at that size like any other part of it."""
     path.parent.mkdir(parents=True, exist_ok=True)
     if not full:
         driver.save_screenshot(str(path))
         return
-    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
-        "format": "png", "captureBeyondViewport": True})
-    path.write_bytes(base64.b64decode(shot["data"]))
+    size = driver.get_window_size()
+    height = driver.execute_script(
+        "return document.documentElement.scrollHeight")
+    driver.set_window_size(size["width"], height + 100)
+    time.sleep(1.5)
+    driver.save_screenshot(str(path))
+    driver.set_window_size(size["width"], size["height"])
 
 
 def requests_made(driver):
@@ -365,16 +372,28 @@ def main():
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
-        times = []
+        times = {"core": [], "paint": [], "loaded": []}
         for i in range(6):
-            if upload(driver, copy if i % 2 == 0 else rom) == "done":
-                times.append(float(driver.execute_script(
-                    "return document.body.dataset.tablesMs")))
-        checks.check(len(times) == 6, "worst case: repeated runs finish")
-        if times:
-            figures["tables_ms_median"] = statistics.median(times)
-            figures["tables_ms_max"] = max(times)
-            figures["tables_ms_all"] = times
+            if upload(driver, copy if i % 2 == 0 else rom) != "done":
+                continue
+            core_ms, loaded_ms, read_at = (float(v) for v in
+                                           driver.execute_script("""
+              const d = document.body.dataset;
+              return [d.coreMs, d.tablesMs, d.readAt];"""))
+            times["core"].append(core_ms)
+            times["loaded"].append(loaded_ms)
+            # The tables' first paint, on the clock all documents share.
+            driver.switch_to.frame(driver.find_element(By.ID, "tables"))
+            paint = driver.execute_script("""
+              const p = performance.getEntriesByName('first-contentful-paint');
+              return p.length ? performance.timeOrigin + p[0].startTime : null;
+            """)
+            driver.switch_to.default_content()
+            if paint is not None:
+                times["paint"].append(paint - read_at)
+        checks.check(len(times["loaded"]) == 6,
+                     "worst case: repeated runs finish")
+        figures["times"] = times
 
         for case, (kind, spec), message in REFUSED:
             rom = work / f"{case}.smc"
@@ -438,13 +457,18 @@ def main():
         f"page size (everything it loads): {total} bytes "
         f"({', '.join(figures.get('page_files', [])) or page.name})",
     ]
-    if "tables_ms_median" in figures:
-        lines.append(
-            "worst-case image, file read to tables painted: median "
-            f"{figures['tables_ms_median']:.1f} ms, max "
-            f"{figures['tables_ms_max']:.1f} ms over "
-            f"{len(figures['tables_ms_all'])} runs "
-            f"({', '.join(f'{t:.1f}' for t in figures['tables_ms_all'])})")
+    described = {
+        "core": "the core's runs (every file, both encodings)",
+        "paint": "the tables' first paint",
+        "loaded": "the tables' page loaded, two frames later",
+    }
+    for key, what in described.items():
+        values = figures.get("times", {}).get(key)
+        if values:
+            lines.append(
+                f"worst-case image, file read to {what}: median "
+                f"{statistics.median(values):.1f} ms, max {max(values):.1f} "
+                f"ms ({', '.join(f'{t:.0f}' for t in values)})")
     Path(args.figures).write_text("\n".join(lines) + "\n", encoding="utf-8")
     print("\n".join(lines))
     print(f"{checks.passed} passed, {checks.failed} failed")

@@ -21,10 +21,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/options.h"
 #include "app/run_sequence.h"
-#include "platform/web/web_platform.h"
+#include "web_platform.h"
 
 namespace {
 
@@ -35,6 +37,30 @@ enum Flags : unsigned {
   ZT8_JSON = 1u << 3,
   ZT8_HTML = 1u << 4,
 };
+
+// The run the flags ask for, over the ROM the page gave.
+zt8::RunOptions OptionsFor(unsigned flags) {
+  zt8::RunOptions options;
+  options.romPath = zt8::WebPlatform::RomPath;
+  options.encoding = (flags & ZT8_UTF8) != 0 ? zt8::TextEncoding::Utf8
+                                             : zt8::TextEncoding::ShiftJis;
+  options.formats.clear();
+  const std::pair<unsigned, zt8::Format> formats[] = {
+      {ZT8_TEXT, zt8::Format::Text},
+      {ZT8_CSV, zt8::Format::Csv},
+      {ZT8_JSON, zt8::Format::Json},
+      {ZT8_HTML, zt8::Format::Html},
+  };
+  for (const auto& [flag, format] : formats) {
+    if ((flags & flag) != 0) {
+      options.formats.push_back(format);
+    }
+  }
+  if (options.formats.empty()) {
+    options.formats.push_back(zt8::Format::Text);
+  }
+  return options;
+}
 
 }  // namespace
 
@@ -51,10 +77,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_run(const std::uint8_t* rom, std::size_t size,
                                      unsigned flags) {
-  (void)flags;
   zt8::WebPlatform platform(std::span<const std::uint8_t>(rom, size));
   auto run = std::make_unique<Zt8Run>();
-  run->succeeded = zt8::RunSequence(platform) && platform.succeeded();
+  run->succeeded =
+      zt8::RunSequence(platform, OptionsFor(flags)) && platform.succeeded();
   run->caption = platform.caption();
   run->text = platform.text();
   for (const auto& [name, bytes] : platform.files()) {

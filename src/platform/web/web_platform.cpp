@@ -1,18 +1,12 @@
-#include "platform/web/web_platform.h"
+#include "web_platform.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace zt8 {
 namespace {
-
-// The file name without any folder in front of it: the page offers files by
-// name, as the desktop tools write them into one folder.
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The dropped ROM bytes. Nothing can write them.
 class RomFile final : public File {
@@ -85,7 +79,7 @@ class MemoryOutputFile final : public File {
 }  // namespace
 
 bool WebPlatform::ChooseRomFile(std::string& path) {
-  path = RomName;
+  path = RomPath;
   return true;
 }
 
@@ -95,8 +89,14 @@ void WebPlatform::ShowMessage(const Message& message) {
   succeeded_ = message.success;
 }
 
+void WebPlatform::ShowUsage(std::string_view text, bool error) {
+  caption_ = error ? "usage" : "";
+  text_ = text;
+  succeeded_ = false;
+}
+
 std::unique_ptr<File> WebPlatform::OpenExclusive(const std::string& path) {
-  if (path != RomName) {
+  if (path != RomPath) {
     return nullptr;
   }
   return std::make_unique<RomFile>(rom_);
@@ -104,8 +104,35 @@ std::unique_ptr<File> WebPlatform::OpenExclusive(const std::string& path) {
 
 std::unique_ptr<File> WebPlatform::CreateAlways(const std::string& path) {
   auto bytes = std::make_shared<std::string>();
-  files_[BaseName(path)] = bytes;
+  files_[path] = bytes;
   return std::make_unique<MemoryOutputFile>(bytes);
+}
+
+std::unique_ptr<File> WebPlatform::CreateTemporary(const std::string& path,
+                                                   std::string& temporaryPath) {
+  // No file the run writes has a name ending like this.
+  temporaryPath = path + ".tmp" + std::to_string(++temporaries_);
+  return CreateAlways(temporaryPath);
+}
+
+bool WebPlatform::Replace(const std::string& temporaryPath,
+                          const std::string& path) {
+  const auto found = files_.find(temporaryPath);
+  if (found == files_.end()) {
+    return false;
+  }
+  std::shared_ptr<std::string> bytes = std::move(found->second);
+  files_.erase(found);
+  files_[path] = std::move(bytes);
+  return true;
+}
+
+void WebPlatform::Remove(const std::string& temporaryPath) {
+  files_.erase(temporaryPath);
+}
+
+bool WebPlatform::IsWritableFolder(const std::string& path) {
+  return path.empty();
 }
 
 }  // namespace zt8
