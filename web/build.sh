@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Builds the browser page: the core to WebAssembly (CMake preset "web"), then
 # web/index.html with the core inlined, as build-web/page/index.html.
-#   web/build.sh          the page only
-#   web/build.sh --zip    also dist/zt8dump-<version>-web.zip, the page ready
-#                         for any static host (or to open from a disk)
+#   web/build.sh              the page only
+#   web/build.sh --zip [DIR]  also DIR/zt8dump-<version>-web.zip (DIR: dist
+#                             by default), the page ready for any static
+#                             host or to be opened from a disk
 # Installs Emscripten with apt-get when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 zip=0
+zipdir=dist
 case "${1:-}" in
-  --zip) zip=1 ;;
+  --zip)
+    zip=1
+    zipdir=${2:-dist}
+    ;;
   "") ;;
-  *) echo "usage: web/build.sh [--zip]" >&2; exit 2 ;;
+  *) echo "usage: web/build.sh [--zip [DIR]]" >&2; exit 2 ;;
 esac
 
 if ! command -v em++ >/dev/null 2>&1; then
@@ -49,8 +54,8 @@ PY
 echo "page: build-web/page/index.html ($(wc -c < build-web/page/index.html) bytes)"
 
 if [ "$zip" = 1 ]; then
-  mkdir -p dist
-  out="dist/zt8dump-$version-web.zip"
+  mkdir -p "$zipdir"
+  out="$zipdir/zt8dump-$version-web.zip"
   /usr/bin/env python3 - "$version" "$out" <<'PY'
 import sys, zipfile
 version, out = sys.argv[1], sys.argv[2]

@@ -11,6 +11,7 @@ failure.
 
 import argparse
 import base64
+import gzip
 import json
 import os
 import shutil
@@ -25,6 +26,7 @@ from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SAMPLES = [
@@ -219,6 +221,41 @@ def check_sort(checks, driver, case):
                  f"{case}: a second click turns the order", str(again[:10]))
 
 
+# A file dropped on the page: the same drop event a user's drag makes, with
+# a DataTransfer holding the file.
+DROP_FILE = """
+const [b64, name, done] = arguments;
+const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+const transfer = new DataTransfer();
+transfer.items.add(new File([bytes], name));
+const target = document.getElementById('drop');
+for (const type of ['dragenter', 'dragover', 'drop']) {
+  target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                           dataTransfer: transfer}));
+}
+done(document.getElementById('rom').files.length);
+"""
+
+
+def check_drop(checks, driver, rom, expected):
+    """A dropped ROM goes through the file input and gives the same files
+    as a chosen one."""
+    driver.execute_script("document.body.dataset.state = ''")
+    in_input = driver.execute_async_script(
+        DROP_FILE, base64.b64encode(rom.read_bytes()).decode(), rom.name)
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.state)")
+    except TimeoutException:
+        pass
+    state = driver.execute_script("return document.body.dataset.state")
+    checks.check(state == "done" and in_input == 1,
+                 "a dropped ROM is taken through the file input",
+                 f"{state}, {in_input} file(s) in the input")
+    if state == "done":
+        check_downloads(checks, driver, "dropped " + rom.name, expected)
+
+
 def check_downloads(checks, driver, case, expected):
     got = driver.execute_async_script(READ_DOWNLOADS)
     if isinstance(got, dict):
@@ -343,6 +380,12 @@ def main():
         driver.get(page.as_uri())
         wait_for(driver, "return document.body.dataset.ready === '1'")
         screenshot(driver, shots / "empty.png")
+        # The keyboard reaches the file choice first, and shows it.
+        driver.find_element(By.TAG_NAME, "body").send_keys(Keys.TAB)
+        checks.check(driver.execute_script(
+            "return document.activeElement.id") == "rom",
+            "the first Tab focuses the file choice")
+        screenshot(driver, shots / "focus.png")
         checks.check("sent nowhere" in driver.find_element(
             By.ID, "privacy").text, "the page says the ROM is sent nowhere")
 
@@ -364,6 +407,7 @@ def main():
             check_downloads(checks, driver, case, expected)
             if first:
                 check_real_download(checks, driver, downloads, expected)
+                check_drop(checks, driver, rom, expected)
                 driver.execute_script("window.scrollTo(0, 0)")
                 screenshot(driver, shots / "tables.png", full=True)
                 first = False
@@ -453,9 +497,11 @@ def main():
     loaded = [page.parent / name for name in figures.get("page_files", [])]
     total = sum(p.stat().st_size for p in loaded if p.exists()) or \
         figures.get("page_bytes", 0)
+    packed = len(gzip.compress(page.read_bytes(), 9))
     lines = [
         f"page size (everything it loads): {total} bytes "
-        f"({', '.join(figures.get('page_files', [])) or page.name})",
+        f"({', '.join(figures.get('page_files', [])) or page.name}; "
+        f"{packed} bytes gzipped)",
     ]
     described = {
         "core": "the core's runs (every file, both encodings)",

@@ -28,8 +28,16 @@ need() {
 need emscripten chromium chromium-driver python3-selenium \
   cmake ninja-build googletest fonts-ipafont-gothic
 
-echo "== building the page (build-web)"
-bash web/build.sh
+echo "== building the page and its zip (build-web)"
+bash web/build.sh --zip build-web
+version=$(tr -d ' \r\n' < VERSION)
+# The page is tested as it ships: unpacked from the zip, into a folder whose
+# name needs escaping in a file:// URL.
+site="build-web/site/zt8 ウェブ"
+rm -rf build-web/site
+mkdir -p "$site"
+/usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+  "build-web/zt8dump-$version-web.zip" "$site"
 
 echo "== building the Linux reference (build-web-linux)"
 cmake -S . -B build-web-linux -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -39,7 +47,7 @@ cmake --build build-web-linux --target zt8dump zt8-sample-rom zt8-e2e-rom
 echo "== the page in headless Chromium"
 status=0
 /usr/bin/python3 tests/web/browser_test.py \
-  --page build-web/page/index.html \
+  --page "$site/zt8dump-$version-web/index.html" \
   --zt8dump build-web-linux/zt8dump \
   --sample-rom build-web-linux/zt8-sample-rom \
   --e2e-rom build-web-linux/tests/e2e/zt8-e2e-rom \
