@@ -26,7 +26,8 @@ need() {
   fi
 }
 need emscripten chromium chromium-driver python3-selenium \
-  cmake ninja-build googletest fonts-ipafont-gothic
+  cmake ninja-build googletest libcli11-dev nlohmann-json3-dev \
+  fonts-ipafont-gothic
 
 echo "== building the page and its zip (build-web)"
 bash web/build.sh --zip build-web
