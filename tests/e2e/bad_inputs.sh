@@ -510,6 +510,28 @@ case $case_name in
       expect_report MonsterData.txt 160
     fi ;;
 
+  rom-named-like-an-export | export-lockf)
+    # An export is moved over the old file of its name once whole; a file of
+    # that name that is held (the ROM itself, named like the export, or a
+    # file another program holds with lockf) keeps its name and bytes.
+    rom=$work/rom.smc
+    make_rom "$rom" sample
+    if [ "$case_name" = rom-named-like-an-export ]; then
+      mv "$rom" MonsterData.csv
+      rom=$work/MonsterData.csv
+    else
+      printf '%s\n' "$OLD_REPORT" >MonsterData.csv
+      hold MonsterData.csv lockf
+    fi
+    run --format csv "$rom"
+    expect_failure "エラー: MonsterData.csvが作成できません"
+    [ "$case_name" = rom-named-like-an-export ] ||
+      [ "$(cat MonsterData.csv)" = "$OLD_REPORT" ] || fail "MonsterData.csv was changed"
+    stop_holder
+    expect_report ItemData.csv absent
+    leftovers=$(find . -maxdepth 1 -name '*.tmp-*')
+    [ -z "$leftovers" ] || fail "temporary files left: $leftovers" ;;
+
   monster-report-device | item-report-device)
     # A report name linked to a device (/dev/full) is no file to write a
     # report into: refused before anything is written.

@@ -4,6 +4,7 @@
 #include "platform/output_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,33 @@ class TemporaryFile final : public File {
   int fd_;
 };
 
+// True when `path` is a regular file that some open holds locked: the ROM
+// this run reads (it holds an flock and a record lock), or a file another
+// program locked. Renaming over it would take its name away: a ROM named
+// like an export would be gone. A symbolic link is not followed (the rename
+// replaces the link alone), and a file that cannot be opened to look is
+// taken as free.
+bool IsHeld(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  const int fd = ::open(
+      path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    return false;
+  }
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (!held) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;  // conflicts with any lock, read or write
+    lock.l_whence = SEEK_SET;
+    held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  }
+  ::close(fd);
+  return held;
+}
+
 }  // namespace
 
 std::unique_ptr<File> CreateTemporaryFile(const std::string& path,
@@ -70,7 +98,7 @@ std::unique_ptr<File> CreateTemporaryFile(const std::string& path,
 }
 
 bool MoveFileOver(const std::string& temporaryPath, const std::string& path) {
-  return std::rename(temporaryPath.c_str(), path.c_str()) == 0;
+  return !IsHeld(path) && std::rename(temporaryPath.c_str(), path.c_str()) == 0;
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
