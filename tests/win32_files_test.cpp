@@ -13,6 +13,7 @@
 
 #include "app/messages.h"
 #include "platform/native_files.h"
+#include "platform/output_files.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
 #include "rom/rom_image.h"
@@ -160,6 +161,23 @@ TEST_F(Win32FilesTest, TheRomIsOpenedForReadingOnly) {
   EXPECT_EQ(size, 3u);
   rom.reset();
   EXPECT_EQ(test::ReadText(PathOf(path)), "rom");
+}
+
+TEST_F(Win32FilesTest, AnExportIsNotMovedOverTheOpenRom) {
+  // A ROM named like an export: while the run holds it open (no sharing),
+  // the finished export cannot take its name.
+  const std::string rom = Existing("MonsterData.csv", "rom");
+  std::unique_ptr<File> held = OpenExclusiveFile(rom);
+  ASSERT_NE(held, nullptr);
+  std::string temporary;
+  std::unique_ptr<File> exported = CreateTemporaryFile(rom, temporary);
+  ASSERT_NE(exported, nullptr);
+  ASSERT_TRUE(WriteText(*exported, "csv"));
+  exported.reset();
+  EXPECT_FALSE(MoveFileOver(temporary, rom));
+  RemoveFile(temporary);
+  held.reset();
+  EXPECT_EQ(test::ReadText(PathOf(rom)), "rom");
 }
 
 TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {
