@@ -9,10 +9,12 @@
 
 namespace zt8 {
 
-// Opens an existing file for reading and writing, shared with nobody.
+// Opens an existing regular file for reading only, shared with nobody that
+// honours the lock; refused when the user may not write it.
 std::unique_ptr<File> OpenExclusiveFile(const std::string& path);
 
-// Creates or truncates a file for writing, shared with nobody.
+// Creates a regular file for writing, or opens the one of that name to be
+// written from its start and ended with SetEnd; shared with nobody.
 std::unique_ptr<File> CreateFileAlways(const std::string& path);
 
 #ifdef _WIN32
