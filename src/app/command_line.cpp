@@ -30,10 +30,6 @@ const std::map<std::string, Format> FormatNames = {
 
 }  // namespace
 
-bool RunOptions::Wants(Format format) const {
-  return std::find(formats.begin(), formats.end(), format) != formats.end();
-}
-
 std::string UsageErrorText(const std::string& message) {
   return "zt8dump: " + message + "\n" + UsageLine;
 }

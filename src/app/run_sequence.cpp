@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/command_line.h"
 #include "app/messages.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
@@ -216,36 +215,6 @@ class Run {
 
 bool RunSequence(Platform& platform, const RunOptions& options) {
   return Run(platform, options).Execute();
-}
-
-int RunProgram(Platform& platform, const std::vector<std::string>& args) {
-  const CommandLine commandLine = ParseCommandLine(args);
-  switch (commandLine.action) {
-    case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-      platform.ShowUsage(commandLine.text, false);
-      return 0;
-    case CommandLine::Action::UsageError:
-      platform.ShowUsage(commandLine.text, true);
-      return 2;
-    case CommandLine::Action::Run:
-      break;
-  }
-  const RunOptions& options = commandLine.options;
-  // A folder the files cannot go to is refused before the ROM is read.
-  if (!options.outputDir.empty() &&
-      !platform.IsWritableFolder(options.outputDir)) {
-    platform.ShowUsage(UsageErrorText("--output-dir: " + options.outputDir +
-                                      ": not a folder that can be written"),
-                       true);
-    return 2;
-  }
-  const bool finished = RunSequence(platform, options);
-  // Asked for the ROM, the run ends with 0 whatever happened, like the
-  // Windows program started by a double-click; with the ROM given, the exit
-  // status tells scripts whether it worked.
-  if (!options.romPath) return 0;
-  return finished ? 0 : 1;
 }
 
 }  // namespace zt8
