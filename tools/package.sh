@@ -5,7 +5,9 @@
 #   zt8dump-<version>-windows-x64.zip
 #     from a mingw-w64 cross build (build-pkg-windows/, the toolchain file of
 #     the "windows" preset),
-# and dist/SHA256SUMS over the three. Tests are not built; the packages'
+#   zt8dump-<version>-web.zip
+#     the browser page, ready for any static host (web/build.sh, build-web/),
+# and dist/SHA256SUMS over them. Tests are not built; the packages'
 # own tests are tests/package/run-all.sh. Installs what it needs with
 # apt-get, only when missing (run it as root then).
 set -euo pipefail
@@ -63,6 +65,8 @@ for p in "${packages[@]}"; do
   [ -f "$p" ] || { echo "cpack did not make $p" >&2; exit 1; }
   cp "$p" dist/
 done
+echo "== browser page (build-web)"
+bash web/build.sh --zip dist
 (cd dist && sha256sum -- *.tar.gz *.deb *.zip >SHA256SUMS)
 
 echo "== packages in dist/"
