@@ -1,46 +1,52 @@
 // Fuzz target: the fixed-string lookup over a string table made of the
-// fuzzer's bytes.
+// fuzzer's bytes, with a seek or a read of the image failing on request.
 //
-// Input: byte 0 bit 0 = copier header; byte 1 = number of lookups - 1 (mod
-// 16); then two bytes (little-endian) per string number; the rest is the
-// string table, after which the file ends.
+// Input: byte 0 bit 0 = copier header, bits 1-2 = injected failure (1 a
+// seek, 2 a read; 0 and 3 none), bits 3-7 = the number of the failing call;
+// byte 1 = number of lookups - 1 (mod 16); then two bytes (little-endian)
+// per string number; the rest is the string table, after which the file
+// ends.
 //
 // Every lookup, made one after another on the same open image, must give
 // what a plain byte-by-byte scan from the table's first byte gives: the same
 // text (cut after the last whole character that fits 31 bytes) or the same
-// failure and message.
+// error. A lookup during which the injected failure happened must report
+// that failure (PositioningFailed for a seek, FixedStringReadFailed for a
+// read), and the lookups after it must still agree with the scan: a failed
+// call leaves nothing wrong behind.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
 #include "fuzz_platform.h"
 #include "rom/char_table.h"
 #include "rom/fixed_strings.h"
+#include "rom/rom_error.h"
 #include "rom/rom_image.h"
 
 namespace {
 
-using zt8::fuzz::FuzzPlatform;
+using zt8::RomError;
 using zt8::fuzz::SparseFile;
 
 struct Expected {
-  bool found;
-  const zt8::Message* message;  // shown on failure
-  std::string text;
+  RomError error;
+  std::string text;  // when found
 };
 
 // The lookup as a scan of the whole table from its first byte.
 Expected ScanFromStart(const std::vector<std::uint8_t>& table,
                        std::uint16_t n) {
   if (n >= zt8::FixedStringCount) {
-    return {false, &zt8::messages::kNoSuchFixedString, {}};
+    return {RomError::NoSuchFixedString, {}};
   }
   std::size_t at = 0;
   for (unsigned skipped = 0; skipped < n; ++at) {
     if (at >= table.size()) {
-      return {false, &zt8::messages::kFixedStringReadFailed, {}};
+      return {RomError::FixedStringReadFailed, {}};
     }
     skipped += table[at] == zt8::StringTerminator;
   }
@@ -48,10 +54,10 @@ Expected ScanFromStart(const std::vector<std::uint8_t>& table,
   bool cut = false;
   for (;; ++at) {
     if (at >= table.size()) {
-      return {false, &zt8::messages::kFixedStringReadFailed, {}};
+      return {RomError::FixedStringReadFailed, {}};
     }
     if (table[at] == zt8::StringTerminator) {
-      return {true, nullptr, text};
+      return {RomError::None, text};
     }
     const std::string_view piece = zt8::DecodeChar(table[at]);
     if (!cut && text.size() + piece.size() <= zt8::NameSize - 1) {
@@ -70,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   const bool headered = (data[0] & 1) != 0;
+  const unsigned fault = data[0] >> 1 & 3;
+  const int failingCall = data[0] >> 3;
   const unsigned lookups = data[1] % 16u + 1;
   std::size_t at = 2;
   std::vector<std::uint16_t> numbers;
@@ -78,34 +86,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::vector<std::uint8_t> table(data + at, data + size);
 
-  FuzzPlatform platform;
-  bool romWritten = false;
-  zt8::RomImage rom(platform);
+  zt8::fuzz::RomFaults faults;
+  if (fault == 1) faults.failSeek = failingCall;
+  if (fault == 2) faults.failRead = failingCall;
+  const RomError injected = fault == 1 ? RomError::PositioningFailed
+                                       : RomError::FixedStringReadFailed;
+
+  zt8::fuzz::RomLog log;
+  zt8::RomImage rom;
   const std::uint32_t header = headered ? zt8::CopierHeaderSize : 0;
   const std::uint64_t tableStart =
       header + std::uint64_t{zt8::FixedStringTableOffset};
-  rom.Attach(std::make_unique<SparseFile>(
-                 tableStart + table.size(),
-                 std::vector<SparseFile::Region>{{tableStart, table}},
-                 zt8::fuzz::Faults{}, romWritten),
-             header);
+  rom.Attach(
+      std::make_unique<SparseFile>(
+          tableStart + table.size(),
+          std::vector<SparseFile::Region>{{tableStart, table}}, faults, log),
+      header);
 
   for (std::uint16_t n : numbers) {
     const Expected expected = ScanFromStart(table, n);
     zt8::Name out;
     out.fill('\x7F');  // shows whether the terminator was written
-    platform.shown.clear();
-    const bool found = zt8::LookupFixedString(rom, out, n);
-    ZT8_FUZZ_CHECK(found == expected.found);
-    if (found) {
-      ZT8_FUZZ_CHECK(platform.shown.empty());
+    const int faultsBefore = log.faultsHit;
+    const RomError error = zt8::LookupFixedString(rom, out, n);
+    if (log.faultsHit != faultsBefore) {
+      ZT8_FUZZ_CHECK(error == injected);
+      continue;
+    }
+    ZT8_FUZZ_CHECK(error == expected.error);
+    if (error == RomError::None) {
       ZT8_FUZZ_CHECK(std::string_view(out.data()) == expected.text);
-    } else {
-      ZT8_FUZZ_CHECK(platform.shown.size() == 1);
-      ZT8_FUZZ_CHECK(platform.shown[0].text == expected.message->text);
-      ZT8_FUZZ_CHECK(platform.shown[0].icon == zt8::MessageIcon::Error);
     }
   }
-  ZT8_FUZZ_CHECK(!romWritten);
+  ZT8_FUZZ_CHECK(log.faultsHit <= 1);
+  ZT8_FUZZ_CHECK(!log.written);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rom/rom_image.h"
@@ -75,29 +76,66 @@ int main(int argc, char** argv) {
         sample.layout == RomLayout::Headered4MiB ? zt8::CopierHeaderSize : 0;
     const Bytes table = StringTable(rom, header);
 
-    // A whole run as it is, and with each kind of injected failure.
-    for (std::uint8_t fault = 0; fault < 10; fault += fault == 0 ? 4 : 1) {
-      Bytes run = {sample.layoutByte, fault, 7};
+    // A whole run with each option set, and with each kind of injected
+    // failure (the header bytes are those of whole_run_fuzz.cpp).
+    struct RunSeed {
+      const char* name;
+      std::uint8_t optionsAndFolder;  // byte 0 without the image bits
+      std::uint8_t fault;
+      std::uint16_t number;
+      std::uint8_t file;  // and bit 3: older files in the folder
+    };
+    const RunSeed runs[] = {
+        {"text-sjis", 0 << 2, 0, 0, 0},
+        {"text-utf8", 1 << 2 | 1 << 5, 0, 0, 0},
+        {"all", 2 << 2 | 2 << 5, 0, 0, 0},
+        {"all-utf8", 3 << 2 | 0x80, 0, 0, 0},
+        {"exports", 4 << 2 | 1 << 5, 0, 0, 0},
+        {"rom-seek", 2 << 2, 1, 2, 0},
+        {"rom-read", 2 << 2, 2, 2, 0},
+        {"refuse-create", 2 << 2, 3, 0, 1},
+        {"fail-write", 2 << 2, 4, 0, 4},
+        {"disk-full", 2 << 2, 5, 5000, 0},
+        {"refuse-replace", 2 << 2, 6, 0, 3},
+        // Over the files of an older run.
+        {"older-all", 2 << 2, 0, 0, 8},
+        {"older-disk-full", 1 << 2, 5, 5000, 8 | 1},
+        {"older-set-end", 2 << 2, 7, 0, 8},
+        {"older-fail-write", 4 << 2, 4, 0, 8 | 6},
+    };
+    for (const RunSeed& seed : runs) {
+      // One large seed is enough: every file, no failure.
+      if (sample.worstCase && std::string_view(seed.name) != "all") continue;
+      Bytes run = {
+          static_cast<std::uint8_t>(sample.layoutByte | seed.optionsAndFolder),
+          seed.fault, static_cast<std::uint8_t>(seed.number & 0xFF),
+          static_cast<std::uint8_t>(seed.number >> 8), seed.file};
       Append(run, Slice(rom, header + zt8::MonsterTableOffset,
                         zt8::MonsterRecordSize * zt8::MonsterCount));
       Append(run, Slice(rom, header + zt8::ItemTableOffset,
                         zt8::ItemRecordSize * 256));
       Append(run, table);
       ok &= Write(
-          out / "whole_run" /
-              (std::string(sample.name) + "-fault" + std::to_string(fault)),
+          out / "whole_run" / (std::string(sample.name) + "-" + seed.name),
           run);
-      if (sample.worstCase) break;  // one large seed is enough
     }
 
-    // Lookups of the first, the last, one past the last and a few between.
-    Bytes lookups = {static_cast<std::uint8_t>(header != 0), 7};
-    for (std::uint16_t n : {0, 958, 959, 1, 480, 957, 2, 65535}) {
-      lookups.push_back(static_cast<std::uint8_t>(n & 0xFF));
-      lookups.push_back(static_cast<std::uint8_t>(n >> 8));
+    // Lookups of the first, the last, one past the last and a few between;
+    // with no failure, and with the first seek or the first read failing
+    // (byte 0 as in fixed_strings_fuzz.cpp).
+    const std::uint8_t faults[] = {0, 1 << 1, 2 << 1};
+    for (const std::uint8_t fault : faults) {
+      Bytes lookups = {static_cast<std::uint8_t>((header != 0) | fault), 7};
+      for (std::uint16_t n : {0, 958, 959, 1, 480, 957, 2, 65535}) {
+        lookups.push_back(static_cast<std::uint8_t>(n & 0xFF));
+        lookups.push_back(static_cast<std::uint8_t>(n >> 8));
+      }
+      Append(lookups, table);
+      ok &= Write(out / "fixed_strings" /
+                      (std::string(sample.name) + "-fault" +
+                       std::to_string(fault >> 1 & 3)),
+                  lookups);
     }
-    Append(lookups, table);
-    ok &= Write(out / "fixed_strings" / sample.name, lookups);
   }
   return ok ? 0 : 1;
 }

@@ -6,13 +6,14 @@
 #
 #   fuzz/run-fuzzers.sh [SECONDS_PER_TARGET]   (default 60)
 #
-# A failing input is left in build-fuzz/artifacts/; once the fault is
-# mended, keep it in fuzz/regressions/<target>/.
+# ZT8_FUZZ_BUILD names another build folder. A failing input is left in
+# <build>/artifacts/; once the fault is mended, keep it in
+# fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-build=build-fuzz
+build=${ZT8_FUZZ_BUILD:-build-fuzz}
 targets=(fixed_strings whole_run)
 
 cxx=${ZT8_FUZZ_CXX:-}
@@ -36,7 +37,7 @@ cmake --build "$build"
 
 echo "== regression inputs"
 if find fuzz/regressions -type f ! -name 'README*' | grep -q .; then
-  ctest --test-dir "$build" --output-on-failure --timeout 120
+  ctest --test-dir "$build/fuzz" --output-on-failure --timeout 120
 else
   echo "none kept"
 fi

@@ -1,31 +1,140 @@
-// Fuzz target: a whole run (records, names, both reports) over an image of
-// an accepted size, with reports written to memory.
+// Fuzz target: a whole run (records, names, every chosen file) over an image
+// of an accepted size, with the files written to a folder in memory and
+// failures injected into the ROM and into one output file.
 //
-// Input: byte 0 bits 0-1 = image (4 MiB, 4 MiB + header, 6 MiB); byte 1 =
-// injected failure (see below) and byte 2 = the call it hits; then the bytes
-// placed over the monster table, the item table (all 256 records a drop item
-// can name) and, after them, the string table. The rest of the image is zero.
+// Input:
+//   byte 0    bits 0-1 image (0, 3: 4 MiB; 1: 4 MiB + header; 2: 6 MiB);
+//             bits 2-4 options (mod 5; see OptionSets);
+//             bits 5-6 output folder ("", "out", "out/", "");
+//             bit 7 the ROM is asked for instead of given
+//   byte 1    injected failure (mod 8; see below)
+//   bytes 2-3 its number N (little-endian)
+//   byte 4    bits 0-2 the output file it hits (mod 7, in the order of
+//             Outputs); bit 3 the folder already holds every file, from an
+//             older run
+//   then the bytes placed over the monster table, the item table (all 256
+//   records a drop item can name) and, after them, the string table. The
+//   rest of the image is zero.
+//
+// Checked: the messages shown are known ones, at most one, the completion
+// message exactly when the run succeeds, each matching the failure behind
+// it; the ROM is never written and stays open until the message is shown;
+// the files are created in the run's order, each once, and a file is
+// created only once the ones before it are complete; a text report holds
+// whole numbered entries with names of 1 to 31 bytes (Shift-JIS, or UTF-8
+// whose code page 932 form is that), the first entries of what the renderer
+// makes of the image's records, and nothing of an older report; a CSV, JSON
+// or HTML file is complete, or as it was before the run (absent, or the
+// older file); no temporary file is left behind.
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/messages.h"
+#include "app/options.h"
 #include "app/run_sequence.h"
 #include "fuzz_platform.h"
-#include "report/item_report.h"
-#include "report/monster_report.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
+#include "report/text_report.h"
+#include "rom/decode.h"
 #include "rom/item_record.h"
 #include "rom/monster_record.h"
 #include "rom/rom_image.h"
 
 namespace {
 
+namespace m = zt8::messages;
+using zt8::Format;
+using zt8::Message;
+using zt8::RomError;
+using zt8::TextEncoding;
 using zt8::fuzz::FuzzPlatform;
+using zt8::fuzz::OutputFaults;
+using zt8::fuzz::SparseFile;
 
 constexpr std::size_t MonsterTableSize =
     zt8::MonsterRecordSize * zt8::MonsterCount;
 constexpr std::size_t ItemTableSize = zt8::ItemRecordSize * 256;
+constexpr std::size_t HeaderSize = 5;
+// Longer than any text report (at most 160 entries of about 800 bytes).
+constexpr std::size_t OlderFileSize = 256 * 1024;
+
+struct OptionSet {
+  TextEncoding encoding;
+  std::vector<Format> formats;
+};
+
+const std::array<OptionSet, 5>& OptionSets() {
+  static const std::array<OptionSet, 5> sets = {{
+      {TextEncoding::ShiftJis, {Format::Text}},
+      {TextEncoding::Utf8, {Format::Text}},
+      {TextEncoding::ShiftJis,
+       {Format::Text, Format::Csv, Format::Json, Format::Html}},
+      {TextEncoding::Utf8,
+       {Format::Html, Format::Json, Format::Csv, Format::Text}},
+      {TextEncoding::ShiftJis, {Format::Csv, Format::Json, Format::Html}},
+  }};
+  return sets;
+}
+
+// The files a run may write, in the order it writes them, with the
+// messages of their failures.
+enum OutputFile {
+  MonsterTxt,
+  ItemTxt,
+  MonsterCsv,
+  ItemCsv,
+  MonsterJson,
+  ItemJson,
+  Html,
+  OutputCount
+};
+
+struct OutputInfo {
+  const char* name;
+  Format format;
+  const Message* notCreated;
+  const Message* writeFailed;
+};
+
+constexpr std::array<OutputInfo, OutputCount> Outputs = {{
+    {zt8::MonsterReportName, Format::Text, &m::kMonsterReportNotCreated,
+     &m::kMonsterReportWriteFailed},
+    {zt8::ItemReportName, Format::Text, &m::kItemReportNotCreated,
+     &m::kItemReportWriteFailed},
+    {zt8::MonsterCsvName, Format::Csv, &m::kMonsterCsvNotCreated,
+     &m::kMonsterCsvWriteFailed},
+    {zt8::ItemCsvName, Format::Csv, &m::kItemCsvNotCreated,
+     &m::kItemCsvWriteFailed},
+    {zt8::MonsterJsonName, Format::Json, &m::kMonsterJsonNotCreated,
+     &m::kMonsterJsonWriteFailed},
+    {zt8::ItemJsonName, Format::Json, &m::kItemJsonNotCreated,
+     &m::kItemJsonWriteFailed},
+    {zt8::HtmlName, Format::Html, &m::kHtmlNotCreated, &m::kHtmlWriteFailed},
+}};
+
+// Byte 1: what fails. ROM faults hit call N of a kind; output faults hit
+// the file of byte 4.
+enum Fault {
+  NoFault,
+  RomSeek,        // seek N of the ROM
+  RomRead,        // read N of the ROM
+  RefuseCreate,   // the file cannot be created
+  FailWrite,      // write N to the file fails
+  DiskFull,       // a file-size limit of 4 * N bytes
+  RefuseReplace,  // the finished temporary file cannot be moved in
+  FailSetEnd,     // the file cannot be cut at its end
+  FaultCount
+};
 
 bool IsLeadByte(std::uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -47,9 +156,36 @@ bool IsWholeShiftJis(std::string_view text) {
   return true;
 }
 
+// UTF-8 as code page 932 through the C library's converter, not ours.
+// Nothing when the text is not valid UTF-8 or holds a character code page
+// 932 lacks.
+std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
+  static const iconv_t converter = iconv_open("CP932", "UTF-8");
+  ZT8_FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string out(utf8.size() + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char* to = out.data();
+  std::size_t toLeft = out.size();
+  if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1)) {
+    return std::nullopt;
+  }
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
 // Checks that a report is whole entries numbered from 0, each ending with
-// an empty line and opening with a name of 1 to 31 bytes. Returns the count.
-std::size_t CheckEntries(std::string_view report) {
+// an empty line and opening with a name of 1 to 31 bytes (in code page
+// 932). Returns the count.
+std::size_t CheckEntries(std::string_view report, TextEncoding encoding) {
+  std::string sjis;
+  if (encoding == TextEncoding::Utf8) {
+    std::optional<std::string> converted = Utf8ToCp932(report);
+    ZT8_FUZZ_CHECK(converted.has_value());
+    sjis = std::move(*converted);
+    report = sjis;
+  }
   ZT8_FUZZ_CHECK(IsWholeShiftJis(report));
   std::size_t count = 0;
   while (!report.empty()) {
@@ -68,31 +204,80 @@ std::size_t CheckEntries(std::string_view report) {
   return count;
 }
 
-bool IsReaderFailure(const zt8::fuzz::Shown& shown) {
-  namespace m = zt8::messages;
-  for (const zt8::Message* message :
-       {&m::kNoSuchFixedString, &m::kFixedStringReadFailed,
-        &m::kMonsterReadFailed, &m::kItemReadFailed,
-        &m::kMonsterReportNotCreated, &m::kItemReportNotCreated,
-        &m::kMonsterReportWriteFailed, &m::kItemReportWriteFailed}) {
-    if (shown.text == message->text && shown.caption == message->caption &&
-        shown.icon == zt8::MessageIcon::Error && !shown.success) {
-      return true;
-    }
+bool IsReaderFailure(const Message* message) {
+  return message == &m::kNoSuchFixedString ||
+         message == &m::kFixedStringReadFailed ||
+         message == &m::kMonsterReadFailed || message == &m::kItemReadFailed;
+}
+
+bool IsKnown(const Message* message) {
+  for (const Message* known : m::kAll) {
+    if (message == known) return true;
   }
   return false;
+}
+
+// What the renderers make of the image's records, read again without any
+// injected failure: what every file is checked against.
+struct Oracle {
+  RomError monsterError = RomError::None;
+  RomError itemError = RomError::None;
+  std::vector<zt8::MonsterRecord> monsters;
+  std::vector<zt8::ItemRecord> items;
+};
+
+Oracle Decode(const FuzzPlatform& platform, std::uint32_t header) {
+  Oracle oracle;
+  zt8::fuzz::RomLog log;
+  zt8::RomImage rom;
+  rom.Attach(std::make_unique<SparseFile>(platform.romSize, platform.romRegions,
+                                          zt8::fuzz::RomFaults{}, log),
+             header);
+  oracle.monsterError = zt8::DecodeMonsters(rom, oracle.monsters);
+  if (oracle.monsterError == RomError::None) {
+    oracle.itemError = zt8::DecodeItems(rom, oracle.items);
+  }
+  return oracle;
+}
+
+// The bytes a complete file holds.
+std::string Render(OutputFile file, const Oracle& oracle, TextEncoding encoding,
+                   std::vector<std::size_t>* entryEnds = nullptr) {
+  zt8::TextReport text;
+  switch (file) {
+    case MonsterTxt:
+      text = zt8::RenderMonsterText(oracle.monsters, encoding);
+      break;
+    case ItemTxt:
+      text = zt8::RenderItemText(oracle.items, encoding);
+      break;
+    case MonsterCsv:
+      return zt8::RenderMonsterCsv(oracle.monsters);
+    case ItemCsv:
+      return zt8::RenderItemCsv(oracle.items);
+    case MonsterJson:
+      return zt8::RenderMonsterJson(oracle.monsters);
+    case ItemJson:
+      return zt8::RenderItemJson(oracle.items);
+    case Html:
+      return zt8::RenderHtmlReport(oracle.monsters, oracle.items);
+    case OutputCount:
+      break;
+  }
+  if (entryEnds != nullptr) *entryEnds = std::move(text.entryEnds);
+  return std::move(text.bytes);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < 3) {
+  if (size < HeaderSize) {
     return 0;
   }
   FuzzPlatform platform;
   std::uint32_t header = 0;
-  switch (data[0] % 4) {
+  switch (data[0] & 3) {
     case 1:
       platform.romSize = zt8::HeaderedRomSize;
       header = zt8::CopierHeaderSize;
@@ -104,25 +289,69 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       platform.romSize = zt8::PlainRomSize;
       break;
   }
+  const OptionSet& set = OptionSets()[(data[0] >> 2 & 7) % 5];
+  zt8::RunOptions options;
+  options.encoding = set.encoding;
+  options.formats = set.formats;
+  static const char* const folders[] = {"", "out", "out/", ""};
+  options.outputDir = folders[data[0] >> 5 & 3];
+  if ((data[0] & 0x80) == 0) options.romPath = FuzzPlatform::RomPath;
 
-  // Byte 1: 0-3 nothing fails; 4 a ROM seek, 5 a ROM read; 6 creating
-  // MonsterData.txt, 7 creating ItemData.txt; 8 a write to MonsterData.txt,
-  // 9 a write to ItemData.txt. Byte 2 is the number of the failing call.
-  const unsigned fault = data[1] % 10;
-  const int call = data[2];
-  if (fault == 4) platform.romFaults.failSeek = call;
-  if (fault == 5) platform.romFaults.failRead = call;
-  if (fault == 6) platform.refuseCreate = zt8::MonsterReportName;
-  if (fault == 7) platform.refuseCreate = zt8::ItemReportName;
-  if (fault == 8 || fault == 9) {
-    platform.failWriteOf =
-        fault == 8 ? zt8::MonsterReportName : zt8::ItemReportName;
-    platform.failWriteAt = call;
+  // The files this run may write, in the order it writes them.
+  std::vector<OutputFile> planned;
+  std::array<std::string, OutputCount> paths;
+  for (int f = 0; f < OutputCount; ++f) {
+    const OutputInfo& info = Outputs[f];
+    paths[f] =
+        options.outputDir.empty() ? info.name : std::string("out/") + info.name;
+    if (!options.Wants(info.format)) continue;
+    planned.push_back(static_cast<OutputFile>(f));
+    (info.format == Format::Text ? platform.textPaths : platform.exportPaths)
+        .push_back(paths[f]);
+  }
+
+  const auto fault = static_cast<Fault>(data[1] % FaultCount);
+  const int number = data[2] | data[3] << 8;
+  const auto target = static_cast<OutputFile>((data[4] & 7) % OutputCount);
+  const bool olderFiles = (data[4] & 8) != 0;
+  OutputFaults& faults = platform.outputFaults;
+  switch (fault) {
+    case RomSeek:
+      platform.romFaults.failSeek = number;
+      break;
+    case RomRead:
+      platform.romFaults.failRead = number;
+      break;
+    case RefuseCreate:
+      faults.refuseCreate = true;
+      break;
+    case FailWrite:
+      faults.failWrite = number;
+      break;
+    case DiskFull:
+      faults.sizeLimit = 4LL * number;
+      break;
+    case RefuseReplace:
+      faults.refuseReplace = true;
+      break;
+    case FailSetEnd:
+      faults.failSetEnd = true;
+      break;
+    default:
+      break;
+  }
+  if (fault >= RefuseCreate) faults.path = paths[target];
+
+  // Older files, longer than any this run writes, that are nothing like
+  // what it writes.
+  const std::string older(OlderFileSize, 'x');
+  if (olderFiles) {
+    for (const std::string& path : paths) platform.folder.files[path] = older;
   }
 
   // The fuzzer's bytes over the two tables and the string table.
-  const std::uint8_t* rest = data + 3;
-  std::size_t left = size - 3;
+  const std::uint8_t* rest = data + HeaderSize;
+  std::size_t left = size - HeaderSize;
   const auto place = [&](std::uint32_t romOffset, std::size_t most) {
     const std::size_t n = std::min(left, most);
     if (n > 0) {
@@ -138,44 +367,117 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   place(zt8::FixedStringTableOffset,
         platform.romSize - header - zt8::FixedStringTableOffset);
 
-  const bool finished = zt8::RunSequence(platform);
+  const bool finished = zt8::RunSequence(platform, options);
 
+  // The ROM: opened once, never written, closed by the end of the run and
+  // not before a message was shown.
   ZT8_FUZZ_CHECK(platform.romOpened);
-  ZT8_FUZZ_CHECK(!platform.romWritten);
-  const auto monsters = platform.reports.find(zt8::MonsterReportName);
-  const auto items = platform.reports.find(zt8::ItemReportName);
+  ZT8_FUZZ_CHECK(!platform.romLog.written);
+  ZT8_FUZZ_CHECK(!platform.romLog.open);
+  ZT8_FUZZ_CHECK(platform.romLog.faultsHit <= 1);
+  for (const bool open : platform.romOpenAtMessage) ZT8_FUZZ_CHECK(open);
+
+  // The messages.
+  ZT8_FUZZ_CHECK(platform.shown.size() <= 1);
+  const Message* shown =
+      platform.shown.empty() ? nullptr : platform.shown.front();
+  if (shown != nullptr) ZT8_FUZZ_CHECK(IsKnown(shown));
+  ZT8_FUZZ_CHECK(finished == (shown == &m::kDone));
+  const bool romFaultHit = platform.romLog.faultsHit > 0;
   if (finished) {
-    // Success: only the completion message, and both reports complete.
-    ZT8_FUZZ_CHECK(platform.shown.size() == 1);
-    ZT8_FUZZ_CHECK(platform.shown[0].success);
-    ZT8_FUZZ_CHECK(platform.shown[0].text == zt8::messages::kDone.text);
-    ZT8_FUZZ_CHECK(monsters != platform.reports.end());
-    ZT8_FUZZ_CHECK(items != platform.reports.end());
-    ZT8_FUZZ_CHECK(CheckEntries(monsters->second) == zt8::MonsterCount);
-    ZT8_FUZZ_CHECK(CheckEntries(items->second) == zt8::ItemCount);
-    return 0;
-  }
-  // Failure: one failure message, or none after a failed positioning; the
-  // monster report was created first, and only a complete one is followed
-  // by the item report. Whatever was written is whole entries.
-  if (platform.shown.empty()) {
-    ZT8_FUZZ_CHECK(fault == 4);
+    ZT8_FUZZ_CHECK(!romFaultHit);
+  } else if (shown == nullptr) {
+    // Only a failed positioning stops a run without a word.
+    ZT8_FUZZ_CHECK(fault == RomSeek && romFaultHit);
+  } else if (IsReaderFailure(shown)) {
+    ZT8_FUZZ_CHECK(fault != RomSeek || !romFaultHit);
+    if (fault == RomRead && romFaultHit) {
+      ZT8_FUZZ_CHECK(shown != &m::kNoSuchFixedString);
+    }
   } else {
-    ZT8_FUZZ_CHECK(platform.shown.size() == 1);
-    ZT8_FUZZ_CHECK(IsReaderFailure(platform.shown[0]));
+    // A file's failure: the one the fault was injected into, of its kind.
+    ZT8_FUZZ_CHECK(faults.hit);
+    const OutputInfo& info = Outputs[target];
+    if (fault == RefuseCreate || fault == RefuseReplace) {
+      ZT8_FUZZ_CHECK(shown == info.notCreated);
+    } else {
+      ZT8_FUZZ_CHECK(fault == FailWrite || fault == DiskFull ||
+                     fault == FailSetEnd);
+      ZT8_FUZZ_CHECK(shown == info.writeFailed);
+    }
   }
-  ZT8_FUZZ_CHECK(!platform.created.empty());
-  ZT8_FUZZ_CHECK(platform.created[0] == zt8::MonsterReportName);
-  std::size_t monsterEntries = 0;
-  if (monsters != platform.reports.end()) {
-    monsterEntries = CheckEntries(monsters->second);
-    ZT8_FUZZ_CHECK(monsterEntries <= zt8::MonsterCount);
+  // A failure that the run cannot get past must be told. (A text report
+  // whose one write fails is written again entry by entry.)
+  if (faults.hit && fault != FailWrite) {
+    ZT8_FUZZ_CHECK(shown == (fault == RefuseCreate || fault == RefuseReplace
+                                 ? Outputs[target].notCreated
+                                 : Outputs[target].writeFailed));
   }
-  if (monsterEntries < zt8::MonsterCount) {
-    ZT8_FUZZ_CHECK(platform.created.size() == 1);
+  if (faults.hit && Outputs[target].format != Format::Text) {
+    ZT8_FUZZ_CHECK(shown == Outputs[target].notCreated ||
+                   shown == Outputs[target].writeFailed);
   }
-  if (items != platform.reports.end()) {
-    ZT8_FUZZ_CHECK(CheckEntries(items->second) < zt8::ItemCount);
+
+  // The folder: nothing open, no temporary file, no file but the run's,
+  // created in the run's order, each once.
+  ZT8_FUZZ_CHECK(platform.folder.open.empty());
+  for (const auto& [path, bytes] : platform.folder.files) {
+    ZT8_FUZZ_CHECK(!FuzzPlatform::IsTemporaryPath(path));
+    ZT8_FUZZ_CHECK(std::find(paths.begin(), paths.end(), path) != paths.end());
+  }
+  ZT8_FUZZ_CHECK(platform.created.size() <= planned.size());
+  for (std::size_t k = 0; k < platform.created.size(); ++k) {
+    ZT8_FUZZ_CHECK(platform.created[k] == paths[planned[k]]);
+  }
+  if (finished) ZT8_FUZZ_CHECK(platform.created.size() == planned.size());
+
+  // Every file: one the run did not get to, or could not create or move
+  // into place, is as it was; a text report is the first whole entries of
+  // what the renderer makes of the records; any other file all of it.
+  // Every file but the last one created is complete.
+  std::optional<Oracle> oracle;
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    const OutputFile file = planned[k];
+    const bool text = Outputs[file].format == Format::Text;
+    const bool last = k + 1 >= platform.created.size();
+    const auto found = platform.folder.files.find(paths[file]);
+    const bool untouched = olderFiles ? found != platform.folder.files.end() &&
+                                            found->second == older
+                                      : found == platform.folder.files.end();
+    const bool faulty = faults.hit && file == target;
+    if (k >= platform.created.size() || (faulty && fault == RefuseCreate) ||
+        (!text && untouched)) {
+      ZT8_FUZZ_CHECK(untouched);
+      ZT8_FUZZ_CHECK(last && !finished);
+      continue;
+    }
+    ZT8_FUZZ_CHECK(found != platform.folder.files.end());
+    if (!oracle) oracle = Decode(platform, header);
+    const std::string& bytes = found->second;
+    bool complete = false;
+    if (!text) {
+      // Written only once both tables were decoded, and moved in whole.
+      ZT8_FUZZ_CHECK(oracle->monsterError == RomError::None &&
+                     oracle->itemError == RomError::None);
+      ZT8_FUZZ_CHECK(bytes == Render(file, *oracle, options.encoding));
+      complete = true;
+    } else if (faulty && fault == FailSetEnd) {
+      // What lies past the new text cannot be cut off; the run says so.
+      ZT8_FUZZ_CHECK(last && !finished);
+      continue;
+    } else {
+      std::vector<std::size_t> entryEnds;
+      const std::string whole =
+          Render(file, *oracle, options.encoding, &entryEnds);
+      const std::size_t entries = CheckEntries(bytes, options.encoding);
+      ZT8_FUZZ_CHECK(entries <= entryEnds.size());
+      ZT8_FUZZ_CHECK(bytes.size() ==
+                     (entries == 0 ? 0 : entryEnds[entries - 1]));
+      ZT8_FUZZ_CHECK(whole.compare(0, bytes.size(), bytes) == 0);
+      complete =
+          entries == (file == MonsterTxt ? zt8::MonsterCount : zt8::ItemCount);
+    }
+    if (!last || finished) ZT8_FUZZ_CHECK(complete);
   }
   return 0;
 }
