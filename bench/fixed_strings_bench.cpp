@@ -5,26 +5,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/native_files.h"
 #include "rom/fixed_strings.h"
+#include "rom/rom_error.h"
 #include "rom/rom_image.h"
 #include "sample_rom.h"
 
 namespace zt8 {
 namespace {
-
-class NoMessages final : public Platform {
- public:
-  bool ChooseRomFile(std::string&) override { return false; }
-  void ShowMessage(const Message&) override {}
-  std::unique_ptr<File> OpenExclusive(const std::string& path) override {
-    return OpenExclusiveFile(path);
-  }
-  std::unique_ptr<File> CreateAlways(const std::string& path) override {
-    return CreateFileAlways(path);
-  }
-};
 
 // The names a full run asks for, in the order it asks: the highest numbers,
 // the ones that lie furthest into the table.
@@ -44,17 +35,20 @@ void BM_FullRunLookups(benchmark::State& state) {
   options.worstCase = true;
   sample::WriteFileBytes(path, sample::BuildSampleRom(options));
   const std::vector<std::uint16_t> numbers = RunLookups();
-  NoMessages platform;
   for (auto _ : state) {
     // A fresh image per run: nothing is kept between runs.
-    RomImage rom(platform);
-    if (!OpenRomImage(rom, path)) {
+    RomImage rom;
+    if (rom.Open(OpenExclusiveFile(path)) != RomError::None) {
       state.SkipWithError("cannot open the sample image");
       break;
     }
     for (std::uint16_t n : numbers) {
       Name name{};
-      benchmark::DoNotOptimize(LookupFixedString(rom, name, n));
+      if (LookupFixedString(rom, name, n) != RomError::None) {
+        state.SkipWithError("a lookup failed");
+        break;
+      }
+      benchmark::DoNotOptimize(name);
     }
   }
   state.counters["lookups"] = static_cast<double>(numbers.size());
