@@ -9,7 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
 if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/tests/e2e/zt8-e2e-rom" ]; then
-  cmake --preset default >/dev/null
+  if [ "$build" = "$(realpath -m build)" ]; then
+    cmake --preset default >/dev/null
+  else
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DZT8_BUILD_TESTS=ON >/dev/null
+  fi
   cmake --build "$build" --target zt8dump zt8-sample-rom zt8-e2e-rom >/dev/null
 fi
 if ! dpkg -s time >/dev/null 2>&1; then
