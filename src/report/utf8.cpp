@@ -1,6 +1,5 @@
 #include "report/utf8.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -27,46 +26,72 @@ bool IsTrailByte(unsigned char b) {
   return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
 
-void AppendUtf8(char32_t codePoint, std::string& out) {
+// Writes a code point of the Basic Multilingual Plane as UTF-8 at `out`;
+// returns the position after it.
+char* PutUtf8(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
+    *out++ = static_cast<char>(codePoint);
   } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | codePoint >> 6);
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    *out++ = static_cast<char>(0xC0 | codePoint >> 6);
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   } else {  // the table holds code points of the Basic Multilingual Plane
-    out += static_cast<char>(0xE0 | codePoint >> 12);
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    *out++ = static_cast<char>(0xE0 | codePoint >> 12);
+    *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   }
+  return out;
 }
 
-char32_t LookUp(std::uint16_t code) {
-  const auto* end = std::end(cp932::Table);
-  const auto* found = std::lower_bound(
-      std::begin(cp932::Table), end, code,
-      [](const cp932::Pair& pair, std::uint16_t c) { return pair.code < c; });
-  return found != end && found->code == code ? found->codePoint : Replacement;
+// The table spread out by lead and trail byte, so that a character is
+// found with one index instead of a search: 60 lead bytes (0x81..0x9F,
+// 0xE0..0xFC) by 192 trail bytes (0x40..0xFF), 0 where no character is.
+constexpr std::size_t LeadIndex(unsigned lead) {
+  return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 0x1F;
+}
+constexpr std::size_t TrailCount = 0x100 - 0x40;
+
+struct SpreadTable {
+  std::uint16_t codePoints[60 * TrailCount];
+};
+
+constexpr SpreadTable Spread() {
+  SpreadTable spread{};
+  for (const cp932::Pair& pair : cp932::Table) {
+    spread.codePoints[LeadIndex(pair.code >> 8) * TrailCount +
+                      ((pair.code & 0xFF) - 0x40)] = pair.codePoint;
+  }
+  return spread;
+}
+constexpr SpreadTable ByLeadAndTrail = Spread();
+
+char32_t LookUp(unsigned lead, unsigned trail) {
+  const std::uint16_t codePoint =
+      ByLeadAndTrail.codePoints[LeadIndex(lead) * TrailCount + (trail - 0x40)];
+  return codePoint != 0 ? codePoint : Replacement;
 }
 
 }  // namespace
 
 std::string ShiftJisToUtf8(std::string_view sjis) {
-  std::string out;
-  out.reserve(sjis.size() + sjis.size() / 2);
+  // Each byte gives at most three bytes of UTF-8 (a half-width katakana, or
+  // a replacement); a double-byte character gives three for two.
+  std::string out(3 * sjis.size(), '\0');
+  char* next = out.data();
   for (std::size_t i = 0; i < sjis.size(); ++i) {
     const auto b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {
-      out += static_cast<char>(b);
+      *next++ = static_cast<char>(b);
     } else if (b >= 0xA1 && b <= 0xDF) {
-      AppendUtf8(0xFF61 + (b - 0xA1), out);
+      next = PutUtf8(0xFF61 + (b - 0xA1), next);
     } else if (IsLeadByte(b) && i + 1 < sjis.size() &&
                IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
       const auto trail = static_cast<unsigned char>(sjis[++i]);
-      AppendUtf8(LookUp(static_cast<std::uint16_t>(b << 8 | trail)), out);
+      next = PutUtf8(LookUp(b, trail), next);
     } else {
-      AppendUtf8(Replacement, out);
+      next = PutUtf8(Replacement, next);
     }
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
   return out;
 }
 
