@@ -48,6 +48,12 @@ constexpr std::array<const char*, 4> ResistanceGrades = {
 // "%-lu", "%03u" and "%03X", found when the program is compiled (see
 // CheckedFormat) and applied here by printf's rules, which costs a fraction
 // of a general printf for the ~8,000 pieces of a run.
+// "00" "01" .. "99".
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
 void AppendConverted(std::string& text, std::string_view format,
                      std::span<const Conversion> conversions,
                      std::span<const unsigned long> values) {
@@ -84,10 +90,19 @@ void AppendConverted(std::string& text, std::string_view format,
         value >>= 4;
       } while (value != 0);
     } else {
-      do {
-        *--first = static_cast<char>('0' + value % 10);
-        value /= 10;
-      } while (value != 0);
+      // Two digits a division.
+      while (value >= 100) {
+        const unsigned long pair = value % 100;
+        value /= 100;
+        first -= 2;
+        std::memcpy(first, DigitPairs + 2 * pair, 2);
+      }
+      if (value >= 10) {
+        first -= 2;
+        std::memcpy(first, DigitPairs + 2 * value, 2);
+      } else {
+        *--first = static_cast<char>('0' + value);
+      }
     }
     std::size_t count = static_cast<std::size_t>(end - first);
     if (c.width > count) {

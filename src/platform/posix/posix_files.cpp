@@ -119,10 +119,9 @@ bool IsRegularFile(int fd) {
 }
 
 // O_NONBLOCK served only the open (a FIFO must not make it wait).
-bool ClearNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
+// The files are opened with no other status flag that F_SETFL changes (no
+// O_APPEND, O_ASYNC, O_DIRECT, O_NOATIME), so setting none clears it.
+bool ClearNonBlocking(int fd) { return ::fcntl(fd, F_SETFL, 0) == 0; }
 
 // The flock that other flock users respect.
 bool TakeFlock(int fd) {
