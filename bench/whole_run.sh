@@ -30,13 +30,7 @@ if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ]; then
   fi
   cmake --build "$build" --target zt8dump zt8-sample-rom >/dev/null
 fi
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-command -v strace >/dev/null || missing+=(strace)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ "${#missing[@]}" -gt 0 ]; then
-  apt-get install -y "${missing[@]}" >/dev/null
-fi
+bash tools/install-packages.sh hyperfine strace time >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

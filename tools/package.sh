@@ -13,25 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    if [ -z "${apt_updated:-}" ]; then
-      apt-get update -q
-      apt_updated=1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-      "${missing[@]}"
-  fi
-}
 # dpkg-dev: dpkg-shlibdeps for the .deb's dependencies; file: how CPack and
 # the install rules tell a static program from a dynamic one.
-need cmake ninja-build g++ make dpkg-dev file gzip \
-  g++-mingw-w64-x86-64-posix libcli11-dev nlohmann-json3-dev
+bash tools/install-deps.sh cmake ninja-build g++ make dpkg-dev file gzip \
+  g++-mingw-w64-x86-64-posix
 
 version=$(head -n 1 VERSION)
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DZT8_BUILD_TESTS=OFF

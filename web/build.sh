@@ -21,9 +21,7 @@ case "${1:-}" in
 esac
 
 if ! command -v em++ >/dev/null 2>&1; then
-  echo "== installing emscripten"
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten
+  bash tools/install-deps.sh --with-recommends emscripten
 fi
 
 version=dev

@@ -12,19 +12,8 @@ cd "$(dirname "$0")/../.."
 build=${1:-build-exports}
 started=$SECONDS
 
-need() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-  fi
-}
-need chromium chromium-driver python3-selenium fonts-ipafont-gothic \
-  cmake ninja-build libcli11-dev nlohmann-json3-dev
+bash tools/install-deps.sh --with-recommends chromium chromium-driver \
+  python3-selenium fonts-ipafont-gothic cmake ninja-build
 
 echo "== building zt8dump and zt8-sample-rom ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

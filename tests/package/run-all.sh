@@ -18,27 +18,10 @@ cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
 started=$SECONDS
 
-need() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    if [ -z "${apt_updated:-}" ]; then
-      apt-get update -q
-      apt_updated=1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${extra[@]}" \
-      "${missing[@]}"
-  fi
-}
 # Wine and the X tools as Debian recommends them (Wine needs its fonts and
 # libraries); the rest without extras.
-extra=()
-need wine wine64 xvfb xdotool
-extra=(--no-install-recommends)
-need lintian man-db groff-base dpkg-dev file unzip
+bash tools/install-packages.sh --with-recommends wine wine64 xvfb xdotool
+bash tools/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
 
 echo "== making the packages (tools/package.sh)"
 bash tools/package.sh || { echo "tools/package.sh failed"; exit 1; }

@@ -10,19 +10,8 @@ cd "$(dirname "$0")/../.."
 
 # Clang with libFuzzer and the sanitizer runtimes; flock and setpriv for the
 # end-to-end table; iconv for its Shift-JIS checks.
-packages=(clang-14 libclang-rt-14-dev util-linux libc-bin ninja-build)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y \
-    --no-install-recommends "${missing[@]}"
-fi
+bash tools/install-deps.sh clang-14 libclang-rt-14-dev util-linux libc-bin \
+  ninja-build
 
 echo "== asan workflow"
 cmake --workflow --preset asan

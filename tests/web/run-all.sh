@@ -11,22 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 
-need() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    if [ -z "${apt_updated:-}" ]; then
-      apt-get update -q
-      apt_updated=1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-  fi
-}
-need emscripten chromium chromium-driver python3-selenium \
-  cmake ninja-build googletest libcli11-dev nlohmann-json3-dev \
+bash tools/install-deps.sh --with-recommends emscripten chromium \
+  chromium-driver python3-selenium cmake ninja-build googletest \
   fonts-ipafont-gothic
 
 echo "== building the page and its zip (build-web)"

@@ -11,25 +11,9 @@ started=$SECONDS
 
 # --- Packages. Wine and the X tools as Debian recommends them (so Wine has
 # its fonts and libraries); the rest without extras.
-need() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    if [ -z "${apt_updated:-}" ]; then
-      apt-get update -q
-      apt_updated=1
-    fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${extra[@]}" \
-      "${missing[@]}"
-  fi
-}
-extra=()
-need g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool fonts-ipafont-gothic
-extra=(--no-install-recommends)
-need cmake ninja-build googletest imagemagick locales
+bash tools/install-packages.sh --with-recommends g++-mingw-w64-x86-64-posix \
+  wine wine64 xvfb xdotool fonts-ipafont-gothic
+bash tools/install-deps.sh cmake ninja-build googletest imagemagick locales
 
 # The Japanese Wine needs the locale to exist on the machine.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
