@@ -4,59 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "report/item_report.h"
 #include "report/monster_report.h"
 #include "rom/char_table.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
+#include "support/test_support.h"
 
 namespace zt8 {
 namespace {
-
-// Code page 932 bytes as UTF-8, decoded by the system (iconv's CP932, or
-// Windows' code page 932), refusing bytes it has no character for.
-std::string SystemUtf8(std::string_view sjis) {
-  if (sjis.empty()) return {};
-#ifdef _WIN32
-  const int length = static_cast<int>(sjis.size());
-  std::wstring wide(sjis.size(), L'\0');
-  const int wideLength = ::MultiByteToWideChar(
-      932, MB_ERR_INVALID_CHARS, sjis.data(), length, wide.data(), length);
-  if (wideLength <= 0) throw std::runtime_error("not code page 932");
-  std::string out(static_cast<std::size_t>(wideLength) * 3, '\0');
-  const int outLength =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(),
-                            static_cast<int>(out.size()), nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(outLength));
-  return out;
-#else
-  iconv_t cd = ::iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    throw std::runtime_error("iconv has no CP932");
-  }
-  std::string input(sjis);
-  std::string out(input.size() * 3 + 16, '\0');
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  char* next = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t result = ::iconv(cd, &in, &inLeft, &next, &outLeft);
-  ::iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1)) {
-    throw std::runtime_error("not code page 932");
-  }
-  out.resize(out.size() - outLeft);
-  return out;
-#endif
-}
 
 Name NameOf(std::string_view sjis) {
   Name name{};
@@ -67,7 +24,8 @@ Name NameOf(std::string_view sjis) {
 TEST(ShiftJisToUtf8Test, EveryCharacterTableEntryAsTheSystemDecodesIt) {
   for (unsigned code = 0; code < CharTable.size(); ++code) {
     const std::string_view text = DecodeChar(static_cast<std::uint8_t>(code));
-    EXPECT_EQ(ShiftJisToUtf8(text), SystemUtf8(text)) << "code " << code;
+    EXPECT_EQ(ShiftJisToUtf8(text), test::Utf8FromCp932(text))
+        << "code " << code;
   }
 }
 
@@ -101,16 +59,17 @@ TEST(ShiftJisToUtf8Test, ReportEntriesAsTheSystemDecodesThem) {
     WriteMonsterEntry(monster, entry);
     all += entry;
   }
-  EXPECT_EQ(ShiftJisToUtf8(all), SystemUtf8(all));
+  EXPECT_EQ(ShiftJisToUtf8(all), test::Utf8FromCp932(all));
 }
 
 TEST(ShiftJisToUtf8Test, SingleByteCodesAsTheSystemDecodesThem) {
   std::string ascii;
   for (int b = 0; b < 0x80; ++b) ascii += static_cast<char>(b);
-  EXPECT_EQ(ShiftJisToUtf8(ascii), SystemUtf8(ascii));  // 0x5C, 0x7E too
+  EXPECT_EQ(ShiftJisToUtf8(ascii),
+            test::Utf8FromCp932(ascii));  // 0x5C, 0x7E too
   std::string katakana;
   for (int b = 0xA1; b <= 0xDF; ++b) katakana += static_cast<char>(b);
-  EXPECT_EQ(ShiftJisToUtf8(katakana), SystemUtf8(katakana));
+  EXPECT_EQ(ShiftJisToUtf8(katakana), test::Utf8FromCp932(katakana));
   EXPECT_EQ(ShiftJisToUtf8(""), "");
 }
 

@@ -9,13 +9,16 @@
 
 namespace zt8::test {
 
-std::string Cp932(std::string_view utf8) {
-  iconv_t cd = ::iconv_open("CP932", "UTF-8");
+namespace {
+
+// Converts with the system's iconv, refusing anything it cannot convert.
+std::string Iconv(const char* to, const char* from, std::string_view text) {
+  iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     throw std::runtime_error("iconv has no CP932");
   }
-  std::string input(utf8);
-  std::string out(input.size() * 2 + 16, '\0');
+  std::string input(text);
+  std::string out(input.size() * 3 + 16, '\0');
   char* in = input.data();
   std::size_t inLeft = input.size();
   char* next = out.data();
@@ -23,10 +26,21 @@ std::string Cp932(std::string_view utf8) {
   const std::size_t result = ::iconv(cd, &in, &inLeft, &next, &outLeft);
   ::iconv_close(cd);
   if (result == static_cast<std::size_t>(-1)) {
-    throw std::runtime_error("not convertible to CP932: " + input);
+    throw std::runtime_error(std::string("not convertible to ") + to + ": " +
+                             input);
   }
   out.resize(out.size() - outLeft);
   return out;
+}
+
+}  // namespace
+
+std::string Cp932(std::string_view utf8) {
+  return Iconv("CP932", "UTF-8", utf8);
+}
+
+std::string Utf8FromCp932(std::string_view sjis) {
+  return Iconv("UTF-8", "CP932", sjis);
 }
 
 bool RunningAsRoot() { return ::geteuid() == 0; }

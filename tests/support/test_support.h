@@ -19,6 +19,10 @@ namespace zt8::test {
 // (iconv's CP932), not by anything of ours.
 std::string Cp932(std::string_view utf8);
 
+// Code page 932 bytes as UTF-8, decoded by the system (iconv's CP932, or
+// Windows' code page 932), refusing bytes it has no character for.
+std::string Utf8FromCp932(std::string_view sjis);
+
 // A message as the user saw it.
 struct ShownMessage {
   std::string text;

@@ -33,6 +33,24 @@ std::string Cp932(std::string_view utf8) {
   return out;
 }
 
+std::string Utf8FromCp932(std::string_view sjis) {
+  if (sjis.empty()) return {};
+  if (sjis.size() > static_cast<std::size_t>(INT_MAX) / 3) {
+    throw std::runtime_error("text too long");
+  }
+  const int length = static_cast<int>(sjis.size());
+  std::wstring wide(sjis.size(), L'\0');
+  const int wideLength = ::MultiByteToWideChar(
+      932, MB_ERR_INVALID_CHARS, sjis.data(), length, wide.data(), length);
+  if (wideLength <= 0) throw std::runtime_error("not code page 932");
+  std::string out(static_cast<std::size_t>(wideLength) * 3, '\0');
+  const int outLength =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data(),
+                            static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(outLength));
+  return out;
+}
+
 // Windows refuses to write a read-only file to every user, but Wine run by
 // the Unix root user lets it through; so try it on a scratch file.
 bool RunningAsRoot() {
