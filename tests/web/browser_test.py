@@ -439,13 +439,13 @@ def main():
                      "worst case: repeated runs finish")
         figures["times"] = times
 
-        for case, (kind, spec), message in REFUSED:
+        for case, (kind, making), message in REFUSED:
             rom = work / f"{case}.smc"
             if kind == "bytes":
                 with open(rom, "wb") as f:
-                    f.truncate(spec)
+                    f.truncate(making)
             else:
-                subprocess.run([args.e2e_rom, str(rom), *spec], check=True)
+                subprocess.run([args.e2e_rom, str(rom), *making], check=True)
             status, caption, text, written = linux_message(
                 args.zt8dump, rom, work / case)
             checks.check(status == 1 and (caption, text) == message,
