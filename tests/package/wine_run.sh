@@ -36,28 +36,10 @@ trap 'exit 143' TERM INT HUP
 
 xdo() { timeout 10 xdotool "$@"; }
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-  3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-deadline=$((SECONDS + 10))
-while [ ! -s "$tmp/display" ] && ((SECONDS < deadline)); do sleep 0.1; done
-if [ ! -s "$tmp/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$tmp/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY
-
-# The prefix is made once, before the program runs in it.
-timeout 120 wineboot -i >"$tmp/wineboot.log" 2>&1
-timeout 60 wineserver -w
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "could not create the Wine prefix:" >&2
-  cat "$tmp/wineboot.log" >&2
-  exit 1
-fi
+# shellcheck source=tests/windows/wine_session.sh
+source "$(dirname "$(realpath "$0")")/../windows/wine_session.sh"
+start_display
+make_prefix
 
 (cd "$work" && exec "$wine" "$exe" "Z:${rom//\//\\}") >"$tmp/wine.log" 2>&1 &
 exe_pid=$!

@@ -399,7 +399,7 @@ case_options_all_formats() {
       fail "$file differs from the Linux build's"
   done
   [ -z "$(ls -A "$work")" ] || fail "files written into the working folder"
-  [ "$(ls -A "$out" | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
   rm -rf "$out"
 }
 
@@ -443,28 +443,10 @@ else
   dialog_name='Open'
 fi
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-  3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-deadline=$((SECONDS + 10))
-while [ ! -s "$tmp/display" ] && ((SECONDS < deadline)); do sleep 0.1; done
-if [ ! -s "$tmp/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$tmp/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY
-
-# One fresh prefix, made once before any program runs in it.
-timeout 120 wineboot -i >"$tmp/wineboot.log" 2>&1
-timeout 60 wineserver -w
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "could not create the Wine prefix:" >&2
-  cat "$tmp/wineboot.log" >&2
-  exit 1
-fi
+# shellcheck source=tests/windows/wine_session.sh
+source "$(dirname "$(realpath "$0")")/wine_session.sh"
+start_display
+make_prefix
 
 if [ "$mode" = japanese ]; then
   run_case "screenshots of the dialog and the completion box" \
