@@ -12,18 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 #include "platform/native_files.h"
+#include "platform/posix/path_limit.h"
 
 namespace zt8 {
 namespace {
-
-#ifdef PATH_MAX
-constexpr std::size_t kPathLimit = PATH_MAX;
-#else
-constexpr std::size_t kPathLimit = 4096;
-#endif
 
 // An open descriptor; closing it also drops its locks.
 class PosixFile final : public File {

@@ -4,21 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <utility>
 
 #include "platform/native_files.h"
 #include "platform/output_files.h"
+#include "platform/posix/path_limit.h"
 
 namespace zt8 {
 namespace {
-
-#ifdef PATH_MAX
-constexpr std::size_t kPathLimit = PATH_MAX;
-#else
-constexpr std::size_t kPathLimit = 4096;
-#endif
 
 // The most of an answer that is read: a path shorter than PATH_MAX, its
 // carriage return and its line feed. A longer line names no file (its
