@@ -3,7 +3,7 @@
 #   Linux:   zt8dump-<version>-linux-<processor>.tar.gz (one top folder)
 #            and zt8dump_<version>_<architecture>.deb
 #   Windows: zt8dump-<version>-windows-x64.zip (the files at its root)
-# tools/package.sh builds all three into dist/.
+# scripts/package.sh builds all three into dist/.
 
 # A changed VERSION file configures the build again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The release packages' tests: makes them with tools/package.sh, then checks
-# what each one holds and that the program in it works.
+# The release packages' tests: makes them with scripts/package.sh, then
+# checks what each one holds and that the program in it works.
 #   .deb:    lintian finds no error or warning; dpkg-deb -c lists exactly the
 #            files the install rules promise, with their modes; the control
 #            fields; copyright and changelog as Debian wants them; apt
@@ -20,11 +20,11 @@ started=$SECONDS
 
 # Wine and the X tools as Debian recommends them (Wine needs its fonts and
 # libraries); the rest without extras.
-bash tools/install-packages.sh --with-recommends wine wine64 xvfb xdotool
-bash tools/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
+bash scripts/install-packages.sh --with-recommends wine wine64 xvfb xdotool
+bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
 
-echo "== making the packages (tools/package.sh)"
-bash tools/package.sh || { echo "tools/package.sh failed"; exit 1; }
+echo "== making the packages (scripts/package.sh)"
+bash scripts/package.sh || { echo "scripts/package.sh failed"; exit 1; }
 
 version=$(head -n 1 VERSION)
 arch=$(dpkg --print-architecture)

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 # dpkg-dev: dpkg-shlibdeps for the .deb's dependencies; file: how CPack and
 # the install rules tell a static program from a dynamic one.
-bash tools/install-deps.sh cmake ninja-build g++ make dpkg-dev file gzip \
+bash scripts/install-deps.sh cmake ninja-build g++ make dpkg-dev file gzip \
   g++-mingw-w64-x86-64-posix
 
 version=$(head -n 1 VERSION)

@@ -2,7 +2,7 @@
 # Installs the Debian packages named that are missing, with apt-get (through
 # sudo when not run as root); the one installer of the project's scripts.
 #
-#   tools/install-packages.sh [--with-recommends] PACKAGE...
+#   scripts/install-packages.sh [--with-recommends] PACKAGE...
 #
 # Without --with-recommends a package comes without the packages Debian
 # merely recommends (Wine and Chromium want theirs: fonts and libraries).

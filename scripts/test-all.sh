@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+bash scripts/install-deps.sh
 cmake --workflow --preset default
 
 # The HTML export in a real browser, on the build just made.

@@ -4,7 +4,7 @@
 # libraries CLI11 (command line) and nlohmann/json (JSON files), and any
 # further packages named (see install-packages.sh for --with-recommends).
 #
-#   tools/install-deps.sh [--with-recommends] [PACKAGE...]
+#   scripts/install-deps.sh [--with-recommends] [PACKAGE...]
 set -euo pipefail
 flags=()
 if [ "${1:-}" = --with-recommends ]; then
