@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "app/command_line.h"
 #include "app/messages.h"
@@ -228,6 +229,39 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_NE(line.text.find("--encoding"), std::string::npos) << line.text;
   EXPECT_NE(line.text.find("usage: zt8dump [OPTIONS] [ROM]"),
             std::string::npos);
+}
+
+// The format names are one table: every name the parser accepts gives its
+// own format (none is taken yet left without one), every format has one
+// name, "all" gives them all once each, the help of --format shows them, and
+// a name outside the table is a usage error.
+TEST(CommandLine, EveryFormatNameGivesItsFormat) {
+  const std::string help = ParseCommandLine({"--help"}).text;
+  const std::size_t formatHelp = help.find("--format");
+  ASSERT_NE(formatHelp, std::string::npos);
+  std::set<Format> named;
+  std::vector<Format> every;
+  for (const FormatName& entry : FormatNames) {
+    const std::string name(entry.name);
+    SCOPED_TRACE(name);
+    const CommandLine line = ParseCommandLine({"--format", name});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text;
+    EXPECT_EQ(line.options.formats, std::vector<Format>{entry.format});
+    EXPECT_TRUE(named.insert(entry.format).second) << "a second name";
+    EXPECT_NE(help.find(" " + name, formatHelp), std::string::npos);
+    every.push_back(entry.format);
+  }
+  for (int f = 0; f <= static_cast<int>(Format::Html); ++f) {
+    EXPECT_EQ(named.count(static_cast<Format>(f)), 1u) << "format " << f;
+  }
+  EXPECT_EQ(ParseCommandLine({"--format", "all"}).options.formats, every);
+  EXPECT_EQ(ParseCommandLine({"--format", "csv,all,csv"}).options.formats,
+            every);
+  for (const char* name : {"xml", "TEXT", "txt", "al"}) {
+    EXPECT_EQ(ParseCommandLine({"--format", name}).action,
+              CommandLine::Action::UsageError)
+        << name;
+  }
 }
 
 #ifdef ZT8DUMP_PROGRAM
