@@ -21,11 +21,13 @@ void AppendNumber(std::string& text, std::uint32_t value) {
 // The cell of one entry, as the field's kind writes it.
 template <typename Record>
 void AppendCell(std::string& text, const Field<Record>& field,
-                const Record& record) {
+                const Record& record, std::string& scratch) {
   switch (field.kind) {
     case FieldKind::Name:
     case FieldKind::DropItemName:
-      exports::AppendCsvField(text, exports::NameText(field.text(record)));
+      scratch.clear();
+      exports::AppendNameText(scratch, field.text(record));
+      exports::AppendCsvField(text, scratch);
       return;
     case FieldKind::Flag:
       text += field.get(record) != 0 ? '1' : '0';
@@ -83,13 +85,14 @@ std::string Render(const std::array<Field<Record>, N>& table,
     exports::AppendCsvField(text, field.key);
   }
   text += LineEnd;
+  std::string scratch;  // a name in UTF-8
   for (const Record& record : records) {
     first = true;
     for (const Field<Record>& field : table) {
       if ((field.appearance & InExports) == 0) continue;
       if (!first) text += ',';
       first = false;
-      AppendCell(text, field, record);
+      AppendCell(text, field, record, scratch);
     }
     text += LineEnd;
   }

@@ -276,7 +276,15 @@ void AppendNumber(std::string& html, unsigned long value) {
 }
 
 void AppendEscaped(std::string& html, std::string_view text) {
-  html += exports::EscapeHtml(text);
+  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  for (const char c : text) {
+    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  }
+  if (plain) {
+    html += text;  // the common case: nothing to replace
+  } else {
+    html += exports::EscapeHtml(text);
+  }
 }
 
 // A number cell; its text is its sort key.
@@ -310,7 +318,7 @@ std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
 // The cell of column `c` of a record.
 template <typename Record, std::size_t N>
 void Cell(std::string& html, const std::array<Field<Record>, N>& table,
-          std::size_t c, const Record& record) {
+          std::size_t c, const Record& record, std::string& scratch) {
   const Field<Record>& field = table[c];
   const std::uint32_t value = field.text ? 0 : field.get(record);
   switch (field.kind) {
@@ -323,10 +331,14 @@ void Cell(std::string& html, const std::array<Field<Record>, N>& table,
       return;
     }
     case FieldKind::Name:
-      TextCell(html, exports::NameText(field.text(record)), "name");
+      scratch.clear();
+      exports::AppendNameText(scratch, field.text(record));
+      TextCell(html, scratch, "name");
       return;
     case FieldKind::DropItemName:
-      TextCell(html, exports::NameText(field.text(record)));
+      scratch.clear();
+      exports::AppendNameText(scratch, field.text(record));
+      TextCell(html, scratch);
       return;
     case FieldKind::Grade:
       html += "<td class=\"r";
@@ -420,9 +432,10 @@ void Table(std::string& html, std::string_view id, std::string_view title,
     html += "</button></th>";
   }
   html += "</tr></thead>\n<tbody>\n";
+  std::string scratch;  // a name in UTF-8
   for (const Record& record : records) {
     html += "<tr>";
-    for (const std::size_t c : columns) Cell(html, table, c, record);
+    for (const std::size_t c : columns) Cell(html, table, c, record, scratch);
     html += "</tr>\n";
   }
   html += "</tbody>\n</table></div>\n</section>\n";

@@ -1,36 +1,18 @@
 #include "report/json_report.h"
 
-#include <rapidjson/prettywriter.h>
-
 #include "model/fields.h"
 #include "report/export_fields.h"
+#include "report/json_writer.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
 
-// RapidJSON's output stream, appending to a string the renderer owns.
-class StringOutput {
- public:
-  using Ch = char;
-  explicit StringOutput(std::string& text) : text_(text) {}
-  void Put(char c) { text_.push_back(c); }
-  void Flush() {}
+using Writer = JsonWriter;
 
- private:
-  std::string& text_;
-};
+void String(Writer& writer, std::string_view text) { writer.String(text); }
 
-// Two spaces a level, the keys in the table's order, the text as it is
-// (valid UTF-8 by construction).
-using Writer = rapidjson::PrettyWriter<StringOutput>;
-
-void String(Writer& writer, std::string_view text) {
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-void Key(Writer& writer, std::string_view key) {
-  writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-}
+void Key(Writer& writer, std::string_view key) { writer.Key(key); }
 
 void OptionalString(Writer& writer, std::optional<std::string_view> text) {
   if (text) {
@@ -41,7 +23,7 @@ void OptionalString(Writer& writer, std::optional<std::string_view> text) {
 }
 
 void ClassList(Writer& writer, std::uint32_t mask) {
-  writer.StartArray();
+  writer.BeginArray();
   for (std::size_t bit = 0; bit < ClassCount; ++bit) {
     if ((mask >> bit & 1) != 0) String(writer, exports::ClassInitials[bit]);
   }
@@ -83,7 +65,7 @@ void Value(Writer& writer, const Field<Record>& field, const Record& record) {
     case FieldKind::Animation:
     case FieldKind::Index:
     case FieldKind::SellingPrice:
-      writer.Uint(value);
+      writer.Number(value);
       return;
   }
 }
@@ -94,20 +76,20 @@ void Value(Writer& writer, const Field<Record>& field, const Record& record) {
 template <typename Record, std::size_t N>
 void Object(Writer& writer, const std::array<Field<Record>, N>& table,
             const Record& record) {
-  writer.StartObject();
+  writer.BeginObject();
   for (std::size_t i = 0; i < N; ++i) {
     const Field<Record>& field = table[i];
     if ((field.appearance & InExports) == 0) continue;
     if (field.kind == FieldKind::Grade) {
       if (i > 0 && table[i - 1].kind == FieldKind::Grade) continue;
       Key(writer, "resistances");
-      writer.StartArray();
+      writer.BeginArray();
       for (std::size_t g = i; g < N && table[g].kind == FieldKind::Grade; ++g) {
-        writer.StartObject();
+        writer.BeginObject();
         Key(writer, "label");
         String(writer, table[g].key);
         Key(writer, "grade");
-        writer.Uint(table[g].get(record));
+        writer.Number(table[g].get(record));
         writer.EndObject();
       }
       writer.EndArray();
@@ -116,14 +98,14 @@ void Object(Writer& writer, const std::array<Field<Record>, N>& table,
     if (field.kind == FieldKind::Action) {
       if (i >= 2 && table[i - 2].kind == FieldKind::Action) continue;
       Key(writer, "actions");
-      writer.StartArray();
+      writer.BeginArray();
       for (std::size_t a = i; a + 1 < N && table[a].kind == FieldKind::Action;
            a += 2) {
-        writer.StartObject();
+        writer.BeginObject();
         Key(writer, "action");
-        writer.Uint(table[a].get(record));
+        writer.Number(table[a].get(record));
         Key(writer, "animation");
-        writer.Uint(table[a + 1].get(record));
+        writer.Number(table[a + 1].get(record));
         writer.EndObject();
       }
       writer.EndArray();
@@ -158,19 +140,16 @@ std::string Render(std::string_view listKey,
                    const std::array<Field<Record>, N>& table,
                    std::span<const Record> records,
                    std::size_t bytesPerRecord) {
-  std::string text;
-  text.reserve(64 + records.size() * bytesPerRecord);
-  StringOutput output(text);
-  Writer writer(output);
-  writer.SetIndent(' ', 2);
-  writer.StartObject();
+  TextBuilder text(64 + records.size() * bytesPerRecord);
+  Writer writer(text);
+  writer.BeginObject();
   Key(writer, listKey);
-  writer.StartArray();
+  writer.BeginArray();
   for (const Record& record : records) Object(writer, table, record);
   writer.EndArray();
   writer.EndObject();
-  text += '\n';
-  return text;
+  text.Append('\n');
+  return text.Take();
 }
 
 }  // namespace

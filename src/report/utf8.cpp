@@ -73,10 +73,18 @@ char32_t LookUp(unsigned lead, unsigned trail) {
 }  // namespace
 
 std::string ShiftJisToUtf8(std::string_view sjis) {
+  std::string out;
+  AppendUtf8(out, sjis);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::string_view sjis) {
   // Each byte gives at most three bytes of UTF-8 (a half-width katakana, or
   // a replacement); a double-byte character gives three for two.
-  std::string out(3 * sjis.size(), '\0');
-  char* next = out.data();
+  const std::size_t start = out.size();
+  out.resize(start + 3 * sjis.size());
+  char* const first = out.data() + start;
+  char* next = first;
   for (std::size_t i = 0; i < sjis.size(); ++i) {
     const auto b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {
@@ -91,8 +99,7 @@ std::string ShiftJisToUtf8(std::string_view sjis) {
       next = PutUtf8(Replacement, next);
     }
   }
-  out.resize(static_cast<std::size_t>(next - out.data()));
-  return out;
+  out.resize(start + static_cast<std::size_t>(next - first));
 }
 
 }  // namespace zt8

@@ -16,4 +16,7 @@ namespace zt8 {
 // the result is always valid UTF-8; the reports never hold such bytes.
 std::string ShiftJisToUtf8(std::string_view sjis);
 
+// The same, appended to `out`.
+void AppendUtf8(std::string& out, std::string_view sjis);
+
 }  // namespace zt8
