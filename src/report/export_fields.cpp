@@ -23,12 +23,16 @@ std::string NameText(const Name& name) {
 }
 
 void AppendNameText(std::string& out, const Name& name) {
+  AppendUtf8(out, NameBytes(name));
+}
+
+std::string_view NameBytes(const Name& name) {
   const void* end = std::memchr(name.data(), '\0', name.size());
   const std::size_t length =
       end == nullptr ? name.size()
                      : static_cast<std::size_t>(static_cast<const char*>(end) -
                                                 name.data());
-  AppendUtf8(out, {name.data(), length});
+  return {name.data(), length};
 }
 
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {

@@ -7,6 +7,8 @@
 #include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/report_format.h"
+#include "report/text_builder.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
@@ -269,42 +271,57 @@ constexpr bool SortsByNumber(FieldKind kind) {
   }
 }
 
-void AppendNumber(std::string& html, unsigned long value) {
-  char digits[20];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  html.append(digits, end);
+void AppendNumber(TextBuilder& html, unsigned long value) {
+  html.Number(value);
 }
 
-void AppendEscaped(std::string& html, std::string_view text) {
+bool NeedsEscape(std::string_view text) {
   bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
   for (const char c : text) {
     plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
   }
-  if (plain) {
-    html += text;  // the common case: nothing to replace
+  return !plain;
+}
+
+void AppendEscaped(TextBuilder& html, std::string_view text) {
+  if (NeedsEscape(text)) {
+    html.Append(exports::EscapeHtml(text));
   } else {
-    html += exports::EscapeHtml(text);
+    html.Append(text);  // the common case: nothing to replace
+  }
+}
+
+// A name, converted to UTF-8 where it goes.
+void AppendName(TextBuilder& html, const Name& name) {
+  const std::string_view sjis = exports::NameBytes(name);
+  char* const first = html.Room(3 * sjis.size());
+  const std::string_view text(
+      first, static_cast<std::size_t>(PutUtf8(sjis, first) - first));
+  if (NeedsEscape(text)) {
+    html.Append(exports::EscapeHtml(text));  // over the unescaped text
+  } else {
+    html.Commit(text.size());
   }
 }
 
 // A number cell; its text is its sort key.
-void NumberCell(std::string& html, unsigned long value) {
-  html += "<td class=\"n\">";
+void NumberCell(TextBuilder& html, unsigned long value) {
+  html.Append("<td class=\"n\">");
   AppendNumber(html, value);
-  html += "</td>";
+  html.Append("</td>");
 }
 
-void TextCell(std::string& html, std::string_view text,
+void TextCell(TextBuilder& html, std::string_view text,
               std::string_view cellClass = {}) {
   if (cellClass.empty()) {
-    html += "<td>";
+    html.Append("<td>");
   } else {
-    html += "<td class=\"";
-    html += cellClass;
-    html += "\">";
+    html.Append("<td class=\"");
+    html.Append(cellClass);
+    html.Append("\">");
   }
   AppendEscaped(html, text);
-  html += "</td>";
+  html.Append("</td>");
 }
 
 // The texts made of several fields of an item.
@@ -317,50 +334,55 @@ std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
 
 // The cell of column `c` of a record.
 template <typename Record, std::size_t N>
-void Cell(std::string& html, const std::array<Field<Record>, N>& table,
-          std::size_t c, const Record& record, std::string& scratch) {
+void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
+          std::size_t c, const Record& record) {
   const Field<Record>& field = table[c];
   const std::uint32_t value = field.text ? 0 : field.get(record);
   switch (field.kind) {
     case FieldKind::Index: {
-      html += "<td class=\"n\" data-v=\"";
+      html.Append("<td class=\"n\" data-v=\"");
       AppendNumber(html, value);
-      html += "\">";
-      AppendFormat(html, "0x%03X", value);
-      html += "</td>";
+      html.Append("\">");
+      std::string hex;  // a few bytes: no allocation
+      AppendFormat(hex, "0x%03X", value);
+      html.Append(hex);
+      html.Append("</td>");
       return;
     }
     case FieldKind::Name:
-      scratch.clear();
-      exports::AppendNameText(scratch, field.text(record));
-      TextCell(html, scratch, "name");
+      html.Append("<td class=\"name\">");
+      AppendName(html, field.text(record));
+      html.Append("</td>");
       return;
     case FieldKind::DropItemName:
-      scratch.clear();
-      exports::AppendNameText(scratch, field.text(record));
-      TextCell(html, scratch);
+      html.Append("<td>");
+      AppendName(html, field.text(record));
+      html.Append("</td>");
       return;
     case FieldKind::Grade:
-      html += "<td class=\"r";
+      html.Append("<td class=\"r");
       if (value < 4) {
-        html += " g";
-        html += static_cast<char>('0' + value);
+        html.Append(" g");
+        html.Append(static_cast<char>('0' + value));
       }
-      html += "\" data-v=\"";
+      html.Append("\" data-v=\"");
       AppendNumber(html, value);
-      html += "\">";
-      html += exports::ResistanceMark(static_cast<std::uint8_t>(value));
-      html += "</td>";
+      html.Append("\">");
+      html.Append(exports::ResistanceMark(static_cast<std::uint8_t>(value)));
+      html.Append("</td>");
       return;
-    case FieldKind::Action:  // with the animation, the entry after it
-      html += "<td class=\"n\" data-v=\"";
+    case FieldKind::Action: {  // with the animation, the entry after it
+      html.Append("<td class=\"n\" data-v=\"");
       AppendNumber(html, value);
-      html += "\">";
-      AppendFormat(html, "%03u", value);
-      html += " <small>ani:";
+      html.Append("\">");
+      std::string number;
+      AppendFormat(number, "%03u", value);
+      html.Append(number);
+      html.Append(" <small>ani:");
       AppendNumber(html, table[c + 1].get(record));
-      html += "</small></td>";
+      html.Append("</small></td>");
       return;
+    }
     case FieldKind::CategoryLabel:
       TextCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
                          .value_or(""));
@@ -395,73 +417,72 @@ void Cell(std::string& html, const std::array<Field<Record>, N>& table,
 // The heading, the filter box (shown by the script), the table's head and
 // one row per record.
 template <typename Record, std::size_t N, std::size_t C>
-void Table(std::string& html, std::string_view id, std::string_view title,
+void Table(TextBuilder& html, std::string_view id, std::string_view title,
            std::string_view unit, const std::array<Field<Record>, N>& table,
            const std::array<std::size_t, C>& columns,
            std::span<const Record> records) {
-  html += "<section id=\"";
-  html += id;
-  html += "-section\" aria-labelledby=\"";
-  html += id;
-  html += "-heading\">\n<h2 id=\"";
-  html += id;
-  html += "-heading\">";
-  html += title;
-  html += " <span class=\"count\" id=\"";
-  html += id;
-  html += "-count\" data-unit=\"";
-  html += unit;
-  html += "\" aria-live=\"polite\">";
+  html.Append("<section id=\"");
+  html.Append(id);
+  html.Append("-section\" aria-labelledby=\"");
+  html.Append(id);
+  html.Append("-heading\">\n<h2 id=\"");
+  html.Append(id);
+  html.Append("-heading\">");
+  html.Append(title);
+  html.Append(" <span class=\"count\" id=\"");
+  html.Append(id);
+  html.Append("-count\" data-unit=\"");
+  html.Append(unit);
+  html.Append("\" aria-live=\"polite\">");
   AppendNumber(html, records.size());
-  html += unit;
-  html += "</span></h2>\n<div class=\"tools\" hidden><label for=\"";
-  html += id;
-  html += "-filter\">名前で絞り込み</label><input type=\"search\" id=\"";
-  html += id;
-  html += "-filter\" autocomplete=\"off\" placeholder=\"名前の一部\">";
-  html += "<span class=\"hint\">見出しのクリックで並べ替え</span></div>\n";
-  html += "<div class=\"scroll\"><table class=\"data\" id=\"";
-  html += id;
-  html += "\">\n<thead><tr>";
+  html.Append(unit);
+  html.Append("</span></h2>\n<div class=\"tools\" hidden><label for=\"");
+  html.Append(id);
+  html.Append("-filter\">名前で絞り込み</label><input type=\"search\" id=\"");
+  html.Append(id);
+  html.Append("-filter\" autocomplete=\"off\" placeholder=\"名前の一部\">");
+  html.Append("<span class=\"hint\">見出しのクリックで並べ替え</span></div>\n");
+  html.Append("<div class=\"scroll\"><table class=\"data\" id=\"");
+  html.Append(id);
+  html.Append("\">\n<thead><tr>");
   for (const std::size_t c : columns) {
-    html += "<th scope=\"col\"";
-    if (SortsByNumber(table[c].kind)) html += " data-type=\"number\"";
-    if (table[c].kind == FieldKind::Name) html += " class=\"name\"";
-    html += "><button type=\"button\">";
-    html += table[c].heading;
-    html += "</button></th>";
+    html.Append("<th scope=\"col\"");
+    if (SortsByNumber(table[c].kind)) html.Append(" data-type=\"number\"");
+    if (table[c].kind == FieldKind::Name) html.Append(" class=\"name\"");
+    html.Append("><button type=\"button\">");
+    html.Append(table[c].heading);
+    html.Append("</button></th>");
   }
-  html += "</tr></thead>\n<tbody>\n";
-  std::string scratch;  // a name in UTF-8
+  html.Append("</tr></thead>\n<tbody>\n");
   for (const Record& record : records) {
-    html += "<tr>";
-    for (const std::size_t c : columns) Cell(html, table, c, record, scratch);
-    html += "</tr>\n";
+    html.Append("<tr>");
+    for (const std::size_t c : columns) Cell(html, table, c, record);
+    html.Append("</tr>\n");
   }
-  html += "</tbody>\n</table></div>\n</section>\n";
+  html.Append("</tbody>\n</table></div>\n</section>\n");
 }
 
 }  // namespace
 
 std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
                              std::span<const ItemRecord> items) {
-  std::string html;
-  html.reserve(PageStart.size() + PageEnd.size() + monsters.size() * 2200 +
-               items.size() * 500);
-  html += PageStart;
-  html += "<header class=\"page\">\n<h1>ZT8 データ一覧</h1>\n<p>モンスター ";
-  html += std::to_string(monsters.size());
-  html += " 体・アイテム ";
-  html += std::to_string(items.size());
-  html +=
+  TextBuilder html(PageStart.size() + PageEnd.size() + monsters.size() * 2200 +
+                   items.size() * 500);
+  html.Append(PageStart);
+  html.Append(
+      "<header class=\"page\">\n<h1>ZT8 データ一覧</h1>\n<p>モンスター ");
+  html.Number(monsters.size());
+  html.Append(" 体・アイテム ");
+  html.Number(items.size());
+  html.Append(
       " 個</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
-      "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n";
+      "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n");
   Table(html, "monsters", "モンスター", " 体", MonsterFields, MonsterPage,
         monsters);
   Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
-  html += "</main>\n";
-  html += PageEnd;
-  return html;
+  html.Append("</main>\n");
+  html.Append(PageEnd);
+  return html.Take();
 }
 
 }  // namespace zt8
