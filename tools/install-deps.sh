@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building zt8dump needs beyond a compiler, CMake, Ninja and
 # GoogleTest, with apt-get (Debian 12), only when missing: the header-only
-# libraries CLI11 (command line) and nlohmann/json (JSON files), and any
+# libraries CLI11 (command line), nlohmann/json (reading JSON) and RapidJSON
+# (writing the JSON exports), and any
 # further packages named (see install-packages.sh for --with-recommends).
 #
 #   tools/install-deps.sh [--with-recommends] [PACKAGE...]
@@ -12,4 +13,4 @@ if [ "${1:-}" = --with-recommends ]; then
   shift
 fi
 exec bash "$(dirname "$0")/install-packages.sh" "${flags[@]}" libcli11-dev \
-  nlohmann-json3-dev "$@"
+  nlohmann-json3-dev rapidjson-dev "$@"

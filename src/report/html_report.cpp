@@ -1,7 +1,10 @@
 #include "report/html_report.h"
 
+#include <array>
+#include <charconv>
 #include <string_view>
 
+#include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/report_format.h"
 
@@ -170,49 +173,220 @@ constexpr std::string_view PageEnd =
 </html>
 )";
 
-struct Column {
-  std::string_view title;
-  bool number;
-  bool name = false;
-};
+// The page's columns of each table, by key into the record's field table,
+// in the page's order; each entry's heading titles its column.
+constexpr std::array<std::string_view, 45> MonsterColumns = {"index",
+                                                             "name",
+                                                             "nameId",
+                                                             "level",
+                                                             "experience",
+                                                             "gold",
+                                                             "maxAppearance",
+                                                             "attack",
+                                                             "defense",
+                                                             "agility",
+                                                             "maxHp",
+                                                             "maxMp",
+                                                             "intelligence",
+                                                             "pattern",
+                                                             "evasion",
+                                                             "actionCount",
+                                                             "naturalRecovery",
+                                                             "focusAttack",
+                                                             "dropItemId",
+                                                             "dropItemName",
+                                                             "dropRate",
+                                                             "炎",
+                                                             "氷",
+                                                             "バ",
+                                                             "デ",
+                                                             "死",
+                                                             "砕",
+                                                             "眠",
+                                                             "封",
+                                                             "減",
+                                                             "幻",
+                                                             "吸",
+                                                             "乱",
+                                                             "遅",
+                                                             "光",
+                                                             "paletteNumber",
+                                                             "graphicNumber",
+                                                             "action1",
+                                                             "action2",
+                                                             "action3",
+                                                             "action4",
+                                                             "action5",
+                                                             "action6",
+                                                             "action7",
+                                                             "action8"};
+constexpr std::array<std::string_view, 10> ItemColumns = {
+    "index",        "name",       "nameId", "categoryLabel", "statBonus",
+    "equipClasses", "useClasses", "tags",   "price",         "sellingPrice"};
 
-void AppendHex(std::string& html, unsigned value) {
-  std::string sjis;  // ASCII only
-  AppendFormat(sjis, "0x%03X", value);
-  html += sjis;
+// The entries of `table` in the order of `keys`: every key names an entry
+// shown on the page, and every entry shown on the page is named once.
+template <typename Record, std::size_t N, std::size_t C>
+constexpr std::array<std::size_t, C> PageColumns(
+    const std::array<Field<Record>, N>& table,
+    const std::array<std::string_view, C>& keys) {
+  std::array<std::size_t, C> columns{};
+  std::size_t shown = 0;
+  for (const Field<Record>& field : table) {
+    if ((field.appearance & OnPage) != 0) ++shown;
+  }
+  if (shown != C) throw "the page shows another number of entries";
+  for (std::size_t c = 0; c < C; ++c) {
+    columns[c] = FieldIndex(table, keys[c]);
+    if (columns[c] == N || (table[columns[c]].appearance & OnPage) == 0) {
+      throw "a page column names no entry shown on the page";
+    }
+    for (std::size_t d = 0; d < c; ++d) {
+      if (columns[d] == columns[c]) throw "a page column is named twice";
+    }
+  }
+  return columns;
+}
+
+constexpr auto MonsterPage = PageColumns(MonsterFields, MonsterColumns);
+constexpr auto ItemPage = PageColumns(ItemFields, ItemColumns);
+
+// Whether a column sorts by number: the cells of these kinds are numbers,
+// or carry one as their sort key.
+constexpr bool SortsByNumber(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Number:
+    case FieldKind::Grade:
+    case FieldKind::ClassMask:
+    case FieldKind::Action:
+    case FieldKind::Animation:
+    case FieldKind::Index:
+    case FieldKind::SellingPrice:
+    case FieldKind::Flag:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendNumber(std::string& html, unsigned long value) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  html.append(digits, end);
+}
+
+void AppendEscaped(std::string& html, std::string_view text) {
+  html += exports::EscapeHtml(text);
 }
 
 // A number cell; its text is its sort key.
 void NumberCell(std::string& html, unsigned long value) {
   html += "<td class=\"n\">";
-  html += std::to_string(value);
+  AppendNumber(html, value);
   html += "</td>";
 }
 
 void TextCell(std::string& html, std::string_view text,
               std::string_view cellClass = {}) {
-  html += cellClass.empty() ? "<td>" : "<td class=\"";
-  if (!cellClass.empty()) {
+  if (cellClass.empty()) {
+    html += "<td>";
+  } else {
+    html += "<td class=\"";
     html += cellClass;
     html += "\">";
   }
-  html += exports::EscapeHtml(text);
+  AppendEscaped(html, text);
   html += "</td>";
 }
 
-void IndexCell(std::string& html, unsigned index) {
-  html += "<td class=\"n\" data-v=\"";
-  html += std::to_string(index);
-  html += "\">";
-  AppendHex(html, index);
-  html += "</td>";
+// The texts made of several fields of an item.
+std::string ItemText(FieldKind kind, const ItemRecord& item) {
+  return kind == FieldKind::StatBonus
+             ? exports::StatBonusText(item.statType, item.statValue)
+             : exports::ItemTags(item);
+}
+std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
+
+// The cell of column `c` of a record.
+template <typename Record, std::size_t N>
+void Cell(std::string& html, const std::array<Field<Record>, N>& table,
+          std::size_t c, const Record& record) {
+  const Field<Record>& field = table[c];
+  const std::uint32_t value = field.text ? 0 : field.get(record);
+  switch (field.kind) {
+    case FieldKind::Index: {
+      html += "<td class=\"n\" data-v=\"";
+      AppendNumber(html, value);
+      html += "\">";
+      AppendFormat(html, "0x%03X", value);
+      html += "</td>";
+      return;
+    }
+    case FieldKind::Name:
+      TextCell(html, exports::NameText(field.text(record)), "name");
+      return;
+    case FieldKind::DropItemName:
+      TextCell(html, exports::NameText(field.text(record)));
+      return;
+    case FieldKind::Grade:
+      html += "<td class=\"r";
+      if (value < 4) {
+        html += " g";
+        html += static_cast<char>('0' + value);
+      }
+      html += "\" data-v=\"";
+      AppendNumber(html, value);
+      html += "\">";
+      html += exports::ResistanceMark(static_cast<std::uint8_t>(value));
+      html += "</td>";
+      return;
+    case FieldKind::Action:  // with the animation, the entry after it
+      html += "<td class=\"n\" data-v=\"";
+      AppendNumber(html, value);
+      html += "\">";
+      AppendFormat(html, "%03u", value);
+      html += " <small>ani:";
+      AppendNumber(html, table[c + 1].get(record));
+      html += "</small></td>";
+      return;
+    case FieldKind::CategoryLabel:
+      TextCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
+                         .value_or(""));
+      return;
+    case FieldKind::StatLabel:
+      TextCell(
+          html,
+          exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
+      return;
+    case FieldKind::ClassList:
+      TextCell(html, exports::ClassMaskText(static_cast<std::uint16_t>(value)));
+      return;
+    case FieldKind::Gender:
+      TextCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatBonus:
+      TextCell(html, ItemText(field.kind, record));
+      return;
+    case FieldKind::Tags:
+      TextCell(html, ItemText(field.kind, record), "tags");
+      return;
+    case FieldKind::Flag:
+    case FieldKind::Number:
+    case FieldKind::ClassMask:
+    case FieldKind::Animation:
+    case FieldKind::SellingPrice:
+      NumberCell(html, value);
+      return;
+  }
 }
 
-// The heading, the filter box (shown by the script) and the table's head.
-void TableStart(std::string& html, std::string_view id, std::string_view title,
-                std::size_t count, std::string_view unit,
-                std::initializer_list<Column> columns) {
-  const std::string countText = std::to_string(count) + std::string(unit);
+// The heading, the filter box (shown by the script), the table's head and
+// one row per record.
+template <typename Record, std::size_t N, std::size_t C>
+void Table(std::string& html, std::string_view id, std::string_view title,
+           std::string_view unit, const std::array<Field<Record>, N>& table,
+           const std::array<std::size_t, C>& columns,
+           std::span<const Record> records) {
   html += "<section id=\"";
   html += id;
   html += "-section\" aria-labelledby=\"";
@@ -226,7 +400,8 @@ void TableStart(std::string& html, std::string_view id, std::string_view title,
   html += "-count\" data-unit=\"";
   html += unit;
   html += "\" aria-live=\"polite\">";
-  html += countText;
+  AppendNumber(html, records.size());
+  html += unit;
   html += "</span></h2>\n<div class=\"tools\" hidden><label for=\"";
   html += id;
   html += "-filter\">名前で絞り込み</label><input type=\"search\" id=\"";
@@ -236,139 +411,21 @@ void TableStart(std::string& html, std::string_view id, std::string_view title,
   html += "<div class=\"scroll\"><table class=\"data\" id=\"";
   html += id;
   html += "\">\n<thead><tr>";
-  for (const Column& column : columns) {
+  for (const std::size_t c : columns) {
     html += "<th scope=\"col\"";
-    if (column.number) html += " data-type=\"number\"";
-    if (column.name) html += " class=\"name\"";
+    if (SortsByNumber(table[c].kind)) html += " data-type=\"number\"";
+    if (table[c].kind == FieldKind::Name) html += " class=\"name\"";
     html += "><button type=\"button\">";
-    html += column.title;
+    html += table[c].heading;
     html += "</button></th>";
   }
   html += "</tr></thead>\n<tbody>\n";
-}
-
-void TableEnd(std::string& html) {
+  for (const Record& record : records) {
+    html += "<tr>";
+    for (const std::size_t c : columns) Cell(html, table, c, record);
+    html += "</tr>\n";
+  }
   html += "</tbody>\n</table></div>\n</section>\n";
-}
-
-void MonsterTable(std::span<const MonsterRecord> monsters, std::string& html) {
-  TableStart(html, "monsters", "モンスター", monsters.size(), " 体",
-             {{"番号", true},
-              {"名前", false, true},
-              {"名前ID", true},
-              {"Lv", true},
-              {"経験値", true},
-              {"ゴールド", true},
-              {"最大出現数", true},
-              {"攻撃力", true},
-              {"守備力", true},
-              {"すばやさ", true},
-              {"最大ＨＰ", true},
-              {"最大ＭＰ", true},
-              {"知能", true},
-              {"パターン", true},
-              {"回避率", true},
-              {"行動回数", true},
-              {"自然回復", true},
-              {"集中攻撃", true},
-              {"ドロップ番号", true},
-              {"ドロップアイテム名", false},
-              {"ドロップ確率", true},
-              {"炎", true},
-              {"氷", true},
-              {"バ", true},
-              {"デ", true},
-              {"死", true},
-              {"砕", true},
-              {"眠", true},
-              {"封", true},
-              {"減", true},
-              {"幻", true},
-              {"吸", true},
-              {"乱", true},
-              {"遅", true},
-              {"光", true},
-              {"パレット番号", true},
-              {"グラフィック番号", true},
-              {"行動１", true},
-              {"行動２", true},
-              {"行動３", true},
-              {"行動４", true},
-              {"行動５", true},
-              {"行動６", true},
-              {"行動７", true},
-              {"行動８", true}});
-  for (const MonsterRecord& m : monsters) {
-    html += "<tr>";
-    IndexCell(html, m.index);
-    TextCell(html, exports::NameText(m.name), "name");
-    for (const unsigned long value :
-         {0UL + m.nameId, 0UL + m.level, 0UL + m.experience, 0UL + m.gold,
-          0UL + m.maxAppearance, 0UL + m.attack, 0UL + m.defense,
-          0UL + m.agility, 0UL + m.maxHp, 0UL + m.maxMp, 0UL + m.intelligence,
-          0UL + m.pattern, 0UL + m.evasion, 0UL + m.actionCount,
-          0UL + m.naturalRecovery, 0UL + m.focusAttack, 0UL + m.dropItemId}) {
-      NumberCell(html, value);
-    }
-    TextCell(html, exports::NameText(m.dropItemName));
-    NumberCell(html, m.dropRate);
-    for (const std::uint8_t grade : m.resistances) {
-      html += "<td class=\"r";
-      if (grade < 4) {
-        html += " g";
-        html += static_cast<char>('0' + grade);
-      }
-      html += "\" data-v=\"";
-      html += std::to_string(grade);
-      html += "\">";
-      html += exports::ResistanceMark(grade);
-      html += "</td>";
-    }
-    NumberCell(html, m.paletteNumber);
-    NumberCell(html, m.graphicNumber);
-    for (std::size_t k = 0; k < ActionCount; ++k) {
-      std::string action;  // ASCII only
-      AppendFormat(action, "%03u", unsigned{m.actions[k]});
-      html += "<td class=\"n\" data-v=\"";
-      html += std::to_string(m.actions[k]);
-      html += "\">";
-      html += action;
-      html += " <small>ani:";
-      html += std::to_string(m.actionAnims[k]);
-      html += "</small></td>";
-    }
-    html += "</tr>\n";
-  }
-  TableEnd(html);
-}
-
-void ItemTable(std::span<const ItemRecord> items, std::string& html) {
-  TableStart(html, "items", "アイテム", items.size(), " 個",
-             {{"番号", true},
-              {"名前", false, true},
-              {"名前ID", true},
-              {"種類", false},
-              {"上昇能力", false},
-              {"装備可能", false},
-              {"使用可能", false},
-              {"特性", false},
-              {"買値", true},
-              {"売値", true}});
-  for (const ItemRecord& i : items) {
-    html += "<tr>";
-    IndexCell(html, i.index);
-    TextCell(html, exports::NameText(i.name), "name");
-    NumberCell(html, i.nameId);
-    TextCell(html, exports::CategoryLabel(i.category).value_or(""));
-    TextCell(html, exports::StatBonusText(i.statType, i.statValue));
-    TextCell(html, exports::ClassMaskText(i.equipMask));
-    TextCell(html, exports::ClassMaskText(i.useMask));
-    TextCell(html, exports::ItemTags(i), "tags");
-    NumberCell(html, i.price);
-    NumberCell(html, exports::SellingPrice(i));
-    html += "</tr>\n";
-  }
-  TableEnd(html);
 }
 
 }  // namespace
@@ -386,8 +443,9 @@ std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
   html +=
       " 個</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
       "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n";
-  MonsterTable(monsters, html);
-  ItemTable(items, html);
+  Table(html, "monsters", "モンスター", " 体", MonsterFields, MonsterPage,
+        monsters);
+  Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
   html += "</main>\n";
   html += PageEnd;
   return html;
