@@ -132,6 +132,10 @@ def console_blocks(manual):
 
 
 def check_examples(manual, zt8dump, sample_rom):
+    for program in (zt8dump, sample_rom):
+        if not os.access(program, os.X_OK):
+            print(f"FAIL: no program {program}")
+            return False
     blocks = console_blocks(manual)
     if not blocks:
         print("FAIL: the manual has no console block")
