@@ -26,11 +26,9 @@ using sample::RomLayout;
 // raw bytes `tail` in place of the whole table).
 class FixedStringsTest : public ::testing::Test {
  protected:
-  void Open(std::vector<std::uint8_t> image, test::Faults faults = {},
+  void Open(std::vector<std::uint8_t> image, FileFaults faults = {},
             std::uint32_t headerOffset = 0) {
-    auto file = std::make_unique<test::MemoryFile>(std::move(image), faults);
-    memory = file.get();
-    rom.Attach(std::move(file), headerOffset);
+    test::AttachImage(rom, files, std::move(image), headerOffset, faults);
   }
   void OpenWithStrings(const std::vector<Codes>& strings,
                        RomLayout layout = RomLayout::Plain4MiB) {
@@ -46,8 +44,8 @@ class FixedStringsTest : public ::testing::Test {
     return ok ? std::string(out.data()) : std::string();
   }
 
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
-  test::MemoryFile* memory = nullptr;  // the open image's file
   RomError error = RomError::None;
   bool ok = false;
 };
@@ -86,7 +84,7 @@ TEST_F(FixedStringsTest, FindsFirstAndLastStringsAndRefusesPastTheEnd) {
 TEST_F(FixedStringsTest, NumberAboveLastIsRefusedWithoutReading) {
   OpenWithStrings(NumberedStrings(FixedStringCount));
   Lookup(959);
-  EXPECT_EQ(memory->reads, 0);
+  EXPECT_EQ(files.CountsOf(test::kRomName).reads, 0);
 }
 
 TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {
@@ -255,10 +253,10 @@ TEST(FixedStringsStackTest, LookupsRunOnA64KiBStack) {
   EXPECT_EXIT(
       {
         const bool ran = RunOnStackOf(64 * 1024, [] {
+          MemoryFileSystem files;
           RomImage rom;
-          rom.Attach(std::make_unique<test::MemoryFile>(
-                         sample::BuildSampleRom({.worstCase = true})),
-                     0);
+          test::AttachImage(rom, files,
+                            sample::BuildSampleRom({.worstCase = true}), 0);
           Name name{};
           const bool found =
               LookupFixedString(rom, name, FixedStringCount - 1) ==

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "rom/item_record.h"
 #include "rom/monster_record.h"
 #include "rom/rom_image.h"
@@ -426,9 +426,9 @@ class ReadRecordTest : public ::testing::Test {
     std::copy(bytes.begin(), bytes.end(),
               builder.bytes().begin() + PositionOf(i));
   }
-  void Open(test::Faults faults = {}) {
-    rom.Attach(std::make_unique<test::MemoryFile>(builder.bytes(), faults),
-               builder.headerOffset());
+  void Open(FileFaults faults = {}) {
+    test::AttachImage(rom, files, builder.bytes(), builder.headerOffset(),
+                      faults);
   }
   bool Read(std::uint8_t i) {
     record = typename Kind::Record{};
@@ -437,6 +437,7 @@ class ReadRecordTest : public ::testing::Test {
   }
 
   RomBuilder builder{RomLayout::Headered4MiB};
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
   RomError error = RomError::None;
   typename Kind::Record record{};
@@ -506,8 +507,9 @@ TEST(ReadItemRecordFileTest, ReadsFromARealFile) {
   const std::string path = dir / "rom.smc";
   test::WriteBytes(path, builder.bytes());
 
+  NativeFileSystem disk;
   RomImage rom;
-  ASSERT_EQ(rom.Open(OpenExclusiveFile(path)), RomError::None);
+  ASSERT_EQ(rom.Open(disk.OpenExclusive(path)), RomError::None);
   ItemRecord record{};
   ASSERT_EQ(ReadItemRecord(rom, record, 100), RomError::None);
   EXPECT_EQ(record.index, 100);

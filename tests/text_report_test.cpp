@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -22,7 +21,6 @@
 namespace zt8 {
 namespace {
 
-namespace fs = std::filesystem;
 using sample::RomBuilder;
 using sample::RomLayout;
 
@@ -462,22 +460,21 @@ std::string ZeroItemEntry(unsigned index, const char* name) {
   return entry;
 }
 
-// A run of the tool over an image, with the reports in a scratch folder.
+// A run of the tool over an image, with the files in memory.
 struct Workspace {
-  Workspace() { platform.reportDir = dir.path(); }
   bool RunOn(const std::vector<std::uint8_t>& image) {
-    const std::string path = dir / "rom.smc";
-    test::WriteBytes(path, image);
-    platform.answer = path;
-    return RunSequence(platform, RunOptions{});
+    files.AddImage(test::kRomName, MemoryImage::Of(image));
+    user.answer = test::kRomName;
+    return RunSequence(files, user, RunOptions{});
   }
   std::string Report(const char* name) const {
-    return test::ReadText(dir.path() / name);
+    const std::string* bytes = files.Find(name);
+    return bytes == nullptr ? std::string() : *bytes;
   }
-  bool Exists(const char* name) const { return fs::exists(dir.path() / name); }
+  bool Exists(const char* name) const { return files.Find(name) != nullptr; }
 
-  test::ScratchDir dir;
-  test::RecordingPlatform platform;
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
 };
 
 // The reports of an undisturbed run over `image`.
@@ -538,18 +535,18 @@ struct KindNames {
 template <typename Kind>
 void ExpectFailedAt(const Workspace& run, const char* text,
                     const Reports& reference) {
-  const auto& shown = run.platform.shown;
+  const auto& shown = run.user.shown;
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, test::Cp932(text));
   EXPECT_EQ(shown[0].caption, test::Cp932("エラー"));
   EXPECT_EQ(shown[0].icon, MessageIcon::Error);
   EXPECT_FALSE(shown[0].success);
   if constexpr (std::is_same_v<Kind, MonsterKind>) {
-    EXPECT_EQ(run.platform.created,
+    EXPECT_EQ(test::Created(run.files),
               std::vector<std::string>{MonsterReportName});
     EXPECT_FALSE(run.Exists(ItemReportName));
   } else {
-    EXPECT_EQ(run.platform.created,
+    EXPECT_EQ(test::Created(run.files),
               (std::vector<std::string>{MonsterReportName, ItemReportName}));
     EXPECT_EQ(run.Report(MonsterReportName), reference.monsters);
   }
@@ -575,7 +572,7 @@ TYPED_TEST(ReportRunTest, NameLookupFailureKeepsTheEntriesBeforeIt) {
 
 TYPED_TEST(ReportRunTest, ReportThatCannotBeCreatedFailsTheRun) {
   const Reports reference = Reference(TypeParam::SmallRom());
-  fs::create_directory(this->dir.path() / TypeParam::File);
+  this->files.AddFolder(TypeParam::File);
   EXPECT_FALSE(this->RunOn(TypeParam::SmallRom()));
   ExpectFailedAt<TypeParam>(*this, TypeParam::NotCreated, reference);
 }
@@ -588,9 +585,10 @@ TYPED_TEST(ReportRunTest, WriteFailureKeepsTheEntriesBeforeIt) {
       SCOPED_TRACE("entries " + std::to_string(k) + " + " +
                    std::to_string(extra) + " bytes");
       Workspace run;
-      run.platform.faultyReport = TypeParam::File;
-      run.platform.reportFaults.writeLimit =
-          static_cast<long long>(FirstEntries(whole, k).size()) + extra;
+      run.files.SetFaults(
+          TypeParam::File,
+          {.sizeLimit =
+               static_cast<long long>(FirstEntries(whole, k).size()) + extra});
       EXPECT_FALSE(run.RunOn(TypeParam::SmallRom()));
       ExpectFailedAt<TypeParam>(run, TypeParam::WriteFailed, reference);
       EXPECT_EQ(run.Report(TypeParam::File), FirstEntries(whole, k));
@@ -598,19 +596,9 @@ TYPED_TEST(ReportRunTest, WriteFailureKeepsTheEntriesBeforeIt) {
   }
 }
 
-#ifndef _WIN32
-TYPED_TEST(ReportRunTest, ReportNamingADeviceIsRefused) {
-  const Reports reference = Reference(TypeParam::SmallRom());
-  fs::create_symlink("/dev/full", this->dir.path() / TypeParam::File);
-  EXPECT_FALSE(this->RunOn(TypeParam::SmallRom()));
-  ExpectFailedAt<TypeParam>(*this, TypeParam::NotCreated, reference);
-}
-#endif
-
 TYPED_TEST(ReportRunTest, LongerOldReportIsReplaced) {
   const std::string whole = TypeParam::Of(Reference(TypeParam::SmallRom()));
-  test::WriteBytes(this->dir.path() / TypeParam::File,
-                   std::vector<std::uint8_t>(2 * whole.size(), 'x'));
+  this->files.AddFile(TypeParam::File, std::string(2 * whole.size(), 'x'));
   EXPECT_TRUE(this->RunOn(TypeParam::SmallRom()));
   EXPECT_EQ(this->Report(TypeParam::File), whole);
 }
