@@ -1,6 +1,6 @@
 // The field texts that the exports (CSV, JSON, HTML) share, in UTF-8: the
-// names, the labels of the text reports and their mask, ability and tag
-// texts. Used by the renderers of this folder only.
+// names, the labels of the text reports (labels.h) and their mask, ability
+// and tag texts. Used by the renderers of this folder only.
 #pragma once
 
 #include <array>
@@ -10,17 +10,17 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "report/labels.h"
 
 namespace zt8::exports {
 
 // Resistance labels, by index into MonsterRecord::resistances.
 inline constexpr std::array<std::string_view, ResistanceCount>
-    ResistanceLabels = {"炎", "氷", "バ", "デ", "死", "砕", "眠",
-                        "封", "減", "幻", "吸", "乱", "遅", "光"};
+    ResistanceLabels = labels::ResistanceLabels;
 
 // Class initials by bit number of a class mask.
-inline constexpr std::array<std::string_view, ClassCount> ClassInitials = {
-    "勇", "戦", "魔", "僧", "武", "賢", "商", "遊", "盗"};
+inline constexpr std::array<std::string_view, ClassCount> ClassInitials =
+    labels::ClassInitials;
 
 // A name as the text reports show it (the bytes up to the first NUL), in
 // UTF-8.
