@@ -31,6 +31,23 @@
 
 namespace zt8::fuzz {
 
+// A message as it was shown, its texts copied: a message about a file has
+// its texts only while it is shown.
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  std::string utf8Text;
+  std::string utf8Caption;
+  MessageIcon icon;
+  bool success;
+
+  bool Is(const Message& m) const {
+    return text == m.text && caption == m.caption && utf8Text == m.utf8Text &&
+           utf8Caption == m.utf8Caption && icon == m.icon &&
+           success == m.success;
+  }
+};
+
 // Which ROM call of a kind fails, counted from 0; -1 never.
 struct RomFaults {
   int failSeek = -1;
@@ -200,7 +217,10 @@ class FuzzPlatform final : public Platform {
   }
 
   void ShowMessage(const Message& message) override {
-    shown.push_back(&message);
+    shown.push_back({std::string(message.text), std::string(message.caption),
+                     std::string(message.utf8Text),
+                     std::string(message.utf8Caption), message.icon,
+                     message.success});
     romOpenAtMessage.push_back(romLog.open);
   }
 
@@ -292,7 +312,7 @@ class FuzzPlatform final : public Platform {
 
   bool romOpened = false;
   RomLog romLog;
-  std::vector<const Message*> shown;
+  std::vector<ShownMessage> shown;
   std::vector<bool> romOpenAtMessage;
   std::vector<std::string> created;  // final paths, in order
   MemoryFolder folder;
