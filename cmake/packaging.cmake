@@ -42,7 +42,7 @@ if(WIN32)
   endif()
   set(CPACK_PACKAGE_FILE_NAME "zt8dump-${PROJECT_VERSION}-${zt8_platform}")
   # Unpacked into a folder of its own by Windows anyway: the program,
-  # README.md and LICENSE sit at the archive's root.
+  # README.md, manual.md and LICENSE sit at the archive's root.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR TGZ DEB)

@@ -284,6 +284,30 @@ TEST(JsonExportTest, PrettyPrintedWithTwoSpacesAndAFinalNewline) {
             std::string::npos);
 }
 
+// The layout is the one nlohmann/json gives a parsed copy of the document
+// (indent 2, its escapes), byte for byte: for every value kind, empty and
+// full class lists, names with quotes, backslashes and control bytes.
+TEST(JsonExportTest, SameBytesAsAnIndependentSerializer) {
+  std::vector<ItemRecord> items;
+  for (const std::string_view name :
+       {std::string_view("\x83\x58[7A]"), std::string_view("a\"b\\c"),
+        std::string_view("\x01\x08\t\n\x0C\r\x1F\x7F"),
+        std::string_view("")}) {
+    ItemRecord item = SampleItem();
+    item.index = static_cast<std::uint8_t>(items.size());
+    item.name = NameOf(name);
+    item.equipMask = static_cast<std::uint16_t>(items.size() * 0x0AB % 0x200);
+    item.useMask = items.empty() ? 0 : 0x1FF;
+    item.category = static_cast<std::uint8_t>(items.size() * 3);
+    items.push_back(item);
+  }
+  const std::string itemText = RenderItemJson(items);
+  EXPECT_EQ(itemText, Json::parse(itemText).dump(2) + "\n");
+  const MonsterRecord monster = SampleMonster();
+  const std::string monsterText = RenderMonsterJson({&monster, 1});
+  EXPECT_EQ(monsterText, Json::parse(monsterText).dump(2) + "\n");
+}
+
 TEST(CsvExportTest, MonsterRowsFlattenResistancesAndActions) {
   const std::vector<MonsterRecord> monsters = {SampleMonster(),
                                                MonsterRecord{}};

@@ -1,7 +1,9 @@
 #include "report/csv_report.h"
 
+#include <charconv>
 #include <string_view>
 
+#include "model/fields.h"
 #include "report/export_fields.h"
 
 namespace zt8 {
@@ -10,114 +12,101 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\uFEFF";
 constexpr std::string_view LineEnd = "\r\n";
 
-// One row under construction: fields separated by commas.
-class Row {
- public:
-  explicit Row(std::string& text) : text_(text) {}
-  Row& Text(std::string_view field) {
-    Separate();
-    exports::AppendCsvField(text_, field);
-    return *this;
-  }
-  Row& Number(unsigned long value) { return Text(std::to_string(value)); }
-  Row& Flag(bool value) { return Text(value ? "1" : "0"); }
-  void End() { text_ += LineEnd; }
-
- private:
-  void Separate() {
-    if (!first_) text_ += ',';
-    first_ = false;
-  }
-  std::string& text_;
-  bool first_ = true;
-};
-
-void MonsterHeader(std::string& text) {
-  Row row(text);
-  for (const char* key :
-       {"index",           "nameId",      "name",          "level",
-        "experience",      "gold",        "maxAppearance", "attack",
-        "defense",         "agility",     "maxHp",         "maxMp",
-        "intelligence",    "pattern",     "evasion",       "actionCount",
-        "naturalRecovery", "focusAttack", "dropItemId",    "dropItemName",
-        "dropRate"}) {
-    row.Text(key);
-  }
-  for (const std::string_view label : exports::ResistanceLabels) {
-    row.Text(label);
-  }
-  row.Text("paletteNumber").Text("graphicNumber");
-  for (std::size_t k = 1; k <= ActionCount; ++k) {
-    row.Text("action" + std::to_string(k));
-    row.Text("animation" + std::to_string(k));
-  }
-  row.End();
+void AppendNumber(std::string& text, std::uint32_t value) {
+  char digits[10];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, end);
 }
 
-void MonsterRow(const MonsterRecord& m, std::string& text) {
-  Row row(text);
-  row.Number(m.index).Number(m.nameId).Text(exports::NameText(m.name));
-  row.Number(m.level).Number(m.experience).Number(m.gold);
-  row.Number(m.maxAppearance).Number(m.attack).Number(m.defense);
-  row.Number(m.agility).Number(m.maxHp).Number(m.maxMp);
-  row.Number(m.intelligence).Number(m.pattern).Number(m.evasion);
-  row.Number(m.actionCount).Number(m.naturalRecovery).Number(m.focusAttack);
-  row.Number(m.dropItemId).Text(exports::NameText(m.dropItemName));
-  row.Number(m.dropRate);
-  for (const std::uint8_t grade : m.resistances) row.Number(grade);
-  row.Number(m.paletteNumber).Number(m.graphicNumber);
-  for (std::size_t k = 0; k < ActionCount; ++k) {
-    row.Number(m.actions[k]).Number(m.actionAnims[k]);
+// The cell of one entry, as the field's kind writes it.
+template <typename Record>
+void AppendCell(std::string& text, const Field<Record>& field,
+                const Record& record, std::string& scratch) {
+  switch (field.kind) {
+    case FieldKind::Name:
+    case FieldKind::DropItemName:
+      scratch.clear();
+      exports::AppendNameText(scratch, field.text(record));
+      exports::AppendCsvField(text, scratch);
+      return;
+    case FieldKind::Flag:
+      text += field.get(record) != 0 ? '1' : '0';
+      return;
+    case FieldKind::CategoryLabel:
+      exports::AppendCsvField(
+          text,
+          exports::CategoryLabel(static_cast<std::uint8_t>(field.get(record)))
+              .value_or(""));
+      return;
+    case FieldKind::StatLabel:
+      exports::AppendCsvField(
+          text, exports::StatLabel(static_cast<std::uint8_t>(field.get(record)))
+                    .value_or(""));
+      return;
+    case FieldKind::ClassList:
+      exports::AppendCsvField(
+          text, exports::ClassMaskText(
+                    static_cast<std::uint16_t>(field.get(record))));
+      return;
+    case FieldKind::Gender:
+      exports::AppendCsvField(
+          text,
+          exports::GenderWord(static_cast<std::uint8_t>(field.get(record))));
+      return;
+    case FieldKind::StatBonus:
+    case FieldKind::Tags:
+      return;  // the page's only
+    case FieldKind::Number:
+    case FieldKind::Grade:
+    case FieldKind::ClassMask:
+    case FieldKind::Action:
+    case FieldKind::Animation:
+    case FieldKind::Index:
+    case FieldKind::SellingPrice:
+      AppendNumber(text, field.get(record));
+      return;
   }
-  row.End();
 }
 
-void ItemHeader(std::string& text) {
-  Row row(text);
-  for (const char* key :
-       {"index",    "nameId",      "name",      "category",  "categoryLabel",
-        "statType", "statLabel",   "statValue", "equipMask", "equipClasses",
-        "useMask",  "useClasses",  "reusable",  "sellable",  "valuable",
-        "cursed",   "genderLimit", "gender",    "sortable",  "eventItem",
-        "price",    "sellingPrice"}) {
-    row.Text(key);
+// The header row and one row per record, the columns those entries of the
+// table that the exports show, in the table's order.
+template <typename Record, std::size_t N>
+std::string Render(const std::array<Field<Record>, N>& table,
+                   std::span<const Record> records,
+                   std::size_t bytesPerRecord) {
+  std::string text;
+  text.reserve(ByteOrderMark.size() + 1024 + records.size() * bytesPerRecord);
+  text += ByteOrderMark;
+  bool first = true;
+  for (const Field<Record>& field : table) {
+    if ((field.appearance & InExports) == 0) continue;
+    if (!first) text += ',';
+    first = false;
+    exports::AppendCsvField(text, field.key);
   }
-  row.End();
-}
-
-void ItemRow(const ItemRecord& i, std::string& text) {
-  Row row(text);
-  row.Number(i.index).Number(i.nameId).Text(exports::NameText(i.name));
-  row.Number(i.category).Text(exports::CategoryLabel(i.category).value_or(""));
-  row.Number(i.statType).Text(exports::StatLabel(i.statType).value_or(""));
-  row.Number(i.statValue);
-  row.Number(i.equipMask).Text(exports::ClassMaskText(i.equipMask));
-  row.Number(i.useMask).Text(exports::ClassMaskText(i.useMask));
-  row.Flag(exports::IsReusable(i)).Flag(exports::IsSellable(i));
-  row.Flag(exports::IsValuable(i)).Flag(exports::IsCursed(i));
-  row.Number(i.genderLimit).Text(exports::GenderWord(i.genderLimit));
-  row.Flag(exports::IsSortable(i)).Flag(exports::IsEventItem(i));
-  row.Number(i.price).Number(exports::SellingPrice(i));
-  row.End();
-}
-
-template <typename Record, typename Header, typename WriteRow>
-std::string Render(std::span<const Record> records, Header header,
-                   WriteRow writeRow) {
-  std::string text(ByteOrderMark);
-  header(text);
-  for (const Record& record : records) writeRow(record, text);
+  text += LineEnd;
+  std::string scratch;  // a name in UTF-8
+  for (const Record& record : records) {
+    first = true;
+    for (const Field<Record>& field : table) {
+      if ((field.appearance & InExports) == 0) continue;
+      if (!first) text += ',';
+      first = false;
+      AppendCell(text, field, record, scratch);
+    }
+    text += LineEnd;
+  }
   return text;
 }
 
 }  // namespace
 
 std::string RenderMonsterCsv(std::span<const MonsterRecord> monsters) {
-  return Render(monsters, MonsterHeader, MonsterRow);
+  return Render(MonsterFields, monsters, 320);
 }
 
 std::string RenderItemCsv(std::span<const ItemRecord> items) {
-  return Render(items, ItemHeader, ItemRow);
+  return Render(ItemFields, items, 200);
 }
 
 }  // namespace zt8

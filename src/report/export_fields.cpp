@@ -8,12 +8,22 @@
 namespace zt8::exports {
 
 std::string NameText(const Name& name) {
+  std::string text;
+  AppendNameText(text, name);
+  return text;
+}
+
+void AppendNameText(std::string& out, const Name& name) {
+  AppendUtf8(out, NameBytes(name));
+}
+
+std::string_view NameBytes(const Name& name) {
   const void* end = std::memchr(name.data(), '\0', name.size());
   const std::size_t length =
       end == nullptr ? name.size()
                      : static_cast<std::size_t>(static_cast<const char*>(end) -
                                                 name.data());
-  return ShiftJisToUtf8({name.data(), length});
+  return {name.data(), length};
 }
 
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {
@@ -124,7 +134,11 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 void AppendCsvField(std::string& line, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  for (const char c : field) {
+    plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  }
+  if (plain) {
     line += field;
     return;
   }

@@ -26,6 +26,12 @@ inline constexpr std::array<std::string_view, ClassCount> ClassInitials =
 // UTF-8.
 std::string NameText(const Name& name);
 
+// The same, appended to `out`.
+void AppendNameText(std::string& out, const Name& name);
+
+// A name's Shift-JIS bytes, up to the first NUL.
+std::string_view NameBytes(const Name& name);
+
 // The label of an equipment category 0..4 ("武器" ...); none for others.
 std::optional<std::string_view> CategoryLabel(std::uint8_t category);
 

@@ -1,9 +1,14 @@
 #include "report/html_report.h"
 
+#include <array>
+#include <charconv>
 #include <string_view>
 
+#include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/report_format.h"
+#include "report/text_builder.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
@@ -170,227 +175,314 @@ constexpr std::string_view PageEnd =
 </html>
 )";
 
-struct Column {
-  std::string_view title;
-  bool number;
-  bool name = false;
-};
+// The page's columns of each table, by key into the record's field table,
+// in the page's order; each entry's heading titles its column.
+constexpr std::array<std::string_view, 45> MonsterColumns = {"index",
+                                                             "name",
+                                                             "nameId",
+                                                             "level",
+                                                             "experience",
+                                                             "gold",
+                                                             "maxAppearance",
+                                                             "attack",
+                                                             "defense",
+                                                             "agility",
+                                                             "maxHp",
+                                                             "maxMp",
+                                                             "intelligence",
+                                                             "pattern",
+                                                             "evasion",
+                                                             "actionCount",
+                                                             "naturalRecovery",
+                                                             "focusAttack",
+                                                             "dropItemId",
+                                                             "dropItemName",
+                                                             "dropRate",
+                                                             "炎",
+                                                             "氷",
+                                                             "バ",
+                                                             "デ",
+                                                             "死",
+                                                             "砕",
+                                                             "眠",
+                                                             "封",
+                                                             "減",
+                                                             "幻",
+                                                             "吸",
+                                                             "乱",
+                                                             "遅",
+                                                             "光",
+                                                             "paletteNumber",
+                                                             "graphicNumber",
+                                                             "action1",
+                                                             "action2",
+                                                             "action3",
+                                                             "action4",
+                                                             "action5",
+                                                             "action6",
+                                                             "action7",
+                                                             "action8"};
+constexpr std::array<std::string_view, 10> ItemColumns = {
+    "index",        "name",       "nameId", "categoryLabel", "statBonus",
+    "equipClasses", "useClasses", "tags",   "price",         "sellingPrice"};
 
-void AppendHex(std::string& html, unsigned value) {
-  std::string sjis;  // ASCII only
-  AppendFormat(sjis, "0x%03X", value);
-  html += sjis;
+// The entries of `table` in the order of `keys`: every key names an entry
+// shown on the page, and every entry shown on the page is named once.
+template <typename Record, std::size_t N, std::size_t C>
+constexpr std::array<std::size_t, C> PageColumns(
+    const std::array<Field<Record>, N>& table,
+    const std::array<std::string_view, C>& keys) {
+  std::array<std::size_t, C> columns{};
+  std::size_t shown = 0;
+  for (const Field<Record>& field : table) {
+    if ((field.appearance & OnPage) != 0) ++shown;
+  }
+  if (shown != C) throw "the page shows another number of entries";
+  for (std::size_t c = 0; c < C; ++c) {
+    columns[c] = FieldIndex(table, keys[c]);
+    if (columns[c] == N || (table[columns[c]].appearance & OnPage) == 0) {
+      throw "a page column names no entry shown on the page";
+    }
+    for (std::size_t d = 0; d < c; ++d) {
+      if (columns[d] == columns[c]) throw "a page column is named twice";
+    }
+  }
+  return columns;
+}
+
+constexpr auto MonsterPage = PageColumns(MonsterFields, MonsterColumns);
+constexpr auto ItemPage = PageColumns(ItemFields, ItemColumns);
+
+// Whether a column sorts by number: the cells of these kinds are numbers,
+// or carry one as their sort key.
+constexpr bool SortsByNumber(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Number:
+    case FieldKind::Grade:
+    case FieldKind::ClassMask:
+    case FieldKind::Action:
+    case FieldKind::Animation:
+    case FieldKind::Index:
+    case FieldKind::SellingPrice:
+    case FieldKind::Flag:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendNumber(TextBuilder& html, unsigned long value) {
+  html.Number(value);
+}
+
+bool NeedsEscape(std::string_view text) {
+  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  for (const char c : text) {
+    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  }
+  return !plain;
+}
+
+void AppendEscaped(TextBuilder& html, std::string_view text) {
+  if (NeedsEscape(text)) {
+    html.Append(exports::EscapeHtml(text));
+  } else {
+    html.Append(text);  // the common case: nothing to replace
+  }
+}
+
+// A name, converted to UTF-8 where it goes.
+void AppendName(TextBuilder& html, const Name& name) {
+  const std::string_view sjis = exports::NameBytes(name);
+  char* const first = html.Room(3 * sjis.size());
+  const std::string_view text(
+      first, static_cast<std::size_t>(PutUtf8(sjis, first) - first));
+  if (NeedsEscape(text)) {
+    html.Append(exports::EscapeHtml(text));  // over the unescaped text
+  } else {
+    html.Commit(text.size());
+  }
 }
 
 // A number cell; its text is its sort key.
-void NumberCell(std::string& html, unsigned long value) {
-  html += "<td class=\"n\">";
-  html += std::to_string(value);
-  html += "</td>";
+void NumberCell(TextBuilder& html, unsigned long value) {
+  html.Append("<td class=\"n\">");
+  AppendNumber(html, value);
+  html.Append("</td>");
 }
 
-void TextCell(std::string& html, std::string_view text,
+void TextCell(TextBuilder& html, std::string_view text,
               std::string_view cellClass = {}) {
-  html += cellClass.empty() ? "<td>" : "<td class=\"";
-  if (!cellClass.empty()) {
-    html += cellClass;
-    html += "\">";
+  if (cellClass.empty()) {
+    html.Append("<td>");
+  } else {
+    html.Append("<td class=\"");
+    html.Append(cellClass);
+    html.Append("\">");
   }
-  html += exports::EscapeHtml(text);
-  html += "</td>";
+  AppendEscaped(html, text);
+  html.Append("</td>");
 }
 
-void IndexCell(std::string& html, unsigned index) {
-  html += "<td class=\"n\" data-v=\"";
-  html += std::to_string(index);
-  html += "\">";
-  AppendHex(html, index);
-  html += "</td>";
+// The texts made of several fields of an item.
+std::string ItemText(FieldKind kind, const ItemRecord& item) {
+  return kind == FieldKind::StatBonus
+             ? exports::StatBonusText(item.statType, item.statValue)
+             : exports::ItemTags(item);
 }
+std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
 
-// The heading, the filter box (shown by the script) and the table's head.
-void TableStart(std::string& html, std::string_view id, std::string_view title,
-                std::size_t count, std::string_view unit,
-                std::initializer_list<Column> columns) {
-  const std::string countText = std::to_string(count) + std::string(unit);
-  html += "<section id=\"";
-  html += id;
-  html += "-section\" aria-labelledby=\"";
-  html += id;
-  html += "-heading\">\n<h2 id=\"";
-  html += id;
-  html += "-heading\">";
-  html += title;
-  html += " <span class=\"count\" id=\"";
-  html += id;
-  html += "-count\" data-unit=\"";
-  html += unit;
-  html += "\" aria-live=\"polite\">";
-  html += countText;
-  html += "</span></h2>\n<div class=\"tools\" hidden><label for=\"";
-  html += id;
-  html += "-filter\">名前で絞り込み</label><input type=\"search\" id=\"";
-  html += id;
-  html += "-filter\" autocomplete=\"off\" placeholder=\"名前の一部\">";
-  html += "<span class=\"hint\">見出しのクリックで並べ替え</span></div>\n";
-  html += "<div class=\"scroll\"><table class=\"data\" id=\"";
-  html += id;
-  html += "\">\n<thead><tr>";
-  for (const Column& column : columns) {
-    html += "<th scope=\"col\"";
-    if (column.number) html += " data-type=\"number\"";
-    if (column.name) html += " class=\"name\"";
-    html += "><button type=\"button\">";
-    html += column.title;
-    html += "</button></th>";
-  }
-  html += "</tr></thead>\n<tbody>\n";
-}
-
-void TableEnd(std::string& html) {
-  html += "</tbody>\n</table></div>\n</section>\n";
-}
-
-void MonsterTable(std::span<const MonsterRecord> monsters, std::string& html) {
-  TableStart(html, "monsters", "モンスター", monsters.size(), " 体",
-             {{"番号", true},
-              {"名前", false, true},
-              {"名前ID", true},
-              {"Lv", true},
-              {"経験値", true},
-              {"ゴールド", true},
-              {"最大出現数", true},
-              {"攻撃力", true},
-              {"守備力", true},
-              {"すばやさ", true},
-              {"最大ＨＰ", true},
-              {"最大ＭＰ", true},
-              {"知能", true},
-              {"パターン", true},
-              {"回避率", true},
-              {"行動回数", true},
-              {"自然回復", true},
-              {"集中攻撃", true},
-              {"ドロップ番号", true},
-              {"ドロップアイテム名", false},
-              {"ドロップ確率", true},
-              {"炎", true},
-              {"氷", true},
-              {"バ", true},
-              {"デ", true},
-              {"死", true},
-              {"砕", true},
-              {"眠", true},
-              {"封", true},
-              {"減", true},
-              {"幻", true},
-              {"吸", true},
-              {"乱", true},
-              {"遅", true},
-              {"光", true},
-              {"パレット番号", true},
-              {"グラフィック番号", true},
-              {"行動１", true},
-              {"行動２", true},
-              {"行動３", true},
-              {"行動４", true},
-              {"行動５", true},
-              {"行動６", true},
-              {"行動７", true},
-              {"行動８", true}});
-  for (const MonsterRecord& m : monsters) {
-    html += "<tr>";
-    IndexCell(html, m.index);
-    TextCell(html, exports::NameText(m.name), "name");
-    for (const unsigned long value :
-         {0UL + m.nameId, 0UL + m.level, 0UL + m.experience, 0UL + m.gold,
-          0UL + m.maxAppearance, 0UL + m.attack, 0UL + m.defense,
-          0UL + m.agility, 0UL + m.maxHp, 0UL + m.maxMp, 0UL + m.intelligence,
-          0UL + m.pattern, 0UL + m.evasion, 0UL + m.actionCount,
-          0UL + m.naturalRecovery, 0UL + m.focusAttack, 0UL + m.dropItemId}) {
-      NumberCell(html, value);
+// The cell of column `c` of a record.
+template <typename Record, std::size_t N>
+void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
+          std::size_t c, const Record& record) {
+  const Field<Record>& field = table[c];
+  const std::uint32_t value = field.text ? 0 : field.get(record);
+  switch (field.kind) {
+    case FieldKind::Index: {
+      html.Append("<td class=\"n\" data-v=\"");
+      AppendNumber(html, value);
+      html.Append("\">");
+      std::string hex;  // a few bytes: no allocation
+      AppendFormat(hex, "0x%03X", value);
+      html.Append(hex);
+      html.Append("</td>");
+      return;
     }
-    TextCell(html, exports::NameText(m.dropItemName));
-    NumberCell(html, m.dropRate);
-    for (const std::uint8_t grade : m.resistances) {
-      html += "<td class=\"r";
-      if (grade < 4) {
-        html += " g";
-        html += static_cast<char>('0' + grade);
+    case FieldKind::Name:
+      html.Append("<td class=\"name\">");
+      AppendName(html, field.text(record));
+      html.Append("</td>");
+      return;
+    case FieldKind::DropItemName:
+      html.Append("<td>");
+      AppendName(html, field.text(record));
+      html.Append("</td>");
+      return;
+    case FieldKind::Grade:
+      html.Append("<td class=\"r");
+      if (value < 4) {
+        html.Append(" g");
+        html.Append(static_cast<char>('0' + value));
       }
-      html += "\" data-v=\"";
-      html += std::to_string(grade);
-      html += "\">";
-      html += exports::ResistanceMark(grade);
-      html += "</td>";
+      html.Append("\" data-v=\"");
+      AppendNumber(html, value);
+      html.Append("\">");
+      html.Append(exports::ResistanceMark(static_cast<std::uint8_t>(value)));
+      html.Append("</td>");
+      return;
+    case FieldKind::Action: {  // with the animation, the entry after it
+      html.Append("<td class=\"n\" data-v=\"");
+      AppendNumber(html, value);
+      html.Append("\">");
+      std::string number;
+      AppendFormat(number, "%03u", value);
+      html.Append(number);
+      html.Append(" <small>ani:");
+      AppendNumber(html, table[c + 1].get(record));
+      html.Append("</small></td>");
+      return;
     }
-    NumberCell(html, m.paletteNumber);
-    NumberCell(html, m.graphicNumber);
-    for (std::size_t k = 0; k < ActionCount; ++k) {
-      std::string action;  // ASCII only
-      AppendFormat(action, "%03u", unsigned{m.actions[k]});
-      html += "<td class=\"n\" data-v=\"";
-      html += std::to_string(m.actions[k]);
-      html += "\">";
-      html += action;
-      html += " <small>ani:";
-      html += std::to_string(m.actionAnims[k]);
-      html += "</small></td>";
-    }
-    html += "</tr>\n";
+    case FieldKind::CategoryLabel:
+      TextCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
+                         .value_or(""));
+      return;
+    case FieldKind::StatLabel:
+      TextCell(
+          html,
+          exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
+      return;
+    case FieldKind::ClassList:
+      TextCell(html, exports::ClassMaskText(static_cast<std::uint16_t>(value)));
+      return;
+    case FieldKind::Gender:
+      TextCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatBonus:
+      TextCell(html, ItemText(field.kind, record));
+      return;
+    case FieldKind::Tags:
+      TextCell(html, ItemText(field.kind, record), "tags");
+      return;
+    case FieldKind::Flag:
+    case FieldKind::Number:
+    case FieldKind::ClassMask:
+    case FieldKind::Animation:
+    case FieldKind::SellingPrice:
+      NumberCell(html, value);
+      return;
   }
-  TableEnd(html);
 }
 
-void ItemTable(std::span<const ItemRecord> items, std::string& html) {
-  TableStart(html, "items", "アイテム", items.size(), " 個",
-             {{"番号", true},
-              {"名前", false, true},
-              {"名前ID", true},
-              {"種類", false},
-              {"上昇能力", false},
-              {"装備可能", false},
-              {"使用可能", false},
-              {"特性", false},
-              {"買値", true},
-              {"売値", true}});
-  for (const ItemRecord& i : items) {
-    html += "<tr>";
-    IndexCell(html, i.index);
-    TextCell(html, exports::NameText(i.name), "name");
-    NumberCell(html, i.nameId);
-    TextCell(html, exports::CategoryLabel(i.category).value_or(""));
-    TextCell(html, exports::StatBonusText(i.statType, i.statValue));
-    TextCell(html, exports::ClassMaskText(i.equipMask));
-    TextCell(html, exports::ClassMaskText(i.useMask));
-    TextCell(html, exports::ItemTags(i), "tags");
-    NumberCell(html, i.price);
-    NumberCell(html, exports::SellingPrice(i));
-    html += "</tr>\n";
+// The heading, the filter box (shown by the script), the table's head and
+// one row per record.
+template <typename Record, std::size_t N, std::size_t C>
+void Table(TextBuilder& html, std::string_view id, std::string_view title,
+           std::string_view unit, const std::array<Field<Record>, N>& table,
+           const std::array<std::size_t, C>& columns,
+           std::span<const Record> records) {
+  html.Append("<section id=\"");
+  html.Append(id);
+  html.Append("-section\" aria-labelledby=\"");
+  html.Append(id);
+  html.Append("-heading\">\n<h2 id=\"");
+  html.Append(id);
+  html.Append("-heading\">");
+  html.Append(title);
+  html.Append(" <span class=\"count\" id=\"");
+  html.Append(id);
+  html.Append("-count\" data-unit=\"");
+  html.Append(unit);
+  html.Append("\" aria-live=\"polite\">");
+  AppendNumber(html, records.size());
+  html.Append(unit);
+  html.Append("</span></h2>\n<div class=\"tools\" hidden><label for=\"");
+  html.Append(id);
+  html.Append("-filter\">名前で絞り込み</label><input type=\"search\" id=\"");
+  html.Append(id);
+  html.Append("-filter\" autocomplete=\"off\" placeholder=\"名前の一部\">");
+  html.Append("<span class=\"hint\">見出しのクリックで並べ替え</span></div>\n");
+  html.Append("<div class=\"scroll\"><table class=\"data\" id=\"");
+  html.Append(id);
+  html.Append("\">\n<thead><tr>");
+  for (const std::size_t c : columns) {
+    html.Append("<th scope=\"col\"");
+    if (SortsByNumber(table[c].kind)) html.Append(" data-type=\"number\"");
+    if (table[c].kind == FieldKind::Name) html.Append(" class=\"name\"");
+    html.Append("><button type=\"button\">");
+    html.Append(table[c].heading);
+    html.Append("</button></th>");
   }
-  TableEnd(html);
+  html.Append("</tr></thead>\n<tbody>\n");
+  for (const Record& record : records) {
+    html.Append("<tr>");
+    for (const std::size_t c : columns) Cell(html, table, c, record);
+    html.Append("</tr>\n");
+  }
+  html.Append("</tbody>\n</table></div>\n</section>\n");
 }
 
 }  // namespace
 
 std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
                              std::span<const ItemRecord> items) {
-  std::string html;
-  html.reserve(PageStart.size() + PageEnd.size() + monsters.size() * 2200 +
-               items.size() * 500);
-  html += PageStart;
-  html += "<header class=\"page\">\n<h1>ZT8 データ一覧</h1>\n<p>モンスター ";
-  html += std::to_string(monsters.size());
-  html += " 体・アイテム ";
-  html += std::to_string(items.size());
-  html +=
+  TextBuilder html(PageStart.size() + PageEnd.size() + monsters.size() * 2200 +
+                   items.size() * 500);
+  html.Append(PageStart);
+  html.Append(
+      "<header class=\"page\">\n<h1>ZT8 データ一覧</h1>\n<p>モンスター ");
+  html.Number(monsters.size());
+  html.Append(" 体・アイテム ");
+  html.Number(items.size());
+  html.Append(
       " 個</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
-      "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n";
-  MonsterTable(monsters, html);
-  ItemTable(items, html);
-  html += "</main>\n";
-  html += PageEnd;
-  return html;
+      "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n");
+  Table(html, "monsters", "モンスター", " 体", MonsterFields, MonsterPage,
+        monsters);
+  Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
+  html.Append("</main>\n");
+  html.Append(PageEnd);
+  return html.Take();
 }
 
 }  // namespace zt8

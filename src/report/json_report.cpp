@@ -1,118 +1,165 @@
 #include "report/json_report.h"
 
-#include <nlohmann/json.hpp>
-
+#include "model/fields.h"
 #include "report/export_fields.h"
+#include "report/json_writer.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Writer = JsonWriter;
 
-Json OptionalText(std::optional<std::string_view> text) {
-  return text ? Json(std::string(*text)) : Json(nullptr);
+void String(Writer& writer, std::string_view text) { writer.String(text); }
+
+void Key(Writer& writer, std::string_view key) { writer.Key(key); }
+
+void OptionalString(Writer& writer, std::optional<std::string_view> text) {
+  if (text) {
+    String(writer, *text);
+  } else {
+    writer.Null();
+  }
 }
 
-Json ClassList(std::uint16_t mask) {
-  Json classes = Json::array();
+void ClassList(Writer& writer, std::uint32_t mask) {
+  writer.BeginArray();
   for (std::size_t bit = 0; bit < ClassCount; ++bit) {
-    if ((mask >> bit & 1) != 0) {
-      classes.push_back(std::string(exports::ClassInitials[bit]));
+    if ((mask >> bit & 1) != 0) String(writer, exports::ClassInitials[bit]);
+  }
+  writer.EndArray();
+}
+
+// The value of one entry, as the field's kind writes it.
+template <typename Record>
+void Value(Writer& writer, const Field<Record>& field, const Record& record) {
+  const std::uint32_t value = field.text ? 0 : field.get(record);
+  switch (field.kind) {
+    case FieldKind::Name:
+    case FieldKind::DropItemName:
+      String(writer, exports::NameText(field.text(record)));
+      return;
+    case FieldKind::Flag:
+      writer.Bool(value != 0);
+      return;
+    case FieldKind::CategoryLabel:
+      OptionalString(writer,
+                     exports::CategoryLabel(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatLabel:
+      OptionalString(writer,
+                     exports::StatLabel(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::ClassList:
+      ClassList(writer, value);
+      return;
+    case FieldKind::Gender:
+      String(writer, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatBonus:
+    case FieldKind::Tags:
+    case FieldKind::Number:
+    case FieldKind::Grade:
+    case FieldKind::ClassMask:
+    case FieldKind::Action:
+    case FieldKind::Animation:
+    case FieldKind::Index:
+    case FieldKind::SellingPrice:
+      writer.Number(value);
+      return;
+  }
+}
+
+// One object per record. The resistances are gathered into one list of
+// {"label", "grade"} where the first of them stands, and the actions into
+// one list of {"action", "animation"} where the first action stands.
+template <typename Record, std::size_t N>
+void Object(Writer& writer, const std::array<Field<Record>, N>& table,
+            const Record& record) {
+  writer.BeginObject();
+  for (std::size_t i = 0; i < N; ++i) {
+    const Field<Record>& field = table[i];
+    if ((field.appearance & InExports) == 0) continue;
+    if (field.kind == FieldKind::Grade) {
+      if (i > 0 && table[i - 1].kind == FieldKind::Grade) continue;
+      Key(writer, "resistances");
+      writer.BeginArray();
+      for (std::size_t g = i; g < N && table[g].kind == FieldKind::Grade; ++g) {
+        writer.BeginObject();
+        Key(writer, "label");
+        String(writer, table[g].key);
+        Key(writer, "grade");
+        writer.Number(table[g].get(record));
+        writer.EndObject();
+      }
+      writer.EndArray();
+      continue;
+    }
+    if (field.kind == FieldKind::Action) {
+      if (i >= 2 && table[i - 2].kind == FieldKind::Action) continue;
+      Key(writer, "actions");
+      writer.BeginArray();
+      for (std::size_t a = i; a + 1 < N && table[a].kind == FieldKind::Action;
+           a += 2) {
+        writer.BeginObject();
+        Key(writer, "action");
+        writer.Number(table[a].get(record));
+        Key(writer, "animation");
+        writer.Number(table[a + 1].get(record));
+        writer.EndObject();
+      }
+      writer.EndArray();
+      continue;
+    }
+    if (field.kind == FieldKind::Animation) continue;  // with its action
+    Key(writer, field.key);
+    Value(writer, field, record);
+  }
+  writer.EndObject();
+}
+
+template <typename Record, std::size_t N>
+constexpr bool ActionsPaired(const std::array<Field<Record>, N>& table) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const bool action = table[i].kind == FieldKind::Action;
+    const bool animation = table[i].kind == FieldKind::Animation;
+    if (action && (i + 1 >= N || table[i + 1].kind != FieldKind::Animation)) {
+      return false;
+    }
+    if (animation && (i == 0 || table[i - 1].kind != FieldKind::Action)) {
+      return false;
     }
   }
-  return classes;
+  return true;
 }
+static_assert(ActionsPaired(MonsterFields) && ActionsPaired(ItemFields),
+              "each action is followed by its animation");
 
-Json MonsterObject(const MonsterRecord& m) {
-  Json resistances = Json::array();
-  for (std::size_t r = 0; r < ResistanceCount; ++r) {
-    resistances.push_back({{"label", std::string(exports::ResistanceLabels[r])},
-                           {"grade", m.resistances[r]}});
-  }
-  Json actions = Json::array();
-  for (std::size_t k = 0; k < ActionCount; ++k) {
-    actions.push_back(
-        {{"action", m.actions[k]}, {"animation", m.actionAnims[k]}});
-  }
-  Json object;
-  object["index"] = m.index;
-  object["nameId"] = m.nameId;
-  object["name"] = exports::NameText(m.name);
-  object["level"] = m.level;
-  object["experience"] = m.experience;
-  object["gold"] = m.gold;
-  object["maxAppearance"] = m.maxAppearance;
-  object["attack"] = m.attack;
-  object["defense"] = m.defense;
-  object["agility"] = m.agility;
-  object["maxHp"] = m.maxHp;
-  object["maxMp"] = m.maxMp;
-  object["intelligence"] = m.intelligence;
-  object["pattern"] = m.pattern;
-  object["evasion"] = m.evasion;
-  object["actionCount"] = m.actionCount;
-  object["naturalRecovery"] = m.naturalRecovery;
-  object["focusAttack"] = m.focusAttack;
-  object["dropItemId"] = m.dropItemId;
-  object["dropItemName"] = exports::NameText(m.dropItemName);
-  object["dropRate"] = m.dropRate;
-  object["resistances"] = std::move(resistances);
-  object["paletteNumber"] = m.paletteNumber;
-  object["graphicNumber"] = m.graphicNumber;
-  object["actions"] = std::move(actions);
-  return object;
-}
-
-Json ItemObject(const ItemRecord& i) {
-  Json object;
-  object["index"] = i.index;
-  object["nameId"] = i.nameId;
-  object["name"] = exports::NameText(i.name);
-  object["category"] = i.category;
-  object["categoryLabel"] = OptionalText(exports::CategoryLabel(i.category));
-  object["statType"] = i.statType;
-  object["statLabel"] = OptionalText(exports::StatLabel(i.statType));
-  object["statValue"] = i.statValue;
-  object["equipMask"] = i.equipMask;
-  object["equipClasses"] = ClassList(i.equipMask);
-  object["useMask"] = i.useMask;
-  object["useClasses"] = ClassList(i.useMask);
-  object["reusable"] = exports::IsReusable(i);
-  object["sellable"] = exports::IsSellable(i);
-  object["valuable"] = exports::IsValuable(i);
-  object["cursed"] = exports::IsCursed(i);
-  object["genderLimit"] = i.genderLimit;
-  object["gender"] = std::string(exports::GenderWord(i.genderLimit));
-  object["sortable"] = exports::IsSortable(i);
-  object["eventItem"] = exports::IsEventItem(i);
-  object["price"] = i.price;
-  object["sellingPrice"] = exports::SellingPrice(i);
-  return object;
-}
-
-template <typename Record, typename ToObject>
-std::string Render(const char* key, std::span<const Record> records,
-                   ToObject toObject) {
-  Json list = Json::array();
-  for (const Record& record : records) list.push_back(toObject(record));
-  Json document;
-  document[key] = std::move(list);
-  // The texts are valid UTF-8 by construction; replacing anything that is
-  // not keeps the renderer free of exceptions all the same.
-  std::string text =
-      document.dump(2, ' ', false, Json::error_handler_t::replace);
-  text += '\n';
-  return text;
+template <typename Record, std::size_t N>
+std::string Render(std::string_view listKey,
+                   const std::array<Field<Record>, N>& table,
+                   std::span<const Record> records,
+                   std::size_t bytesPerRecord) {
+  TextBuilder text(64 + records.size() * bytesPerRecord);
+  Writer writer(text);
+  writer.BeginObject();
+  Key(writer, listKey);
+  writer.BeginArray();
+  for (const Record& record : records) Object(writer, table, record);
+  writer.EndArray();
+  writer.EndObject();
+  text.Append('\n');
+  return text.Take();
 }
 
 }  // namespace
 
 std::string RenderMonsterJson(std::span<const MonsterRecord> monsters) {
-  return Render("monsters", monsters, MonsterObject);
+  return Render("monsters", MonsterFields, monsters, 2300);
 }
 
 std::string RenderItemJson(std::span<const ItemRecord> items) {
-  return Render("items", items, ItemObject);
+  return Render("items", ItemFields, items, 760);
 }
 
 }  // namespace zt8

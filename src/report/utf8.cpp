@@ -28,7 +28,7 @@ bool IsTrailByte(unsigned char b) {
 
 // Writes a code point of the Basic Multilingual Plane as UTF-8 at `out`;
 // returns the position after it.
-char* PutUtf8(char32_t codePoint, char* out) {
+char* PutCodePoint(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
     *out++ = static_cast<char>(codePoint);
   } else if (codePoint < 0x800) {
@@ -73,26 +73,36 @@ char32_t LookUp(unsigned lead, unsigned trail) {
 }  // namespace
 
 std::string ShiftJisToUtf8(std::string_view sjis) {
+  std::string out;
+  AppendUtf8(out, sjis);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::string_view sjis) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * sjis.size());
+  char* const first = out.data() + start;
+  out.resize(start + static_cast<std::size_t>(PutUtf8(sjis, first) - first));
+}
+
+char* PutUtf8(std::string_view sjis, char* next) {
   // Each byte gives at most three bytes of UTF-8 (a half-width katakana, or
   // a replacement); a double-byte character gives three for two.
-  std::string out(3 * sjis.size(), '\0');
-  char* next = out.data();
   for (std::size_t i = 0; i < sjis.size(); ++i) {
     const auto b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {
       *next++ = static_cast<char>(b);
     } else if (b >= 0xA1 && b <= 0xDF) {
-      next = PutUtf8(0xFF61 + (b - 0xA1), next);
+      next = PutCodePoint(0xFF61 + (b - 0xA1), next);
     } else if (IsLeadByte(b) && i + 1 < sjis.size() &&
                IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
       const auto trail = static_cast<unsigned char>(sjis[++i]);
-      next = PutUtf8(LookUp(b, trail), next);
+      next = PutCodePoint(LookUp(b, trail), next);
     } else {
-      next = PutUtf8(Replacement, next);
+      next = PutCodePoint(Replacement, next);
     }
   }
-  out.resize(static_cast<std::size_t>(next - out.data()));
-  return out;
+  return next;
 }
 
 }  // namespace zt8

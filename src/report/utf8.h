@@ -16,4 +16,11 @@ namespace zt8 {
 // the result is always valid UTF-8; the reports never hold such bytes.
 std::string ShiftJisToUtf8(std::string_view sjis);
 
+// The same, appended to `out`.
+void AppendUtf8(std::string& out, std::string_view sjis);
+
+// The same, written at `out`, which has room for 3 * sjis.size() bytes;
+// returns the position after the last byte written.
+char* PutUtf8(std::string_view sjis, char* out);
+
 }  // namespace zt8

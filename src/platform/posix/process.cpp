@@ -1,6 +1,9 @@
 #include "platform/posix/process.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +35,14 @@ bool Ignore(int signal) {
 }  // namespace
 
 bool PrepareProcess() {
+#if defined(M_MMAP_THRESHOLD)
+  // The files of a run are built in memory one after another, the largest
+  // a few hundred kilobytes. Kept on the heap instead of in a mapping of
+  // their own each, the memory one file leaves is taken by the next,
+  // instead of being mapped, faulted in page by page and unmapped again.
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
   // Filled in order, so the lowest free descriptor is always the one that
   // is closed.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -1,0 +1,62 @@
+// Text built from many small pieces, as the exports are: each piece is
+// copied into room made ahead, without the per-call checks and calls of
+// std::string's append, which cost the exports more than their contents.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace zt8 {
+
+class TextBuilder {
+ public:
+  // `expected` bytes of room to start with; it grows as needed.
+  explicit TextBuilder(std::size_t expected) { text_.resize(expected); }
+
+  void Append(std::string_view piece) {
+    std::memcpy(Room(piece.size()), piece.data(), piece.size());
+    used_ += piece.size();
+  }
+  void Append(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  void Number(std::uint64_t value) {
+    char* const first = Room(20);
+    used_ += static_cast<std::size_t>(
+        std::to_chars(first, first + 20, value).ptr - first);
+  }
+  void Spaces(std::size_t count) {
+    std::memset(Room(count), ' ', count);
+    used_ += count;
+  }
+  // Room for `count` more bytes at the end, to be written and then counted
+  // with Commit.
+  char* Room(std::size_t count) {
+    if (count > text_.size() - used_) {
+      text_.resize(std::max(2 * text_.size(), used_ + count));
+    }
+    return text_.data() + used_;
+  }
+  void Commit(std::size_t count) { used_ += count; }
+  std::size_t size() const { return used_; }
+  char back() const { return text_[used_ - 1]; }
+
+  // The text; the builder is empty afterwards.
+  std::string Take() {
+    text_.resize(used_);
+    used_ = 0;
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace zt8
