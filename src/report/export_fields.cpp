@@ -49,25 +49,6 @@ std::string_view GenderWord(std::uint8_t genderLimit) {
   return "any";
 }
 
-bool IsReusable(const ItemRecord& item) {
-  return !labels::HasTag(item, labels::Consumable);
-}
-bool IsSellable(const ItemRecord& item) {
-  return !labels::HasTag(item, labels::NotSellable);
-}
-bool IsValuable(const ItemRecord& item) {
-  return labels::HasTag(item, labels::Valuable);
-}
-bool IsCursed(const ItemRecord& item) {
-  return labels::HasTag(item, labels::Cursed);
-}
-bool IsSortable(const ItemRecord& item) {
-  return !labels::HasTag(item, labels::NotSortable);
-}
-bool IsEventItem(const ItemRecord& item) {
-  return labels::HasTag(item, labels::EventItem);
-}
-
 std::uint32_t SellingPrice(const ItemRecord& item) {
   return fields::SellingPriceOf(item);
 }

@@ -14,10 +14,6 @@
 
 namespace zt8::exports {
 
-// Resistance labels, by index into MonsterRecord::resistances.
-inline constexpr std::array<std::string_view, ResistanceCount>
-    ResistanceLabels = labels::ResistanceLabels;
-
 // Class initials by bit number of a class mask.
 inline constexpr std::array<std::string_view, ClassCount> ClassInitials =
     labels::ClassInitials;
@@ -40,14 +36,6 @@ std::optional<std::string_view> StatLabel(std::uint8_t statType);
 
 // "women", "any" or "men", as genderLimit 1, 2 and 0 or 3 mean.
 std::string_view GenderWord(std::uint8_t genderLimit);
-
-// The item flags as the text report's tags read them.
-bool IsReusable(const ItemRecord& item);  // else a consumable
-bool IsSellable(const ItemRecord& item);
-bool IsValuable(const ItemRecord& item);
-bool IsCursed(const ItemRecord& item);
-bool IsSortable(const ItemRecord& item);  // else left alone by the sorting
-bool IsEventItem(const ItemRecord& item);
 
 // The selling price: three quarters of the price, rounded down.
 std::uint32_t SellingPrice(const ItemRecord& item);
