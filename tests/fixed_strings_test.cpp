@@ -20,11 +20,9 @@ using sample::RomLayout;
 // raw bytes `tail` in place of the whole table).
 class FixedStringsTest : public ::testing::Test {
  protected:
-  void Open(std::vector<std::uint8_t> image, test::Faults faults = {},
+  void Open(std::vector<std::uint8_t> image, FileFaults faults = {},
             std::uint32_t headerOffset = 0) {
-    auto file = std::make_unique<test::MemoryFile>(std::move(image), faults);
-    memory = file.get();
-    rom.Attach(std::move(file), headerOffset);
+    test::AttachImage(rom, files, std::move(image), headerOffset, faults);
   }
   void OpenWithStrings(const std::vector<Codes>& strings,
                        RomLayout layout = RomLayout::Plain4MiB) {
@@ -40,8 +38,8 @@ class FixedStringsTest : public ::testing::Test {
     return ok ? std::string(out.data()) : std::string();
   }
 
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
-  test::MemoryFile* memory = nullptr;  // the open image's file
   RomError error = RomError::None;
   bool ok = false;
 };
@@ -80,7 +78,7 @@ TEST_F(FixedStringsTest, FindsFirstAndLastStringsAndRefusesPastTheEnd) {
 TEST_F(FixedStringsTest, NumberAboveLastIsRefusedWithoutReading) {
   OpenWithStrings(NumberedStrings(FixedStringCount));
   Lookup(959);
-  EXPECT_EQ(memory->reads, 0);
+  EXPECT_EQ(files.CountsOf(test::kRomName).reads, 0);
 }
 
 TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {

@@ -6,7 +6,7 @@
 #include <random>
 #include <utility>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
@@ -134,9 +134,9 @@ class ReadItemRecordTest : public ::testing::Test {
   void PutAtFilePosition(std::size_t position, const Bytes& bytes) {
     std::copy(bytes.begin(), bytes.end(), builder.bytes().begin() + position);
   }
-  void Open(test::Faults faults = {}) {
-    rom.Attach(std::make_unique<test::MemoryFile>(builder.bytes(), faults),
-               builder.headerOffset());
+  void Open(FileFaults faults = {}) {
+    test::AttachImage(rom, files, builder.bytes(), builder.headerOffset(),
+                      faults);
   }
   bool Read(std::uint8_t i) {
     record = ItemRecord{};
@@ -145,6 +145,7 @@ class ReadItemRecordTest : public ::testing::Test {
   }
 
   RomBuilder builder{RomLayout::Headered4MiB};
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
   RomError error = RomError::None;
   ItemRecord record{};
@@ -210,8 +211,9 @@ TEST(ReadItemRecordFileTest, ReadsFromARealFile) {
   const std::string path = dir / "rom.smc";
   test::WriteBytes(path, builder.bytes());
 
+  NativeFileSystem disk;
   RomImage rom;
-  ASSERT_EQ(rom.Open(OpenExclusiveFile(path)), RomError::None);
+  ASSERT_EQ(rom.Open(disk.OpenExclusive(path)), RomError::None);
   ItemRecord record{};
   ASSERT_EQ(ReadItemRecord(rom, record, 100), RomError::None);
   EXPECT_EQ(record.index, 100);

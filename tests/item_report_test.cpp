@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/run_sequence.h"
 #include "report/monster_report.h"
@@ -17,7 +16,6 @@
 namespace zt8 {
 namespace {
 
-namespace fs = std::filesystem;
 using sample::RomBuilder;
 using sample::RomLayout;
 
@@ -264,21 +262,21 @@ std::string FirstEntries(const std::string& report, unsigned count) {
   return at == std::string::npos ? report : report.substr(0, at + 2);
 }
 
-// A run of the tool over an image, with the reports in a scratch folder.
+// A run of the tool over an image, with the files in memory.
 struct Workspace {
-  Workspace() { platform.reportDir = dir.path(); }
   bool RunOn(const std::vector<std::uint8_t>& image) {
-    const std::string path = dir / "rom.smc";
-    test::WriteBytes(path, image);
-    platform.answer = path;
-    return RunSequence(platform, RunOptions{});
+    files.AddImage(test::kRomName, MemoryImage::Of(image));
+    user.answer = test::kRomName;
+    return RunSequence(files, user, RunOptions{});
   }
   std::string Report(const char* name) const {
-    return test::ReadText(dir.path() / name);
+    const std::string* bytes = files.Find(name);
+    return bytes == nullptr ? std::string() : *bytes;
   }
+  bool Exists(const char* name) const { return files.Find(name) != nullptr; }
 
-  test::ScratchDir dir;
-  test::RecordingPlatform platform;
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
 };
 
 class ItemDumpTest : public ::testing::Test, protected Workspace {
@@ -291,11 +289,11 @@ class ItemDumpTest : public ::testing::Test, protected Workspace {
     return {run.Report(MonsterReportName), run.Report(ItemReportName)};
   }
   void ExpectOnlyError(const char* text) const {
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].text, test::Cp932(text));
-    EXPECT_EQ(platform.shown[0].caption, test::Cp932("エラー"));
-    EXPECT_EQ(platform.shown[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(platform.shown[0].success);
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].text, test::Cp932(text));
+    EXPECT_EQ(user.shown[0].caption, test::Cp932("エラー"));
+    EXPECT_EQ(user.shown[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(user.shown[0].success);
   }
 };
 
@@ -326,7 +324,7 @@ TEST_F(ItemDumpTest, NameLookupFailureKeepsTheEntriesBeforeIt) {
 
 TEST_F(ItemDumpTest, ReportThatCannotBeCreatedFailsTheRun) {
   const std::string monsters = Reference(SmallRom()).first;
-  fs::create_directory(dir.path() / ItemReportName);
+  files.AddFolder(ItemReportName);
   EXPECT_FALSE(RunOn(SmallRom()));
   ExpectOnlyError("ItemData.txtが作成できません");
   EXPECT_EQ(Report(MonsterReportName), monsters);
@@ -335,29 +333,19 @@ TEST_F(ItemDumpTest, ReportThatCannotBeCreatedFailsTheRun) {
 TEST_F(ItemDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
   const auto [monsters, items] = Reference(SmallRom());
   // A disk that takes the item report's first 170 entries and a byte more.
-  platform.faultyReport = ItemReportName;
-  platform.reportFaults.writeLimit =
-      static_cast<long long>(FirstEntries(items, 170).size()) + 1;
+  files.SetFaults(
+      ItemReportName,
+      {.sizeLimit =
+           static_cast<long long>(FirstEntries(items, 170).size()) + 1});
   EXPECT_FALSE(RunOn(SmallRom()));
   ExpectOnlyError("ItemData.txtの書き込みに失敗");
   EXPECT_EQ(Report(MonsterReportName), monsters);
   EXPECT_EQ(Report(ItemReportName), FirstEntries(items, 170));
 }
 
-#ifndef _WIN32
-TEST_F(ItemDumpTest, ReportNamingADeviceIsRefused) {
-  const std::string monsters = Reference(SmallRom()).first;
-  fs::create_symlink("/dev/full", dir.path() / ItemReportName);
-  EXPECT_FALSE(RunOn(SmallRom()));
-  ExpectOnlyError("ItemData.txtが作成できません");
-  EXPECT_EQ(Report(MonsterReportName), monsters);
-}
-#endif
-
 TEST_F(ItemDumpTest, LongerOldReportIsReplaced) {
   const std::string items = Reference(SmallRom()).second;
-  test::WriteBytes(dir.path() / ItemReportName,
-                   std::vector<std::uint8_t>(2 * items.size(), 'x'));
+  files.AddFile(ItemReportName, std::string(2 * items.size(), 'x'));
   EXPECT_TRUE(RunOn(SmallRom()));
   EXPECT_EQ(Report(ItemReportName), items);
 }

@@ -251,9 +251,9 @@ class ReadMonsterRecordTest : public ::testing::Test {
   void PutAtFilePosition(std::size_t position, const Bytes& bytes) {
     std::copy(bytes.begin(), bytes.end(), builder.bytes().begin() + position);
   }
-  void Open(test::Faults faults = {}) {
-    rom.Attach(std::make_unique<test::MemoryFile>(builder.bytes(), faults),
-               builder.headerOffset());
+  void Open(FileFaults faults = {}) {
+    test::AttachImage(rom, files, builder.bytes(), builder.headerOffset(),
+                      faults);
   }
   bool Read(std::uint8_t i) {
     record = MonsterRecord{};
@@ -262,6 +262,7 @@ class ReadMonsterRecordTest : public ::testing::Test {
   }
 
   RomBuilder builder{RomLayout::Headered4MiB};
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
   RomError error = RomError::None;
   MonsterRecord record{};

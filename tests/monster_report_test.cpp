@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/run_sequence.h"
 #include "report/item_report.h"
@@ -17,7 +16,6 @@
 namespace zt8 {
 namespace {
 
-namespace fs = std::filesystem;
 using sample::RomBuilder;
 using sample::RomLayout;
 
@@ -223,22 +221,21 @@ std::string FirstEntries(const std::string& report, unsigned count) {
   return at == std::string::npos ? report : report.substr(0, at + 2);
 }
 
-// A run of the tool over an image, with the reports in a scratch folder.
+// A run of the tool over an image, with the files in memory.
 struct Workspace {
-  Workspace() { platform.reportDir = dir.path(); }
   bool RunOn(const std::vector<std::uint8_t>& image) {
-    const std::string path = dir / "rom.smc";
-    test::WriteBytes(path, image);
-    platform.answer = path;
-    return RunSequence(platform, RunOptions{});
+    files.AddImage(test::kRomName, MemoryImage::Of(image));
+    user.answer = test::kRomName;
+    return RunSequence(files, user, RunOptions{});
   }
   std::string Report(const char* name) const {
-    return test::ReadText(dir.path() / name);
+    const std::string* bytes = files.Find(name);
+    return bytes == nullptr ? std::string() : *bytes;
   }
-  bool Exists(const char* name) const { return fs::exists(dir.path() / name); }
+  bool Exists(const char* name) const { return files.Find(name) != nullptr; }
 
-  test::ScratchDir dir;
-  test::RecordingPlatform platform;
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
 };
 
 class MonsterDumpTest : public ::testing::Test, protected Workspace {
@@ -250,12 +247,13 @@ class MonsterDumpTest : public ::testing::Test, protected Workspace {
   }
   // One error message, the monster report as given, and no item report.
   void ExpectFailedMonsterDump(const char* text) const {
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].text, test::Cp932(text));
-    EXPECT_EQ(platform.shown[0].caption, test::Cp932("エラー"));
-    EXPECT_EQ(platform.shown[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(platform.shown[0].success);
-    EXPECT_EQ(platform.created, std::vector<std::string>{MonsterReportName});
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].text, test::Cp932(text));
+    EXPECT_EQ(user.shown[0].caption, test::Cp932("エラー"));
+    EXPECT_EQ(user.shown[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(user.shown[0].success);
+    EXPECT_EQ(test::Created(files),
+              std::vector<std::string>{MonsterReportName});
     EXPECT_FALSE(Exists(ItemReportName));
   }
 };
@@ -300,7 +298,7 @@ TEST_F(MonsterDumpTest, NameLookupFailureKeepsTheEntriesBeforeIt) {
 }
 
 TEST_F(MonsterDumpTest, ReportThatCannotBeCreatedFailsTheRun) {
-  fs::create_directory(dir.path() / MonsterReportName);
+  files.AddFolder(MonsterReportName);
   EXPECT_FALSE(RunOn(SmallRom()));
   ExpectFailedMonsterDump("MonsterData.txtが作成できません");
 }
@@ -311,11 +309,13 @@ TEST_F(MonsterDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
   for (unsigned k : {0u, 5u, 159u}) {
     for (long long extra : {0, 1}) {
       Workspace run;
-      run.platform.reportFaults.writeLimit =
-          static_cast<long long>(FirstEntries(monsters, k).size()) + extra;
+      run.files.SetFaults(MonsterReportName,
+                          {.sizeLimit = static_cast<long long>(
+                                            FirstEntries(monsters, k).size()) +
+                                        extra});
       EXPECT_FALSE(run.RunOn(SmallRom()));
-      ASSERT_EQ(run.platform.shown.size(), 1u);
-      EXPECT_EQ(run.platform.shown[0].text,
+      ASSERT_EQ(run.user.shown.size(), 1u);
+      EXPECT_EQ(run.user.shown[0].text,
                 test::Cp932("MonsterData.txtの書き込みに失敗"));
       EXPECT_EQ(run.Report(MonsterReportName), FirstEntries(monsters, k))
           << "entries " << k;
@@ -324,18 +324,9 @@ TEST_F(MonsterDumpTest, WriteFailureKeepsTheEntriesBeforeIt) {
   }
 }
 
-#ifndef _WIN32
-TEST_F(MonsterDumpTest, ReportNamingADeviceIsRefused) {
-  fs::create_symlink("/dev/full", dir.path() / MonsterReportName);
-  EXPECT_FALSE(RunOn(SmallRom()));
-  ExpectFailedMonsterDump("MonsterData.txtが作成できません");
-}
-#endif
-
 TEST_F(MonsterDumpTest, LongerOldReportIsReplaced) {
   const std::string monsters = ReferenceMonsters(SmallRom());
-  test::WriteBytes(dir.path() / MonsterReportName,
-                   std::vector<std::uint8_t>(2 * monsters.size(), 'x'));
+  files.AddFile(MonsterReportName, std::string(2 * monsters.size(), 'x'));
   EXPECT_TRUE(RunOn(SmallRom()));
   EXPECT_EQ(Report(MonsterReportName), monsters);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "io/message.h"
 #include "report/shift_jis.h"
 
 namespace zt8::messages {

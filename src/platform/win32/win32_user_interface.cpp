@@ -1,4 +1,4 @@
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_user_interface.h"
 
 // <windows.h> comes first: the other Windows headers build on it.
 // clang-format off
@@ -7,10 +7,7 @@
 // clang-format on
 
 #include <cstring>
-#include <utility>
 
-#include "platform/native_files.h"
-#include "platform/output_files.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
 
@@ -50,14 +47,7 @@ void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path,
   record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
 }
 
-Win32Platform::Win32Platform(std::optional<std::string> romPath)
-    : romPath_(std::move(romPath)) {}
-
-bool Win32Platform::ChooseRomFile(std::string& path) {
-  if (romPath_) {
-    path = *romPath_;
-    return true;
-  }
+bool Win32UserInterface::ChooseRomFile(std::string& path) {
   wchar_t buffer[kRomPathCapacity] = {};
   std::wstring initial;
   if (Utf8ToWide(path, initial)) {
@@ -72,7 +62,7 @@ bool Win32Platform::ChooseRomFile(std::string& path) {
   return WideToUtf8(buffer, path) && !path.empty();
 }
 
-void Win32Platform::ShowMessage(const Message& message) {
+void Win32UserInterface::ShowMessage(const Message& message) {
   const std::wstring text = ShiftJisToWide(message.text);
   const std::wstring caption = ShiftJisToWide(message.caption);
   const UINT type =
@@ -80,37 +70,11 @@ void Win32Platform::ShowMessage(const Message& message) {
   ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
 }
 
-void Win32Platform::ShowUsage(std::string_view text, bool error) {
+void Win32UserInterface::ShowUsage(std::string_view text, bool error) {
   std::wstring wide;
   if (!Utf8ToWide(text, wide)) wide = L"zt8dump";
   ::MessageBoxW(nullptr, wide.c_str(), L"zt8dump",
                 MB_OK | (error ? MB_ICONERROR : 0));
-}
-
-std::unique_ptr<File> Win32Platform::OpenExclusive(const std::string& path) {
-  return OpenExclusiveFile(path);
-}
-
-std::unique_ptr<File> Win32Platform::CreateAlways(const std::string& path) {
-  return CreateFileAlways(path);
-}
-
-std::unique_ptr<File> Win32Platform::CreateTemporary(
-    const std::string& path, std::string& temporaryPath) {
-  return CreateTemporaryFile(path, temporaryPath);
-}
-
-bool Win32Platform::Replace(const std::string& temporaryPath,
-                            const std::string& path) {
-  return MoveFileOver(temporaryPath, path);
-}
-
-void Win32Platform::Remove(const std::string& temporaryPath) {
-  RemoveFile(temporaryPath);
-}
-
-bool Win32Platform::IsWritableFolder(const std::string& path) {
-  return zt8::IsWritableFolder(path);
 }
 
 }  // namespace zt8

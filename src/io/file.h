@@ -1,5 +1,5 @@
 // An open file, as every layer sees it: the ROM reader reads through it, the
-// run writes the reports through it, and each platform implements it once.
+// run writes the reports through it, and each file system implements it.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,9 @@
 
 namespace zt8 {
 
-// Destroying it closes it; it is never shared or copied.
+// Destroying it closes it; it is never shared or copied. Every call says
+// whether it worked, and a caller that ignores the answer is refused by the
+// compiler.
 class File {
  public:
   File() = default;
@@ -16,19 +18,20 @@ class File {
   virtual ~File() = default;
 
   // The whole size of the file in bytes.
-  virtual bool Size(std::uint64_t& size) = 0;
+  [[nodiscard]] virtual bool Size(std::uint64_t& size) = 0;
   // Sets the position for the next read or write, counted from the start.
-  virtual bool Seek(std::uint32_t position) = 0;
+  [[nodiscard]] virtual bool Seek(std::uint32_t position) = 0;
   // Reads up to `count` bytes; `got` is less than `count` only at the end of
   // the file. Returns false when the read itself fails.
-  virtual bool Read(void* buffer, std::size_t count, std::size_t& got) = 0;
+  [[nodiscard]] virtual bool Read(void* buffer, std::size_t count,
+                                  std::size_t& got) = 0;
   // Writes all `count` bytes, or returns false with the file cut back to
   // where this write began.
-  virtual bool Write(const void* data, std::size_t count) = 0;
+  [[nodiscard]] virtual bool Write(const void* data, std::size_t count) = 0;
   // Ends the file at the current position, cutting off what an older file
   // of the name held beyond it. A file that starts out empty has nothing to
   // cut, which is what this default says.
-  virtual bool SetEnd() { return true; }
+  [[nodiscard]] virtual bool SetEnd() { return true; }
 };
 
 }  // namespace zt8

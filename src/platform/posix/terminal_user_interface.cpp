@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_platform.h"
+#include "platform/posix/terminal_user_interface.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/native_files.h"
-#include "platform/output_files.h"
 #include "platform/posix/path_limit.h"
 
 namespace zt8 {
@@ -75,14 +73,7 @@ bool ReadLine(std::string& line) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(std::optional<std::string> romPath)
-    : romPath_(std::move(romPath)) {}
-
-bool TerminalPlatform::ChooseRomFile(std::string& path) {
-  if (romPath_) {
-    path = *romPath_;
-    return true;
-  }
+bool TerminalUserInterface::ChooseRomFile(std::string& path) {
   if (::isatty(STDIN_FILENO)) {
     WriteAll(STDERR_FILENO, "ROM file (" + path + "): ");
   }
@@ -94,7 +85,7 @@ bool TerminalPlatform::ChooseRomFile(std::string& path) {
   return true;
 }
 
-void TerminalPlatform::ShowMessage(const Message& message) {
+void TerminalUserInterface::ShowMessage(const Message& message) {
   // The UTF-8 texts the message carries: nothing is converted (or loaded)
   // now, so the line shows even when no more files can be opened. One write,
   // so that the line is not mixed with another program's output.
@@ -107,34 +98,8 @@ void TerminalPlatform::ShowMessage(const Message& message) {
   WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
 }
 
-std::unique_ptr<File> TerminalPlatform::OpenExclusive(const std::string& path) {
-  return OpenExclusiveFile(path);
-}
-
-std::unique_ptr<File> TerminalPlatform::CreateAlways(const std::string& path) {
-  return CreateFileAlways(path);
-}
-
-void TerminalPlatform::ShowUsage(std::string_view text, bool error) {
+void TerminalUserInterface::ShowUsage(std::string_view text, bool error) {
   WriteAll(error ? STDERR_FILENO : STDOUT_FILENO, text);
-}
-
-std::unique_ptr<File> TerminalPlatform::CreateTemporary(
-    const std::string& path, std::string& temporaryPath) {
-  return CreateTemporaryFile(path, temporaryPath);
-}
-
-bool TerminalPlatform::Replace(const std::string& temporaryPath,
-                               const std::string& path) {
-  return MoveFileOver(temporaryPath, path);
-}
-
-void TerminalPlatform::Remove(const std::string& temporaryPath) {
-  RemoveFile(temporaryPath);
-}
-
-bool TerminalPlatform::IsWritableFolder(const std::string& path) {
-  return zt8::IsWritableFolder(path);
 }
 
 }  // namespace zt8

@@ -6,14 +6,19 @@
 // - a POSIX record lock (a read lock on the ROM, a write lock on a report),
 //   which conflicts with the locks that lockf and fcntl take.
 // Both are advisory: a program that takes no lock is not kept out.
+// A file that must be whole or not there is written under a unique name in
+// the same folder and renamed over the old one once complete (rename
+// replaces a file in one step, so a reader sees the old file or the new one).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "platform/posix/path_limit.h"
 
 namespace zt8 {
@@ -151,9 +156,36 @@ bool TakeRecordLock(int fd, short type) {
   return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
+// True when `path` is a regular file that some open holds locked: the ROM
+// this run reads (it holds an flock and a record lock), or a file another
+// program locked. Renaming over it would take its name away: a ROM named
+// like an export would be gone. A symbolic link is not followed (the rename
+// replaces the link alone), and a file that cannot be opened to look is
+// taken as free.
+bool IsHeld(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  const int fd = ::open(
+      path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    return false;
+  }
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (!held) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;  // conflicts with any lock, read or write
+    lock.l_whence = SEEK_SET;
+    held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  }
+  ::close(fd);
+  return held;
+}
+
 }  // namespace
 
-std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
+std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   if (!UsablePath(path)) {
     return nullptr;
   }
@@ -182,7 +214,7 @@ std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> CreateFileAlways(const std::string& path) {
+std::unique_ptr<File> NativeFileSystem::CreateAlways(const std::string& path) {
   if (!UsablePath(path)) {
     return nullptr;
   }
@@ -210,6 +242,54 @@ std::unique_ptr<File> CreateFileAlways(const std::string& path) {
     return nullptr;
   }
   return file;
+}
+
+std::unique_ptr<File> NativeFileSystem::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  // mkstemp names the file uniquely and creates it exclusively (mode 0600);
+  // the mode is widened to what a new file would get.
+  std::vector<char> name(path.begin(), path.end());
+  const char suffix[] = ".tmp-XXXXXX";
+  name.insert(name.end(), suffix, suffix + sizeof suffix);
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  // A mode left at 0600 costs others only the reading of an export, so a
+  // failure here does not fail the file.
+  ::fchmod(fd, 0666 & ~mask);
+  temporaryPath.assign(name.data());
+  return std::make_unique<PosixFile>(fd);
+}
+
+bool NativeFileSystem::Replace(const std::string& temporaryPath,
+                               const std::string& path) {
+  if (IsHeld(path)) return false;
+#ifdef RENAME_EXCHANGE
+  // Over an existing regular file, the two names are exchanged in one step
+  // and the old file, now under the temporary name, is removed: a reader
+  // sees the old file or the new one, as with rename. ext4 makes a rename
+  // over a file start writing the new file's data out and wait for it
+  // (about 0.3 ms for a report); an exchange does not.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      ::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.c_str(),
+                  RENAME_EXCHANGE) == 0) {
+    ::unlink(temporaryPath.c_str());
+    return true;
+  }
+#endif
+  return std::rename(temporaryPath.c_str(), path.c_str()) == 0;
+}
+
+void NativeFileSystem::Remove(const std::string& temporaryPath) {
+  ::unlink(temporaryPath.c_str());
+}
+
+bool NativeFileSystem::IsWritableFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace zt8

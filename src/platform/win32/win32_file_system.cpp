@@ -3,13 +3,15 @@
 // emptied, or created. Either must be an ordinary file on a disk: a pipe, a
 // console or a device such as NUL is refused (a report before it is
 // emptied). Paths arrive as UTF-8 and are opened with the wide API, so that
-// any file name works whatever the system's ANSI code page.
+// any file name works whatever the system's ANSI code page. A file that must
+// be whole or not there is written under a unique name in the same folder
+// and moved over the old one with MoveFileExW once complete.
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "platform/win32/wide_text.h"
 
 namespace zt8 {
@@ -128,9 +130,15 @@ std::unique_ptr<Win32File> Open(const std::string& path, DWORD access,
   return file;
 }
 
+// Creates a file that does not exist yet, for writing, shared with nobody.
+std::unique_ptr<File> CreateNewFile(const std::string& path) {
+  DWORD attributes = 0;
+  return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
+}
+
 }  // namespace
 
-std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
+std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   // Read access only: nothing done through this handle can change the ROM.
   // A read-only file is refused, as it always was, though it is only read.
   DWORD attributes = 0;
@@ -142,7 +150,7 @@ std::unique_ptr<File> OpenExclusiveFile(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> CreateFileAlways(const std::string& path) {
+std::unique_ptr<File> NativeFileSystem::CreateAlways(const std::string& path) {
   // Opened (or created) first and emptied only once it is known to be an
   // ordinary file: CREATE_ALWAYS would empty it in the open itself.
   DWORD attributes = 0;
@@ -154,9 +162,60 @@ std::unique_ptr<File> CreateFileAlways(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> CreateNewFile(const std::string& path) {
-  DWORD attributes = 0;
-  return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
+std::unique_ptr<File> NativeFileSystem::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  // The process id and a counter make the name unique among this and other
+  // runs; CREATE_NEW (through the loop) refuses a name that exists.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = path + ".tmp-" +
+                                  std::to_string(::GetCurrentProcessId()) +
+                                  "-" + std::to_string(counter++);
+    std::wstring wide;
+    if (!Utf8ToWide(candidate, wide)) return nullptr;
+    if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      continue;
+    }
+    std::unique_ptr<File> file = CreateNewFile(candidate);
+    if (file) {
+      temporaryPath = candidate;
+      return file;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+  }
+  return nullptr;
+}
+
+bool NativeFileSystem::Replace(const std::string& temporaryPath,
+                               const std::string& path) {
+  std::wstring from;
+  std::wstring to;
+  return Utf8ToWide(temporaryPath, from) && Utf8ToWide(path, to) &&
+         ::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void NativeFileSystem::Remove(const std::string& temporaryPath) {
+  std::wstring wide;
+  if (Utf8ToWide(temporaryPath, wide)) ::DeleteFileW(wide.c_str());
+}
+
+bool NativeFileSystem::IsWritableFolder(const std::string& path) {
+  std::wstring wide;
+  if (!Utf8ToWide(path, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return false;
+  }
+  // Whether files can be created there is found out by creating one.
+  std::string probe;
+  std::unique_ptr<File> file =
+      CreateTemporary(path + "\\zt8dump-write-test", probe);
+  if (!file) return false;
+  file.reset();
+  Remove(probe);
+  return true;
 }
 
 }  // namespace zt8
