@@ -36,28 +36,19 @@ const Message* MessageFor(RomError error) {
   return nullptr;
 }
 
+// A file the run writes. Its failures are told by messages that start
+// with its name (messages::FileMessage).
 struct OutputFile {
   const char* name;
-  const Message& notCreated;
-  const Message& writeFailed;
 };
 
-constexpr OutputFile MonsterReport{MonsterReportName,
-                                   messages::kMonsterReportNotCreated,
-                                   messages::kMonsterReportWriteFailed};
-constexpr OutputFile ItemReport{ItemReportName, messages::kItemReportNotCreated,
-                                messages::kItemReportWriteFailed};
-constexpr OutputFile MonsterCsv{MonsterCsvName, messages::kMonsterCsvNotCreated,
-                                messages::kMonsterCsvWriteFailed};
-constexpr OutputFile ItemCsv{ItemCsvName, messages::kItemCsvNotCreated,
-                             messages::kItemCsvWriteFailed};
-constexpr OutputFile MonsterJson{MonsterJsonName,
-                                 messages::kMonsterJsonNotCreated,
-                                 messages::kMonsterJsonWriteFailed};
-constexpr OutputFile ItemJson{ItemJsonName, messages::kItemJsonNotCreated,
-                              messages::kItemJsonWriteFailed};
-constexpr OutputFile Html{HtmlName, messages::kHtmlNotCreated,
-                          messages::kHtmlWriteFailed};
+constexpr OutputFile MonsterReport{MonsterReportName};
+constexpr OutputFile ItemReport{ItemReportName};
+constexpr OutputFile MonsterCsv{MonsterCsvName};
+constexpr OutputFile ItemCsv{ItemCsvName};
+constexpr OutputFile MonsterJson{MonsterJsonName};
+constexpr OutputFile ItemJson{ItemJsonName};
+constexpr OutputFile Html{HtmlName};
 
 class Run {
  public:
@@ -143,6 +134,13 @@ class Run {
     return false;
   }
 
+  // Shows the message of `kind` (messages::kNotCreated or kWriteFailed)
+  // about `output`; its text lives until it has been shown.
+  bool Fail(const OutputFile& output, const Message& kind) {
+    const messages::FileMessage message(output.name, kind);
+    return Fail(message.Get());
+  }
+
   std::string PathOf(const OutputFile& file) const {
     const std::string& dir = options_.outputDir;
     if (dir.empty()) return file.name;
@@ -153,7 +151,7 @@ class Run {
 
   bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
     file = files_.CreateAlways(PathOf(output));
-    return file != nullptr || Fail(output.notCreated);
+    return file != nullptr || Fail(output, messages::kNotCreated);
   }
 
   // Writes a text report with one call. When that fails (a full disk, a
@@ -178,7 +176,7 @@ class Run {
     // Whatever an older report held past the new text goes, also after a
     // failure, so that the file holds only whole entries of this run.
     if (!file.SetEnd() || !written) {
-      return Fail(output.writeFailed);
+      return Fail(output, messages::kWriteFailed);
     }
     return true;
   }
@@ -190,16 +188,16 @@ class Run {
     const std::string path = PathOf(output);
     std::string temporary;
     std::unique_ptr<File> file = files_.CreateTemporary(path, temporary);
-    if (!file) return Fail(output.notCreated);
+    if (!file) return Fail(output, messages::kNotCreated);
     const bool written = file->Write(bytes.data(), bytes.size());
     file.reset();  // closed before it is moved or removed
     if (!written) {
       files_.Remove(temporary);
-      return Fail(output.writeFailed);
+      return Fail(output, messages::kWriteFailed);
     }
     if (!files_.Replace(temporary, path)) {
       files_.Remove(temporary);
-      return Fail(output.notCreated);
+      return Fail(output, messages::kNotCreated);
     }
     return true;
   }
