@@ -278,6 +278,58 @@ TEST(CommandLine, OptionsAndTheirValues) {
             std::string::npos);
 }
 
+// Each usage error names what is wrong, once: the first argument that was
+// not expected (never "--", nor the arguments after it in reverse), an
+// empty value however it is written, an empty item of a format list.
+TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
+  const std::string formatNotIn = "--format:  not in {text,csv,json,html,all}";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--", "a.smc", "-o", "out"},
+       "The following argument was not expected: -o"},
+      {{"--formats", "csv", "a.smc"},
+       "The following argument was not expected: --formats"},
+      {{"a.smc", "b.smc", "c.smc"},
+       "The following argument was not expected: b.smc"},
+      {{"--bogus", "a.smc"},
+       "The following argument was not expected: --bogus"},
+      {{"--", "--", "x"}, "The following argument was not expected: x"},
+      {{"-o", "", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir", ""}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir=", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"-o"}, "--output-dir: 1 required DIR missing"},
+      {{"--format=", "a.smc"},
+       "--format: 1 required LIST:{text,csv,json,html,all} missing"},
+      {{"--encoding=", "a.smc"},
+       "--encoding: 1 required ENC:{sjis,utf-8} missing"},
+      {{"--format", ""}, formatNotIn},
+      {{"--format", "csv,,json"}, formatNotIn},
+      {{"--format", "csv,"}, formatNotIn},
+      {{"--format", ",json"}, formatNotIn},
+      {{"--format", ","}, formatNotIn},
+      {{"--format", "csv", "--format", ""}, formatNotIn},
+      {{"--format", "text,pdf"},
+       "--format: pdf not in {text,csv,json,html,all}"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLine::Action::UsageError);
+    EXPECT_EQ(line.text, UsageErrorText(c.message));
+  }
+  // After "--", "--output-dir=" is a ROM's name like any other.
+  const CommandLine line = ParseCommandLine({"--", "--output-dir="});
+  ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text;
+  EXPECT_EQ(line.options.romPath, "--output-dir=");
+  EXPECT_EQ(ParseCommandLine({"--output-dir=out"}).options.outputDir, "out");
+  EXPECT_EQ(ParseCommandLine({"--format=csv,json"}).options.formats,
+            (std::vector<Format>{Format::Csv, Format::Json}));
+}
+
 // The format names are one table: every name the parser accepts gives its
 // own format (none is taken yet left without one), every format has one
 // name, "all" gives them all once each, the help of --format shows them, and

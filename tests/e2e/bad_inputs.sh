@@ -41,6 +41,20 @@ ITEM_NOT_CREATED="エラー: ItemData.txtが作成できません"
 MONSTER_WRITE_FAILED="エラー: MonsterData.txtの書き込みに失敗"
 ITEM_WRITE_FAILED="エラー: ItemData.txtの書き込みに失敗"
 
+# Usage errors: the line that names the fault, then the usage line.
+USAGE="usage: zt8dump [OPTIONS] [ROM]"
+DIR_MISSING="zt8dump: --output-dir: 1 required DIR missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+FORMAT_MISSING="zt8dump: --format: 1 required LIST:{text,csv,json,html,all} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+ENCODING_MISSING="zt8dump: --encoding: 1 required ENC:{sjis,utf-8} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+EMPTY_FORMAT="zt8dump: --format:  not in {text,csv,json,html,all}"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_O="zt8dump: The following argument was not expected: -o"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_FORMATS="zt8dump: The following argument was not expected: --formats"$'\n'$USAGE
+
 OLD_REPORT="a report from an earlier run"
 RUN_TIMEOUT=60
 
@@ -783,6 +797,17 @@ case_overlapping_runs() {
   [ "$(rom_print)" = "$a_before" ] || fail "ROM a was changed"
   rom=$work/b.smc
   [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed"
+}
+
+case_empty_output_dir() {
+  # An empty folder name is refused, not taken for the current folder.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run -o "" "$rom"
+  expect_failure "$DIR_MISSING" 2
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
 }
 
 # Asked for the file: the prompt's answer comes on standard input, and the
