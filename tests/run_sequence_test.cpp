@@ -75,6 +75,30 @@ TEST_F(RunSequenceTest, UnopenableOrWrongSizedRomTouchesNoReport) {
   }
 }
 
+TEST_F(RunSequenceTest, RomThatReceivesTheMessagesIsRefusedUnread) {
+  // Asked for or given, the ROM is refused with the open failure before a
+  // byte of it is read; RunProgram ends as a failed run of its mode ends.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{romPath}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(args.empty() ? "asked" : "given");
+    test::RecordingUserInterface run;
+    run.answer = romPath;
+    run.outputs = {files.IdentityOf("other.txt"), files.IdentityOf(romPath)};
+    EXPECT_EQ(RunProgram(files, run, args), args.empty() ? 0 : 1);
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].text, messages::kOpenFailed.text);
+    EXPECT_EQ(run.keptOff,
+              std::vector<FileIdentity>{files.IdentityOf(romPath)});
+    EXPECT_EQ(files.CountsOf(romPath).reads, 0);
+    EXPECT_FALSE(files.IsOpen(romPath));
+    EXPECT_TRUE(test::Created(files).empty());
+  }
+  // Messages that go elsewhere do not refuse it.
+  user.answer = romPath;
+  user.outputs = {files.IdentityOf("other.txt")};
+  EXPECT_TRUE(RunSequence(files, user, options));
+}
+
 TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
   user.answer = romPath;
   bool romOpenAtMessage = false;

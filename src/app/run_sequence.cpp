@@ -112,7 +112,11 @@ class Run {
       return false;
     }
     std::unique_ptr<File> file = files_.OpenExclusive(path);
-    if (!file) {
+    // Messages written into the ROM (`zt8dump rom.smc >>rom.smc`) would
+    // change it: such a run is refused before anything is read, its message
+    // shown elsewhere if there is anywhere else.
+    FileIdentity identity;
+    if (!file || (file->Identity(identity) && user_.KeepOutputOff(identity))) {
       user_.ShowMessage(messages::kOpenFailed);
       return false;
     }

@@ -23,6 +23,18 @@ class TerminalUserInterface final : public UserInterface {
   // Prints the help and the version on standard output, a usage error on
   // standard error.
   void ShowUsage(std::string_view text, bool error) override;
+
+  // True when standard output or standard error is `file`; what would go
+  // there then goes to the other one, or nowhere when both are that file.
+  bool KeepOutputOff(const FileIdentity& file) override;
+
+ private:
+  // Writes `text` to `fd` (standard output or error), or to the other one
+  // when `fd` is kept off.
+  void Write(int fd, std::string_view text) const;
+
+  bool stdoutKeptOff_ = false;
+  bool stderrKeptOff_ = false;
 };
 
 }  // namespace zt8
