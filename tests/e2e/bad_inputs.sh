@@ -921,6 +921,31 @@ case_prompt_sample() {
   expect_report ItemData.txt complete
 }
 
+case_prompt_pasted_path() {
+  # A file dragged onto a terminal, or a copied file pasted: the forms of
+  # GNOME Terminal, Konsole, macOS Terminal and a file manager's URI.
+  rom=$work/"ROM フォルダ"/"Bob's ROM (J).smc"
+  mkdir -p "$(dirname "$rom")"
+  make_rom "$rom" sample
+  local escaped uri form
+  escaped=$(printf '%s' "$rom" | sed "s/[ '()]/\\\\&/g")
+  uri=file://$(/usr/bin/python3 -c \
+    'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$rom")
+  for form in "'${rom//\'/\'\\\'\'}' " "$escaped " "$uri" "  \"$rom\""$'\r'; do
+    rm -f MonsterData.txt ItemData.txt
+    run --stdin "$form"$'\n'
+    expect_success
+    expect_report MonsterData.txt complete
+    [ "$failures" -eq 0 ] || { fail "pasted as [$form]"; return; }
+  done
+  # The answer as typed comes first when it names a file: here an empty
+  # one, beside a good ROM of the unquoted name.
+  make_rom rom.smc sample
+  : >"'rom.smc' "
+  run --stdin "'rom.smc' "$'\n'
+  expect_failure "$WRONG_SIZE" 0
+}
+
 case_prompt_stdin_closed() {
   rom=$work/no-such-rom.smc
   old_reports

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/pasted_path.h"
 #include "platform/posix/path_limit.h"
 
 namespace zt8 {
@@ -80,6 +81,14 @@ bool IsFile(int fd, const FileIdentity& file) {
                       static_cast<std::uint64_t>(info.st_ino)} == file;
 }
 
+// True when `path` names an existing file as it stands (a NUL byte would
+// make c_str() name another).
+bool NamesAFile(const std::string& path) {
+  struct stat info {};
+  return path.size() < kPathLimit && path.find('\0') == std::string::npos &&
+         ::stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 bool TerminalUserInterface::ChooseRomFile(std::string& path) {
@@ -93,7 +102,11 @@ bool TerminalUserInterface::ChooseRomFile(std::string& path) {
   if (!ReadLine(answer) || answer.empty()) {
     return false;
   }
-  path = std::move(answer);
+  // The answer as typed, if it names a file; otherwise the path it stands
+  // for as a terminal pastes it (a dragged file: quoted, then a space).
+  std::string pasted = PastedPath(answer);
+  path = NamesAFile(answer) || pasted.empty() ? std::move(answer)
+                                              : std::move(pasted);
   return true;
 }
 

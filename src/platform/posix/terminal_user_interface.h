@@ -13,7 +13,9 @@ class TerminalUserInterface final : public UserInterface {
  public:
   // Asks for the path on standard input, showing the initial text as the
   // hint (on a terminal). An empty answer or the end of input is a refusal;
-  // an answer longer than any path is returned cut, and fails to open.
+  // an answer longer than any path is returned cut, and fails to open. An
+  // answer that names no file as typed is taken as a terminal pastes a
+  // path (PastedPath).
   bool ChooseRomFile(std::string& path) override;
 
   // Prints "CAPTION: TEXT" as UTF-8: the completion message on standard
