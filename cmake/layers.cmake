@@ -51,6 +51,7 @@ add_library(zt8rom STATIC
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/rom_image.cpp
+  src/rom/rom_survey.cpp
   src/rom/hash/crc32.cpp
   src/rom/hash/hash_common.cpp
   src/rom/hash/md5.cpp
