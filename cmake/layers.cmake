@@ -78,9 +78,11 @@ add_subdirectory(src/report)
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
   src/app/command_line.cpp
+  src/app/info_command.cpp
   src/app/options.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
+  src/app/subcommands.cpp
   src/app/version.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)

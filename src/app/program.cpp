@@ -1,9 +1,15 @@
 #include "app/command_line.h"
 #include "app/run_sequence.h"
+#include "app/subcommands.h"
 
 namespace zt8 {
 
 int RunProgram(Platform& platform, const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    if (const Subcommand* command = FindSubcommand(args.front())) {
+      return command->run(platform, {args.begin() + 1, args.end()});
+    }
+  }
   const CommandLine commandLine = ParseCommandLine(args);
   switch (commandLine.action) {
     case CommandLine::Action::Help:

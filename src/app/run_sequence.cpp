@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/rom_messages.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
@@ -13,7 +14,6 @@
 #include "rom/rom_image.h"
 
 namespace zt8 {
-namespace {
 
 // The message for a failure of the ROM reader; none for a failed
 // positioning, which stops the run silently.
@@ -35,6 +35,8 @@ const Message* MessageFor(RomError error) {
   }
   return nullptr;
 }
+
+namespace {
 
 struct OutputFile {
   const char* name;
