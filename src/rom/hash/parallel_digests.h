@@ -75,8 +75,8 @@ class ParallelDigests {
   std::vector<Task> tasks_;
   std::size_t lanes_ = 1;  // task i belongs to lane i % lanes_
   const std::uint8_t* arrived_ = nullptr;
-  bool stopped_ = false;
 #if ZT8_HASH_THREADS
+  bool stopped_ = false;
   std::mutex mutex_;
   std::condition_variable more_;
   std::vector<std::thread> threads_;  // thread i works lane i
