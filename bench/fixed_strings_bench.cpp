@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "rom/fixed_strings.h"
 #include "rom/rom_error.h"
 #include "rom/rom_image.h"
@@ -35,10 +35,11 @@ void BM_FullRunLookups(benchmark::State& state) {
   options.worstCase = true;
   sample::WriteFileBytes(path, sample::BuildSampleRom(options));
   const std::vector<std::uint16_t> numbers = RunLookups();
+  NativeFileSystem disk;
   for (auto _ : state) {
     // A fresh image per run: nothing is kept between runs.
     RomImage rom;
-    if (rom.Open(OpenExclusiveFile(path)) != RomError::None) {
+    if (rom.Open(disk.OpenExclusive(path)) != RomError::None) {
       state.SkipWithError("cannot open the sample image");
       break;
     }

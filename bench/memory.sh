@@ -17,7 +17,7 @@ if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/tests/e2e/zt8-e2e-rom" ]; then
   fi
   cmake --build "$build" --target zt8dump zt8-sample-rom zt8-e2e-rom >/dev/null
 fi
-bash tools/install-packages.sh time >/dev/null
+bash scripts/install-packages.sh time >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

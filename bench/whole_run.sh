@@ -30,7 +30,7 @@ if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ]; then
   fi
   cmake --build "$build" --target zt8dump zt8-sample-rom >/dev/null
 fi
-bash tools/install-packages.sh hyperfine strace time >/dev/null
+bash scripts/install-packages.sh hyperfine strace time >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,13 +3,14 @@
 #
 # Linux, in three components:
 #   Program: bin/zt8dump, share/man/man1/zt8dump.1.gz,
-#            share/doc/zt8dump/README.md and CHANGELOG.md
+#            share/doc/zt8dump/README.md, CHANGELOG.md and manual.md (the
+#            manual the man page is made from)
 #   License: share/doc/zt8dump/LICENSE
 #   Debian:  share/doc/zt8dump/copyright and changelog.gz, and the lintian
 #            overrides of a static program; only when asked for by name
 #            (the .deb is made of Program and Debian, the tarball and a
 #            plain `cmake --install` of Program and License).
-# Windows: zt8dump.exe, README.md and LICENSE in the prefix's root.
+# Windows: zt8dump.exe, README.md, manual.md and LICENSE in the prefix's root.
 
 if(EMSCRIPTEN)
   # The browser page is served, not installed.
@@ -18,7 +19,7 @@ endif()
 
 if(WIN32)
   install(TARGETS zt8dump RUNTIME DESTINATION . COMPONENT Program)
-  install(FILES README.md DESTINATION . COMPONENT Program)
+  install(FILES README.md doc/manual.md DESTINATION . COMPONENT Program)
   install(FILES LICENSE DESTINATION . COMPONENT License)
 else()
   include(GNUInstallDirs)
@@ -73,7 +74,8 @@ License: Expat
           COMPONENT Program)
   install(FILES "${zt8_man_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
           COMPONENT Program)
-  install(FILES README.md CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+  install(FILES README.md CHANGELOG.md doc/manual.md
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}"
           COMPONENT Program)
   install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}"
           COMPONENT License)

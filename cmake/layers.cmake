@@ -1,9 +1,14 @@
 # The layers of the program, each a library target that sees only its own
 # headers and those of the layers below it:
 #
-#   model  <-  rom  <-  app  <-  front ends (posix/, win32/, web/)
+#   model  <-  rom  <-  app  <-  front ends (platform/posix, win32, web)
 #   model  <-  report  <-  app
-#   file   <-  rom,  platform interface  <-  app
+#   io/file.h  <-  rom
+#   io (file, file system, user interface, message)  <-  app, platform
+#
+# io/ holds only interfaces and includes nothing of the program; the file
+# systems and user interfaces that implement them are in platform/, at the
+# edge, with the front ends.
 #
 # Each target's include folder holds links to exactly the headers it may
 # use, so an include of a higher layer fails to compile.
@@ -35,13 +40,13 @@ endfunction()
 add_library(zt8model INTERFACE)
 zt8_expose_headers(zt8model INTERFACE model)
 
-# The file interface, the one thing of the platform the ROM reader knows.
+# The file interface, the one thing of io the ROM reader knows.
 add_library(zt8file INTERFACE)
-zt8_expose_headers(zt8file INTERFACE platform file.h)
+zt8_expose_headers(zt8file INTERFACE io file.h)
 
-# The platform interface the run talks to.
-add_library(zt8platformapi INTERFACE)
-zt8_expose_headers(zt8platformapi INTERFACE platform file.h platform.h)
+# The interfaces the run talks to: the file system and the user interface.
+add_library(zt8io INTERFACE)
+zt8_expose_headers(zt8io INTERFACE io)
 
 # Decoding the ROM image.
 add_library(zt8rom STATIC
@@ -86,7 +91,7 @@ add_library(zt8app STATIC
   src/app/version.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)
-target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8platformapi
+target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io
                       PRIVATE zt8_cli11)
 target_compile_definitions(zt8app PRIVATE
   ZT8_VERSION="${PROJECT_VERSION}")

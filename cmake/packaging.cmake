@@ -3,7 +3,7 @@
 #   Linux:   zt8dump-<version>-linux-<processor>.tar.gz (one top folder)
 #            and zt8dump_<version>_<architecture>.deb
 #   Windows: zt8dump-<version>-windows-x64.zip (the files at its root)
-# tools/package.sh builds all three into dist/.
+# scripts/package.sh builds all three into dist/.
 
 # A changed VERSION file configures the build again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -42,7 +42,7 @@ if(WIN32)
   endif()
   set(CPACK_PACKAGE_FILE_NAME "zt8dump-${PROJECT_VERSION}-${zt8_platform}")
   # Unpacked into a folder of its own by Windows anyway: the program,
-  # README.md and LICENSE sit at the archive's root.
+  # README.md, manual.md and LICENSE sit at the archive's root.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR TGZ DEB)

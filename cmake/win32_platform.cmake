@@ -9,10 +9,9 @@ if(MINGW)
 endif()
 
 add_library(zt8platform STATIC
-  src/platform/win32/output_files.cpp
-  src/platform/win32/win32_files.cpp
-  src/platform/win32/win32_platform.cpp
   src/platform/win32/wide_text.cpp
+  src/platform/win32/win32_file_system.cpp
+  src/platform/win32/win32_user_interface.cpp
 )
 target_include_directories(zt8platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zt8platform PUBLIC zt8core comdlg32 user32 shell32)

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_platform.h"
+#include "fuzz_support.h"
 #include "rom/char_table.h"
 #include "rom/fixed_strings.h"
 #include "rom/rom_error.h"
@@ -30,7 +30,6 @@
 namespace {
 
 using zt8::RomError;
-using zt8::fuzz::SparseFile;
 
 struct Expected {
   RomError error;
@@ -86,30 +85,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::vector<std::uint8_t> table(data + at, data + size);
 
-  zt8::fuzz::RomFaults faults;
+  zt8::FileFaults faults;
   if (fault == 1) faults.failSeek = failingCall;
   if (fault == 2) faults.failRead = failingCall;
   const RomError injected = fault == 1 ? RomError::PositioningFailed
                                        : RomError::FixedStringReadFailed;
 
-  zt8::fuzz::RomLog log;
-  zt8::RomImage rom;
   const std::uint32_t header = headered ? zt8::CopierHeaderSize : 0;
   const std::uint64_t tableStart =
       header + std::uint64_t{zt8::FixedStringTableOffset};
-  rom.Attach(
-      std::make_unique<SparseFile>(
-          tableStart + table.size(),
-          std::vector<SparseFile::Region>{{tableStart, table}}, faults, log),
-      header);
+  zt8::MemoryImage image(tableStart + table.size());
+  image.Lend(tableStart, table);
+  constexpr char RomPath[] = "fuzz.smc";
+  zt8::MemoryFileSystem files;
+  files.AddImage(RomPath, std::move(image));
+  files.SetFaults(RomPath, faults);
+  zt8::RomImage rom;
+  rom.Attach(files.OpenExclusive(RomPath), header);
 
   for (std::uint16_t n : numbers) {
     const Expected expected = ScanFromStart(table, n);
     zt8::Name out;
     out.fill('\x7F');  // shows whether the terminator was written
-    const int faultsBefore = log.faultsHit;
+    const int faultsBefore = files.CountsOf(RomPath).faultsHit;
     const RomError error = zt8::LookupFixedString(rom, out, n);
-    if (log.faultsHit != faultsBefore) {
+    if (files.CountsOf(RomPath).faultsHit != faultsBefore) {
       ZT8_FUZZ_CHECK(error == injected);
       continue;
     }
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       ZT8_FUZZ_CHECK(std::string_view(out.data()) == expected.text);
     }
   }
-  ZT8_FUZZ_CHECK(log.faultsHit <= 1);
-  ZT8_FUZZ_CHECK(!log.written);
+  ZT8_FUZZ_CHECK(files.CountsOf(RomPath).faultsHit <= 1);
+  ZT8_FUZZ_CHECK(zt8::fuzz::NoMisuse(files));  // the ROM was never written
   return 0;
 }

@@ -32,7 +32,8 @@ fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT8_BUILD_FUZZERS=ON \
-  -DZT8_BUILD_TESTS=OFF -DZT8_BUILD_BENCHMARKS=OFF >/dev/null
+  -DZT8_BUILD_TESTS=OFF -DZT8_BUILD_BENCHMARKS=OFF \
+  -DZT8_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build"
 
 echo "== regression inputs"

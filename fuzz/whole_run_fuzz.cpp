@@ -40,7 +40,7 @@
 #include "app/messages.h"
 #include "app/options.h"
 #include "app/run_sequence.h"
-#include "fuzz_platform.h"
+#include "fuzz_support.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
@@ -53,13 +53,15 @@
 namespace {
 
 namespace m = zt8::messages;
+using zt8::FileFaults;
 using zt8::Format;
+using zt8::MemoryFileSystem;
+using zt8::MemoryImage;
 using zt8::Message;
 using zt8::RomError;
 using zt8::TextEncoding;
-using zt8::fuzz::FuzzPlatform;
-using zt8::fuzz::OutputFaults;
-using zt8::fuzz::SparseFile;
+using zt8::fuzz::FuzzUserInterface;
+using Call = MemoryFileSystem::Call;
 
 constexpr std::size_t MonsterTableSize =
     zt8::MonsterRecordSize * zt8::MonsterCount;
@@ -226,13 +228,12 @@ struct Oracle {
   std::vector<zt8::ItemRecord> items;
 };
 
-Oracle Decode(const FuzzPlatform& platform, std::uint32_t header) {
+Oracle Decode(const MemoryImage& image, std::uint32_t header) {
   Oracle oracle;
-  zt8::fuzz::RomLog log;
+  MemoryFileSystem files;
+  files.AddImage(FuzzUserInterface::RomPath, image);
   zt8::RomImage rom;
-  rom.Attach(std::make_unique<SparseFile>(platform.romSize, platform.romRegions,
-                                          zt8::fuzz::RomFaults{}, log),
-             header);
+  rom.Attach(files.OpenExclusive(FuzzUserInterface::RomPath), header);
   oracle.monsterError = zt8::DecodeMonsters(rom, oracle.monsters);
   if (oracle.monsterError == RomError::None) {
     oracle.itemError = zt8::DecodeItems(rom, oracle.items);
@@ -275,27 +276,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < HeaderSize) {
     return 0;
   }
-  FuzzPlatform platform;
+  std::uint64_t romSize = zt8::PlainRomSize;
   std::uint32_t header = 0;
   switch (data[0] & 3) {
     case 1:
-      platform.romSize = zt8::HeaderedRomSize;
+      romSize = zt8::HeaderedRomSize;
       header = zt8::CopierHeaderSize;
       break;
     case 2:
-      platform.romSize = zt8::LargeRomSize;
+      romSize = zt8::LargeRomSize;
       break;
     default:
-      platform.romSize = zt8::PlainRomSize;
       break;
   }
+  constexpr const char* RomPath = FuzzUserInterface::RomPath;
+  MemoryFileSystem files;
+  FuzzUserInterface user(files);
   const OptionSet& set = OptionSets()[(data[0] >> 2 & 7) % 5];
   zt8::RunOptions options;
   options.encoding = set.encoding;
   options.formats = set.formats;
   static const char* const folders[] = {"", "out", "out/", ""};
   options.outputDir = folders[data[0] >> 5 & 3];
-  if ((data[0] & 0x80) == 0) options.romPath = FuzzPlatform::RomPath;
+  if ((data[0] & 0x80) == 0) options.romPath = RomPath;
 
   // The files this run may write, in the order it writes them.
   std::vector<OutputFile> planned;
@@ -304,26 +307,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const OutputInfo& info = Outputs[f];
     paths[f] =
         options.outputDir.empty() ? info.name : std::string("out/") + info.name;
-    if (!options.Wants(info.format)) continue;
-    planned.push_back(static_cast<OutputFile>(f));
-    (info.format == Format::Text ? platform.textPaths : platform.exportPaths)
-        .push_back(paths[f]);
+    if (options.Wants(info.format))
+      planned.push_back(static_cast<OutputFile>(f));
   }
 
   const auto fault = static_cast<Fault>(data[1] % FaultCount);
   const int number = data[2] | data[3] << 8;
   const auto target = static_cast<OutputFile>((data[4] & 7) % OutputCount);
   const bool olderFiles = (data[4] & 8) != 0;
-  OutputFaults& faults = platform.outputFaults;
+  FileFaults faults;
   switch (fault) {
     case RomSeek:
-      platform.romFaults.failSeek = number;
+      faults.failSeek = number;
       break;
     case RomRead:
-      platform.romFaults.failRead = number;
+      faults.failRead = number;
       break;
     case RefuseCreate:
-      faults.refuseCreate = true;
+      faults.refuseOpen = true;
       break;
     case FailWrite:
       faults.failWrite = number;
@@ -340,50 +341,82 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     default:
       break;
   }
-  if (fault >= RefuseCreate) faults.path = paths[target];
+  const std::string& faulty = fault >= RefuseCreate ? paths[target] : RomPath;
+  files.SetFaults(faulty, faults);
 
   // Older files, longer than any this run writes, that are nothing like
   // what it writes.
   const std::string older(OlderFileSize, 'x');
   if (olderFiles) {
-    for (const std::string& path : paths) platform.folder.files[path] = older;
+    for (const std::string& path : paths) files.AddFile(path, older);
   }
 
   // The fuzzer's bytes over the two tables and the string table.
+  MemoryImage image(romSize);
   const std::uint8_t* rest = data + HeaderSize;
   std::size_t left = size - HeaderSize;
   const auto place = [&](std::uint32_t romOffset, std::size_t most) {
     const std::size_t n = std::min(left, most);
-    if (n > 0) {
-      platform.romRegions.push_back(
-          {header + std::uint64_t{romOffset},
-           std::vector<std::uint8_t>(rest, rest + n)});
-    }
+    if (n > 0) image.Place(header + std::uint64_t{romOffset}, {rest, n});
     rest += n;
     left -= n;
   };
   place(zt8::MonsterTableOffset, MonsterTableSize);
   place(zt8::ItemTableOffset, ItemTableSize);
   place(zt8::FixedStringTableOffset,
-        platform.romSize - header - zt8::FixedStringTableOffset);
+        romSize - header - zt8::FixedStringTableOffset);
+  files.AddImage(RomPath, image);
 
-  const bool finished = zt8::RunSequence(platform, options);
+  const bool finished = zt8::RunSequence(files, user, options);
 
-  // The ROM: opened once, never written, closed by the end of the run and
-  // not before a message was shown.
-  ZT8_FUZZ_CHECK(platform.romOpened);
-  ZT8_FUZZ_CHECK(!platform.romLog.written);
-  ZT8_FUZZ_CHECK(!platform.romLog.open);
-  ZT8_FUZZ_CHECK(platform.romLog.faultsHit <= 1);
-  for (const bool open : platform.romOpenAtMessage) ZT8_FUZZ_CHECK(open);
+  // The file system was used as promised: nothing written to the ROM, no
+  // open file moved or removed, only temporary files removed.
+  ZT8_FUZZ_CHECK(zt8::fuzz::NoMisuse(files));
+
+  // The ROM: opened once, closed by the end of the run and not before a
+  // message was shown.
+  std::vector<std::string> created;  // final paths, in order
+  int romOpens = 0;
+  for (const MemoryFileSystem::Event& event : files.events()) {
+    switch (event.call) {
+      case Call::OpenExclusive:
+        ZT8_FUZZ_CHECK(event.path == RomPath);
+        ++romOpens;
+        break;
+      case Call::CreateAlways:
+      case Call::CreateTemporary: {
+        // Text reports are written in place, everything else through a
+        // temporary file; each file is created once.
+        const auto planned = std::find(paths.begin(), paths.end(), event.path);
+        ZT8_FUZZ_CHECK(planned != paths.end());
+        const bool text =
+            Outputs[planned - paths.begin()].format == Format::Text;
+        ZT8_FUZZ_CHECK(text == (event.call == Call::CreateAlways));
+        ZT8_FUZZ_CHECK(std::find(created.begin(), created.end(), event.path) ==
+                       created.end());
+        created.push_back(event.path);
+        break;
+      }
+      case Call::IsWritableFolder:
+        ZT8_FUZZ_CHECK(!"a run never checks the folder");
+        break;
+      default:
+        break;
+    }
+  }
+  ZT8_FUZZ_CHECK(romOpens == 1);
+  ZT8_FUZZ_CHECK(!files.IsOpen(RomPath));
+  ZT8_FUZZ_CHECK(files.CountsOf(RomPath).faultsHit <= 1);
+  for (const bool open : user.romOpenAtMessage) ZT8_FUZZ_CHECK(open);
 
   // The messages.
-  ZT8_FUZZ_CHECK(platform.shown.size() <= 1);
-  const Message* shown =
-      platform.shown.empty() ? nullptr : platform.shown.front();
+  ZT8_FUZZ_CHECK(user.shown.size() <= 1);
+  const Message* shown = user.shown.empty() ? nullptr : user.shown.front();
   if (shown != nullptr) ZT8_FUZZ_CHECK(IsKnown(shown));
   ZT8_FUZZ_CHECK(finished == (shown == &m::kDone));
-  const bool romFaultHit = platform.romLog.faultsHit > 0;
+  const bool romFaultHit = files.CountsOf(RomPath).faultsHit > 0;
+  const bool outputFaultHit =
+      fault >= RefuseCreate && files.CountsOf(faulty).faultsHit > 0;
   if (finished) {
     ZT8_FUZZ_CHECK(!romFaultHit);
   } else if (shown == nullptr) {
@@ -396,7 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   } else {
     // A file's failure: the one the fault was injected into, of its kind.
-    ZT8_FUZZ_CHECK(faults.hit);
+    ZT8_FUZZ_CHECK(outputFaultHit);
     const OutputInfo& info = Outputs[target];
     if (fault == RefuseCreate || fault == RefuseReplace) {
       ZT8_FUZZ_CHECK(shown == info.notCreated);
@@ -408,28 +441,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   // A failure that the run cannot get past must be told. (A text report
   // whose one write fails is written again entry by entry.)
-  if (faults.hit && fault != FailWrite) {
+  if (outputFaultHit && fault != FailWrite) {
     ZT8_FUZZ_CHECK(shown == (fault == RefuseCreate || fault == RefuseReplace
                                  ? Outputs[target].notCreated
                                  : Outputs[target].writeFailed));
   }
-  if (faults.hit && Outputs[target].format != Format::Text) {
+  if (outputFaultHit && Outputs[target].format != Format::Text) {
     ZT8_FUZZ_CHECK(shown == Outputs[target].notCreated ||
                    shown == Outputs[target].writeFailed);
   }
 
-  // The folder: nothing open, no temporary file, no file but the run's,
-  // created in the run's order, each once.
-  ZT8_FUZZ_CHECK(platform.folder.open.empty());
-  for (const auto& [path, bytes] : platform.folder.files) {
-    ZT8_FUZZ_CHECK(!FuzzPlatform::IsTemporaryPath(path));
+  // The folder: nothing open, no file but the run's (so no temporary
+  // file), created in the run's order.
+  for (const auto& [path, bytes] : files.files()) {
+    ZT8_FUZZ_CHECK(!files.IsOpen(path));
     ZT8_FUZZ_CHECK(std::find(paths.begin(), paths.end(), path) != paths.end());
   }
-  ZT8_FUZZ_CHECK(platform.created.size() <= planned.size());
-  for (std::size_t k = 0; k < platform.created.size(); ++k) {
-    ZT8_FUZZ_CHECK(platform.created[k] == paths[planned[k]]);
+  ZT8_FUZZ_CHECK(created.size() <= planned.size());
+  for (std::size_t k = 0; k < created.size(); ++k) {
+    ZT8_FUZZ_CHECK(created[k] == paths[planned[k]]);
   }
-  if (finished) ZT8_FUZZ_CHECK(platform.created.size() == planned.size());
+  if (finished) ZT8_FUZZ_CHECK(created.size() == planned.size());
+  // The files written are never read or positioned: each is written once
+  // from its start.
+  for (const std::string& path : paths) {
+    ZT8_FUZZ_CHECK(files.CountsOf(path).seeks == 0);
+    ZT8_FUZZ_CHECK(files.CountsOf(path).reads == 0);
+  }
 
   // Every file: one the run did not get to, or could not create or move
   // into place, is as it was; a text report is the first whole entries of
@@ -439,21 +477,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t k = 0; k < planned.size(); ++k) {
     const OutputFile file = planned[k];
     const bool text = Outputs[file].format == Format::Text;
-    const bool last = k + 1 >= platform.created.size();
-    const auto found = platform.folder.files.find(paths[file]);
-    const bool untouched = olderFiles ? found != platform.folder.files.end() &&
-                                            found->second == older
-                                      : found == platform.folder.files.end();
-    const bool faulty = faults.hit && file == target;
-    if (k >= platform.created.size() || (faulty && fault == RefuseCreate) ||
+    const bool last = k + 1 >= created.size();
+    const std::string* found = files.Find(paths[file]);
+    const bool untouched =
+        olderFiles ? found != nullptr && *found == older : found == nullptr;
+    const bool faulty = outputFaultHit && file == target;
+    if (k >= created.size() || (faulty && fault == RefuseCreate) ||
         (!text && untouched)) {
       ZT8_FUZZ_CHECK(untouched);
       ZT8_FUZZ_CHECK(last && !finished);
       continue;
     }
-    ZT8_FUZZ_CHECK(found != platform.folder.files.end());
-    if (!oracle) oracle = Decode(platform, header);
-    const std::string& bytes = found->second;
+    ZT8_FUZZ_CHECK(found != nullptr);
+    if (!oracle) oracle = Decode(image, header);
+    const std::string& bytes = *found;
     bool complete = false;
     if (!text) {
       // Written only once both tables were decoded, and moved in whole.

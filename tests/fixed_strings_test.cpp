@@ -1,8 +1,14 @@
 // Finding fixed strings by number and decoding them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
+
+#ifndef _WIN32
+#include <pthread.h>
+#include <sys/mman.h>
+#endif
 
 #include "rom/char_table.h"
 #include "rom/rom_image.h"
@@ -20,11 +26,9 @@ using sample::RomLayout;
 // raw bytes `tail` in place of the whole table).
 class FixedStringsTest : public ::testing::Test {
  protected:
-  void Open(std::vector<std::uint8_t> image, test::Faults faults = {},
+  void Open(std::vector<std::uint8_t> image, FileFaults faults = {},
             std::uint32_t headerOffset = 0) {
-    auto file = std::make_unique<test::MemoryFile>(std::move(image), faults);
-    memory = file.get();
-    rom.Attach(std::move(file), headerOffset);
+    test::AttachImage(rom, files, std::move(image), headerOffset, faults);
   }
   void OpenWithStrings(const std::vector<Codes>& strings,
                        RomLayout layout = RomLayout::Plain4MiB) {
@@ -40,8 +44,8 @@ class FixedStringsTest : public ::testing::Test {
     return ok ? std::string(out.data()) : std::string();
   }
 
+  MemoryFileSystem files;  // before `rom`, whose file is one of them
   RomImage rom;
-  test::MemoryFile* memory = nullptr;  // the open image's file
   RomError error = RomError::None;
   bool ok = false;
 };
@@ -80,7 +84,7 @@ TEST_F(FixedStringsTest, FindsFirstAndLastStringsAndRefusesPastTheEnd) {
 TEST_F(FixedStringsTest, NumberAboveLastIsRefusedWithoutReading) {
   OpenWithStrings(NumberedStrings(FixedStringCount));
   Lookup(959);
-  EXPECT_EQ(memory->reads, 0);
+  EXPECT_EQ(files.CountsOf(test::kRomName).reads, 0);
 }
 
 TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {
@@ -206,6 +210,65 @@ TEST_F(FixedStringsTest, AgreesWithAFreshScanOnNoise) {
     }
   }
 }
+
+#ifndef _WIN32
+// Runs `work` on a thread whose stack is `size` bytes with a wide
+// inaccessible gap below it, so that running past the stack faults at once
+// instead of landing in other memory. False when the thread cannot be made.
+bool RunOnStackOf(std::size_t size, void (*work)()) {
+  const std::size_t gap = 1 << 20;
+  void* region =
+      mmap(nullptr, gap + size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) return false;
+  char* stack = static_cast<char*>(region) + gap;
+  bool ran = mprotect(stack, size, PROT_READ | PROT_WRITE) == 0;
+  pthread_attr_t attributes;
+  ran = ran && pthread_attr_init(&attributes) == 0;
+  if (ran) {
+    struct Job {
+      void (*work)();
+    } job{work};
+    pthread_t thread;
+    ran = pthread_attr_setstack(&attributes, stack, size) == 0 &&
+          pthread_create(
+              &thread, &attributes,
+              [](void* arg) -> void* {
+                static_cast<Job*>(arg)->work();
+                return nullptr;
+              },
+              &job) == 0 &&
+          pthread_join(thread, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  munmap(region, gap + size);
+  return ran;
+}
+
+// The browser page may have a stack of only 64 KiB (newer Emscripten
+// releases give it no more): the lookups of a run, over a table that must
+// be read in more than one chunk, fit in one that small. In a child
+// process, since overrunning the stack kills it.
+TEST(FixedStringsStackTest, LookupsRunOnA64KiBStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool ran = RunOnStackOf(64 * 1024, [] {
+          MemoryFileSystem files;
+          RomImage rom;
+          test::AttachImage(rom, files,
+                            sample::BuildSampleRom({.worstCase = true}), 0);
+          Name name{};
+          const bool found =
+              LookupFixedString(rom, name, FixedStringCount - 1) ==
+                  RomError::None &&
+              LookupFixedString(rom, name, 0) == RomError::None;
+          std::_Exit(found ? 0 : 3);
+        });
+        std::_Exit(ran ? 4 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace zt8

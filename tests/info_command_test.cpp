@@ -18,28 +18,26 @@ namespace {
 class InfoCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform.reportDir = dir.path();
-    rom = dir / "sample.smc";
-    test::WriteBytes(rom, sample::BuildSampleRom({}));
+    files.AddImage(rom, MemoryImage::Of(sample::BuildSampleRom({})));
   }
   int Run(const std::vector<std::string>& args) {
-    platform.usage.clear();
-    platform.shown.clear();
-    return RunProgram(platform, args);
+    user.usage.clear();
+    user.shown.clear();
+    return RunProgram(files, user, args);
   }
   std::string Shown() const {
     std::string all;
-    for (const std::string& text : platform.usage) all += text;
+    for (const std::string& text : user.usage) all += text;
     return all;
   }
 
-  test::ScratchDir dir;
-  test::RecordingPlatform platform;
-  std::string rom;
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
+  std::string rom = "sample.smc";
+  std::string missing = "missing.smc";
 };
 
 TEST_F(InfoCommandTest, TheFirstArgumentChoosesTheCommand) {
-  const std::string missing = dir / "missing.smc";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -61,38 +59,40 @@ TEST_F(InfoCommandTest, TheFirstArgumentChoosesTheCommand) {
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(Run(c.args), c.status);
     EXPECT_NE(Shown().find(c.shows), std::string::npos) << Shown();
-    EXPECT_TRUE(platform.shown.empty());
+    EXPECT_TRUE(user.shown.empty());
   }
   // Not first, or after "--", "info" is the dump's ROM.
   for (const auto& args :
        {std::vector<std::string>{"--", "info"},
         std::vector<std::string>{"--format", "csv", "info"}}) {
     EXPECT_EQ(Run(args), 1);
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].caption, messages::kOpenFailed.caption);
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].caption, messages::kOpenFailed.caption);
   }
-  EXPECT_TRUE(platform.created.empty());
+  EXPECT_TRUE(test::Created(files).empty());
 }
 
 TEST_F(InfoCommandTest, AFileThatCannotBeReadIsNamedAndTheOthersReported) {
-  const std::string missing = dir / "missing.smc";
   EXPECT_EQ(Run({"info", "--json", rom, missing, rom}), 1);
   // The report in one piece (one message box on Windows), then the line of
   // the file that could not be opened.
-  ASSERT_EQ(platform.usage.size(), 2u);
-  EXPECT_EQ(platform.usage[0].front(), '[');
-  EXPECT_EQ(platform.usage[0].find(missing), std::string::npos);
-  EXPECT_EQ(platform.usage[1], "zt8dump: " + missing + ": " +
-                                   std::string(messages::kOpenFailed.utf8Text) +
-                                   "\n");
+  ASSERT_EQ(user.usage.size(), 2u);
+  EXPECT_EQ(user.usage[0].front(), '[');
+  EXPECT_EQ(user.usage[0].find(missing), std::string::npos);
+  EXPECT_EQ(user.usage[1], "zt8dump: " + missing + ": " +
+                               std::string(messages::kOpenFailed.utf8Text) +
+                               "\n");
 
   // A read that fails part-way is told apart from a file that is missing.
-  platform.romFaults.failRead = 3;
+  files.SetFaults(rom, {.failRead = 3});
   EXPECT_EQ(Run({"info", rom}), 1);
-  ASSERT_EQ(platform.usage.size(), 1u);
-  EXPECT_EQ(platform.usage[0], "zt8dump: " + rom + ": " +
-                                   std::string(info_notes::kReadFailed) + "\n");
-  EXPECT_TRUE(platform.created.empty());
+  ASSERT_EQ(user.usage.size(), 1u);
+  EXPECT_EQ(user.usage[0], "zt8dump: " + rom + ": " +
+                               std::string(info_notes::kReadFailed) + "\n");
+  // Nothing was written, and the file was closed each time.
+  EXPECT_TRUE(test::Created(files).empty());
+  EXPECT_TRUE(files.misuses().empty());
+  EXPECT_FALSE(files.IsOpen(rom));
 }
 
 TEST_F(InfoCommandTest, TheDumpBlockAndTheNotesOfAFile) {

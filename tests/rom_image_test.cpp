@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "rom/item_record.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class RomImageTest : public ::testing::Test {
  protected:
   RomError Open(const std::string& path) {
-    return rom.Open(OpenExclusiveFile(path));
+    return rom.Open(disk.OpenExclusive(path));
   }
   std::string SizedFile(std::uint64_t size) {
     const std::string path = dir / ("rom-" + std::to_string(size) + ".smc");
@@ -34,6 +34,7 @@ class RomImageTest : public ::testing::Test {
     test::WriteBytes(path, bytes);
   }
   test::ScratchDir dir;
+  NativeFileSystem disk;
   RomImage rom;
 };
 
@@ -60,7 +61,7 @@ TEST_F(RomImageTest, AcceptedSizesAndWhereTheirDataStarts) {
     ASSERT_EQ(fs::file_size(path), c.size);
 
     RomImage image;
-    ASSERT_EQ(image.Open(OpenExclusiveFile(path)), RomError::None);
+    ASSERT_EQ(image.Open(disk.OpenExclusive(path)), RomError::None);
     EXPECT_EQ(image.HeaderOffset(), c.headerOffset);
     for (auto [record, expected] : {std::pair{0u, first}, {228u, last}}) {
       std::array<std::uint8_t, ItemRecordSize> read{};
@@ -83,19 +84,19 @@ TEST_F(RomImageTest, EveryOtherSizeIsRefusedAndTheFileClosed) {
     EXPECT_EQ(Open(path), RomError::WrongSize);
     EXPECT_FALSE(rom.IsOpen());
     // Closed: it can be opened exclusively again at once.
-    EXPECT_NE(OpenExclusiveFile(path), nullptr);
+    EXPECT_NE(disk.OpenExclusive(path), nullptr);
     fs::remove(path);
   }
 }
 
 TEST_F(RomImageTest, FilesThatCannotBeOpened) {
   const std::string held = SizedFile(PlainRomSize);
-  const std::unique_ptr<File> holder = OpenExclusiveFile(held);
+  const std::unique_ptr<File> holder = disk.OpenExclusive(held);
   ASSERT_NE(holder, nullptr);
   for (const std::string& path :
        {dir / "missing.smc", dir.path().string(), held}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(OpenExclusiveFile(path), nullptr);
+    EXPECT_EQ(disk.OpenExclusive(path), nullptr);
   }
 }
 
@@ -106,7 +107,7 @@ TEST_F(RomImageTest, ReadOnlyFileIsRefused) {
   const std::string path = SizedFile(PlainRomSize);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
                             fs::perms::others_read);
-  EXPECT_EQ(OpenExclusiveFile(path), nullptr);
+  EXPECT_EQ(disk.OpenExclusive(path), nullptr);
 }
 
 }  // namespace

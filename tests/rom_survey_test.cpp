@@ -260,10 +260,11 @@ TEST(Survey, OnePassOverAFileOfAnySize) {
   const ByteSpan image = ByteSpan(file).subspan(512);
   PutHeader(file, 512 + Hi, 0x21, 0);
   PutHeader(file, 512 + Hi, 0x21, ImageChecksum(image));
-  test::MemoryFile memory(file);
+  MemoryFileSystem files;
+  files.AddImage("large.bin", MemoryImage::Of(file));
   RomInfo info;
   RomError dump = RomError::None;
-  ASSERT_TRUE(SurveyRom(memory, info, dump));
+  ASSERT_TRUE(SurveyRom(*files.OpenExclusive("large.bin"), info, dump));
   EXPECT_EQ(info.size, file.size());
   EXPECT_FALSE(info.accepted);
   EXPECT_EQ(info.layout, ImageLayout::None);
@@ -282,8 +283,9 @@ TEST(Survey, OnePassOverAFileOfAnySize) {
   // A read that fails (the first, one of the kept part, the last piece):
   // the file could not be read.
   for (const int failing : {0, 5, 14}) {
-    test::MemoryFile broken(file, {.failRead = failing});
-    EXPECT_FALSE(SurveyRom(broken, info, dump)) << failing;
+    files.SetFaults("large.bin", {.failRead = failing});
+    EXPECT_FALSE(SurveyRom(*files.OpenExclusive("large.bin"), info, dump))
+        << failing;
   }
 }
 

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "app/command_line.h"
 #include "app/messages.h"
-#include "platform/native_files.h"
+#include "platform/native_file_system.h"
 #include "report/csv_report.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
@@ -23,83 +24,92 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs over a ROM in memory, with the reports in memory.
 class RunSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform.reportDir = dir.path();
-    romPath = dir / "sample rom.smc";
-    test::WriteBytes(romPath, sample::BuildSampleRom({}));
+    files.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
   }
-  std::vector<std::string> Captions() const {
-    std::vector<std::string> captions;
-    for (const auto& m : platform.shown) captions.push_back(m.caption);
-    return captions;
-  }
-  bool ReportExists(const char* name) const {
-    return fs::exists(dir.path() / name);
+  // The calls of a kind on the files of `path`, by their place among all.
+  std::vector<std::size_t> Calls(MemoryFileSystem::Call call,
+                                 const std::string& path) const {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < files.events().size(); ++i) {
+      const MemoryFileSystem::Event& event = files.events()[i];
+      if (event.call == call && event.path == path) at.push_back(i);
+    }
+    return at;
   }
 
-  test::ScratchDir dir;
-  test::RecordingPlatform platform;
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
   RunOptions options;
-  std::string romPath;
+  std::string romPath = "sample rom.smc";
 };
 
 TEST_F(RunSequenceTest, RefusedChoiceShowsItsMessageAndWritesNothing) {
-  EXPECT_FALSE(RunSequence(platform, options));
-  EXPECT_EQ(platform.initialFileName, "*.smc;*.fig");
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, messages::kNoFileChosen.text);
-  EXPECT_EQ(platform.shown[0].caption, messages::kNoFileChosen.caption);
-  EXPECT_EQ(platform.shown[0].icon, MessageIcon::Error);
-  EXPECT_TRUE(platform.created.empty());
+  EXPECT_FALSE(RunSequence(files, user, options));
+  EXPECT_EQ(user.initialFileName, "*.smc;*.fig");
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].text, messages::kNoFileChosen.text);
+  EXPECT_EQ(user.shown[0].caption, messages::kNoFileChosen.caption);
+  EXPECT_EQ(user.shown[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(files.events().empty());
 }
 
 TEST_F(RunSequenceTest, UnopenableOrWrongSizedRomTouchesNoReport) {
-  const std::string shortRom = dir / "short.smc";
-  test::WriteBytes(shortRom, std::vector<std::uint8_t>(1000));
+  files.AddImage("short.smc", MemoryImage::Of(std::vector<std::uint8_t>(1000)));
+  files.AddImage("held.smc", MemoryImage::Of(sample::BuildSampleRom({})));
+  const std::unique_ptr<File> holder = files.OpenExclusive("held.smc");
   for (const auto& [path, message] :
-       {std::pair{dir / "missing.smc", &messages::kOpenFailed},
-        {shortRom, &messages::kWrongSize}}) {
-    platform.shown.clear();
-    platform.answer = path;
-    EXPECT_FALSE(RunSequence(platform, options));
-    ASSERT_EQ(platform.shown.size(), 1u);
-    EXPECT_EQ(platform.shown[0].caption, message->caption);
-    EXPECT_TRUE(platform.created.empty());
+       {std::pair{"missing.smc", &messages::kOpenFailed},
+        {"held.smc", &messages::kOpenFailed},
+        {"short.smc", &messages::kWrongSize}}) {
+    SCOPED_TRACE(path);
+    user.shown.clear();
+    user.answer = path;
+    EXPECT_FALSE(RunSequence(files, user, options));
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].caption, message->caption);
+    EXPECT_TRUE(test::Created(files).empty());
   }
 }
 
 TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
-  platform.answer = romPath;
-  const std::vector<std::uint8_t> before = test::ReadBytes(romPath);
-  std::uintmax_t monsterSizeWhenItemsBegan = 0;
-  platform.beforeCreate = [&](const std::string& name) {
-    if (name == ItemReportName) {
-      monsterSizeWhenItemsBegan = fs::file_size(dir.path() / MonsterReportName);
-    }
+  user.answer = romPath;
+  bool romOpenAtMessage = false;
+  user.onMessage = [&](const Message&) {
+    romOpenAtMessage = files.IsOpen(romPath);
   };
 
-  EXPECT_TRUE(RunSequence(platform, options));
+  EXPECT_TRUE(RunSequence(files, user, options));
 
-  EXPECT_EQ(platform.created,
+  EXPECT_EQ(test::Created(files),
             (std::vector<std::string>{MonsterReportName, ItemReportName}));
-  EXPECT_EQ(monsterSizeWhenItemsBegan,
-            fs::file_size(dir.path() / MonsterReportName));
-  EXPECT_GT(monsterSizeWhenItemsBegan, 0u);
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].text, messages::kDone.text);
-  EXPECT_EQ(platform.shown[0].icon, MessageIcon::None);
-  // The ROM is unchanged and closed.
-  EXPECT_EQ(test::ReadBytes(romPath), before);
-  EXPECT_NE(OpenExclusiveFile(romPath), nullptr);
+  // The monster report was written and ended before the item report was
+  // created, and stayed open (held) until the item report was complete.
+  using Call = MemoryFileSystem::Call;
+  const std::size_t itemsCreated = Calls(Call::CreateAlways, ItemReportName)[0];
+  EXPECT_LT(Calls(Call::SetEnd, MonsterReportName).back(), itemsCreated);
+  EXPECT_GT(Calls(Call::Close, MonsterReportName)[0],
+            Calls(Call::SetEnd, ItemReportName).back());
+  EXPECT_FALSE(files.Find(MonsterReportName)->empty());
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].text, messages::kDone.text);
+  EXPECT_EQ(user.shown[0].icon, MessageIcon::None);
+  // The ROM was held until the message was seen, then closed, and never
+  // written.
+  EXPECT_TRUE(romOpenAtMessage);
+  EXPECT_FALSE(files.IsOpen(romPath));
+  EXPECT_EQ(files.CountsOf(romPath).writes, 0);
+  EXPECT_TRUE(files.misuses().empty());
 }
 
 TEST_F(RunSequenceTest, EachReaderFailureShowsItsMessageAfterTheEntriesBefore) {
   // The first read of the ROM is the monster table's; the drop items' and
   // the strings' follow. A failed positioning stops the run silently.
   const struct {
-    test::Faults faults;
+    FileFaults faults;
     const Message* message;
   } cases[] = {
       {{.failRead = 0}, &messages::kMonsterReadFailed},
@@ -107,74 +117,112 @@ TEST_F(RunSequenceTest, EachReaderFailureShowsItsMessageAfterTheEntriesBefore) {
       {{.failRead = 2}, &messages::kItemReadFailed},
       {{.failSeek = 0}, nullptr},
   };
-  platform.answer = romPath;
+  user.answer = romPath;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message ? c.message->utf8Text : "positioning");
-    platform.shown.clear();
-    platform.romFaults = c.faults;
-    EXPECT_FALSE(RunSequence(platform, options));
+    user.shown.clear();
+    files.SetFaults(romPath, c.faults);
+    EXPECT_FALSE(RunSequence(files, user, options));
     if (c.message == nullptr) {
-      EXPECT_TRUE(platform.shown.empty());
+      EXPECT_TRUE(user.shown.empty());
     } else {
-      ASSERT_EQ(platform.shown.size(), 1u);
-      EXPECT_EQ(platform.shown[0].text, c.message->text);
+      ASSERT_EQ(user.shown.size(), 1u);
+      EXPECT_EQ(user.shown[0].text, c.message->text);
     }
-    EXPECT_EQ(fs::file_size(dir.path() / MonsterReportName), 0u);
-    EXPECT_FALSE(ReportExists(ItemReportName));
+    ASSERT_NE(files.Find(MonsterReportName), nullptr);
+    EXPECT_EQ(*files.Find(MonsterReportName), "");
+    EXPECT_EQ(files.Find(ItemReportName), nullptr);
   }
-}
-
-TEST_F(RunSequenceTest, ChosenFormatsAreWrittenIntoTheOutputFolder) {
-  const test::ScratchDir out;
-  options.romPath = romPath;
-  options.outputDir = out.path().string();
-  options.formats = {Format::Json, Format::Html};
-  platform.reportDir = "";
-  EXPECT_TRUE(RunSequence(platform, options));
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(out.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{ItemJsonName, MonsterJsonName,
-                                             HtmlName}));
-  EXPECT_FALSE(ReportExists(MonsterReportName));
 }
 
 TEST_F(RunSequenceTest, MachineReadableFileIsWholeOrLeftAsItWas) {
   options.romPath = romPath;
   options.formats = {Format::Csv, Format::Json};
   const std::string old = "an older file";
-  test::WriteBytes(dir.path() / MonsterJsonName, {old.begin(), old.end()});
-  platform.faultyReport = MonsterJsonName;
-  platform.reportFaults.failWrite = 0;
-  EXPECT_FALSE(RunSequence(platform, options));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].utf8Text, "MonsterData.jsonの書き込みに失敗");
-  EXPECT_EQ(test::ReadText(dir.path() / MonsterJsonName), old);
-  EXPECT_TRUE(ReportExists(MonsterCsvName));  // written before it, whole
-  EXPECT_FALSE(ReportExists(ItemJsonName));
-  // Nothing else is left behind: no temporary file.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
-                          fs::directory_iterator()),
-            4);  // the ROM, its two CSV files and the old JSON file
+  files.AddFile(MonsterJsonName, old);
+  files.SetFaults(MonsterJsonName, {.failWrite = 0});
+  EXPECT_FALSE(RunSequence(files, user, options));
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.jsonの書き込みに失敗");
+  EXPECT_EQ(*files.Find(MonsterJsonName), old);
+  // The CSV files written before it, whole; no temporary file left behind.
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files.files()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{ItemCsvName, MonsterCsvName,
+                                             MonsterJsonName}));
+  EXPECT_TRUE(files.misuses().empty());
 }
 
-TEST_F(RunSequenceTest, ExportNameThatIsAFolderCannotBeCreated) {
-  options.romPath = romPath;
+TEST_F(RunSequenceTest, ExportThatCannotTakeItsNameLeavesNothingBehind) {
+  // The ROM itself is named like the export, and held by the run: the
+  // finished file cannot be moved over it.
+  options.romPath = HtmlName;
+  options.formats = {Format::Html};
+  files.AddImage(HtmlName, MemoryImage::Of(sample::BuildSampleRom({})));
+  EXPECT_FALSE(RunSequence(files, user, options));
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
+  EXPECT_TRUE(files.files().empty());
+  EXPECT_EQ(files.CountsOf(HtmlName).writes, 1);  // the temporary file's
+  EXPECT_TRUE(files.misuses().empty());
+}
+
+// The same runs on the disk, through the operating system's file system.
+class RunOnDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    romPath = dir / "sample rom.smc";
+    test::WriteBytes(romPath, sample::BuildSampleRom({}));
+    options.romPath = romPath;
+  }
+  bool ReportExists(const char* name) const {
+    return fs::exists(dir.path() / name);
+  }
+  std::vector<std::string> Names(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::ScratchDir dir;
+  NativeFileSystem disk;
+  test::RecordingUserInterface user;
+  RunOptions options;
+  std::string romPath;
+};
+
+TEST_F(RunOnDiskTest, ChosenFormatsAreWrittenIntoTheOutputFolder) {
+  const test::ScratchDir out;
+  const std::vector<std::uint8_t> before = test::ReadBytes(romPath);
+  options.outputDir = out.path().string();
+  options.formats = {Format::Json, Format::Html};
+  EXPECT_TRUE(RunSequence(disk, user, options));
+  EXPECT_EQ(Names(out.path()), (std::vector<std::string>{
+                                   ItemJsonName, MonsterJsonName, HtmlName}));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"sample rom.smc"});
+  // The ROM is unchanged and closed.
+  EXPECT_EQ(test::ReadBytes(romPath), before);
+  EXPECT_NE(disk.OpenExclusive(romPath), nullptr);
+}
+
+TEST_F(RunOnDiskTest, ExportNameThatIsAFolderCannotBeCreated) {
+  options.outputDir = dir.path().string();
   options.formats = {Format::Html};
   fs::create_directory(dir.path() / HtmlName);
-  EXPECT_FALSE(RunSequence(platform, options));
-  ASSERT_EQ(platform.shown.size(), 1u);
-  EXPECT_EQ(platform.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
-                          fs::directory_iterator()),
-            2);  // the ROM and the folder
+  EXPECT_FALSE(RunSequence(disk, user, options));
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"ZT8Data.html", "sample rom.smc"}));
 }
 
 // The program's arguments, parsed and acted on as by both front ends.
 TEST_F(RunSequenceTest, CommandLineOutcomesAndExitStatus) {
-  const std::string missing = (dir / "missing.smc");
+  files.AddFolder("out");
+  const std::string missing = "missing.smc";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -186,7 +234,8 @@ TEST_F(RunSequenceTest, CommandLineOutcomesAndExitStatus) {
       {{"--bogus"}, 2, false},
       {{"--encoding", "utf-16", romPath}, 2, false},
       {{"--format", "text,xml", romPath}, 2, false},
-      {{"--output-dir", missing, romPath}, 2, false},
+      {{"--output-dir", "missing", romPath}, 2, false},
+      {{"--output-dir", "out", "--format=csv", romPath}, 0, true},
       {{romPath, romPath}, 2, false},
       {{"--", romPath}, 0, true},
       {{missing}, 1, true},
@@ -196,9 +245,8 @@ TEST_F(RunSequenceTest, CommandLineOutcomesAndExitStatus) {
     std::string joined;
     for (const auto& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    test::RecordingPlatform run;
-    run.reportDir = dir.path();
-    EXPECT_EQ(RunProgram(run, c.args), c.status);
+    test::RecordingUserInterface run;
+    EXPECT_EQ(RunProgram(files, run, c.args), c.status);
     EXPECT_EQ(!run.shown.empty(), c.ran);
     EXPECT_EQ(run.usage.size(), c.ran ? 0u : 1u);
   }
@@ -230,6 +278,39 @@ TEST(CommandLine, OptionsAndTheirValues) {
             std::string::npos);
 }
 
+// The format names are one table: every name the parser accepts gives its
+// own format (none is taken yet left without one), every format has one
+// name, "all" gives them all once each, the help of --format shows them, and
+// a name outside the table is a usage error.
+TEST(CommandLine, EveryFormatNameGivesItsFormat) {
+  const std::string help = ParseCommandLine({"--help"}).text;
+  const std::size_t formatHelp = help.find("--format");
+  ASSERT_NE(formatHelp, std::string::npos);
+  std::set<Format> named;
+  std::vector<Format> every;
+  for (const FormatName& entry : FormatNames) {
+    const std::string name(entry.name);
+    SCOPED_TRACE(name);
+    const CommandLine line = ParseCommandLine({"--format", name});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text;
+    EXPECT_EQ(line.options.formats, std::vector<Format>{entry.format});
+    EXPECT_TRUE(named.insert(entry.format).second) << "a second name";
+    EXPECT_NE(help.find(" " + name, formatHelp), std::string::npos);
+    every.push_back(entry.format);
+  }
+  for (int f = 0; f <= static_cast<int>(Format::Html); ++f) {
+    EXPECT_EQ(named.count(static_cast<Format>(f)), 1u) << "format " << f;
+  }
+  EXPECT_EQ(ParseCommandLine({"--format", "all"}).options.formats, every);
+  EXPECT_EQ(ParseCommandLine({"--format", "csv,all,csv"}).options.formats,
+            every);
+  for (const char* name : {"xml", "TEXT", "txt", "al"}) {
+    EXPECT_EQ(ParseCommandLine({"--format", name}).action,
+              CommandLine::Action::UsageError)
+        << name;
+  }
+}
+
 #ifdef ZT8DUMP_PROGRAM
 // The program itself, as a user or a script runs it.
 struct ProgramRun {
@@ -250,7 +331,7 @@ ProgramRun RunBinary(const test::ScratchDir& dir, const std::string& args,
           test::ReadText(dir.path() / "stderr")};
 }
 
-TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
+TEST_F(RunOnDiskTest, ProgramMessagesAndExitStatus) {
   const struct {
     std::string args;
     std::string input;
@@ -293,7 +374,7 @@ TEST_F(RunSequenceTest, ProgramMessagesAndExitStatus) {
   }
 }
 
-TEST_F(RunSequenceTest, ProgramWritesIntoTheOutputFolder) {
+TEST_F(RunOnDiskTest, ProgramWritesIntoTheOutputFolder) {
   const test::ScratchDir out;
   const ProgramRun run = RunBinary(
       dir,

@@ -1,4 +1,4 @@
-// The Windows file layer and front end pieces, exercised on real files.
+// The Windows file system and front end pieces, exercised on real files.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "platform/native_files.h"
-#include "platform/output_files.h"
+#include "platform/native_file_system.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
 #include "rom/rom_image.h"
@@ -69,7 +68,7 @@ class Win32FilesTest : public ::testing::Test {
   // A file with the given text, created through the layer under test.
   std::string Existing(const std::string& name, const std::string& text) {
     const std::string path = Utf8(dir.path() / PathOf(name));
-    std::unique_ptr<File> file = CreateFileAlways(path);
+    std::unique_ptr<File> file = disk.CreateAlways(path);
     EXPECT_NE(file, nullptr) << name;
     if (file) {
       EXPECT_TRUE(WriteText(*file, text));
@@ -78,20 +77,21 @@ class Win32FilesTest : public ::testing::Test {
   }
 
   test::ScratchDir dir;
+  NativeFileSystem disk;
 };
 
 TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
   const std::string path = Utf8(dir.path() / "held.smc");
-  using Opener = std::unique_ptr<File> (*)(const std::string&);
+  using Opener = std::function<std::unique_ptr<File>(const std::string&)>;
   const struct {
     const char* holder;
     std::function<std::shared_ptr<void>()> hold;
   } holders[] = {
       {"exclusive open",
-       [&] { return std::shared_ptr<void>(OpenExclusiveFile(path)); }},
+       [&] { return std::shared_ptr<void>(disk.OpenExclusive(path)); }},
       {"report creation",
        [&] {
-         std::shared_ptr<File> report = CreateFileAlways(path);
+         std::shared_ptr<File> report = disk.CreateAlways(path);
          if (report && !WriteText(*report, "rom")) report.reset();
          return std::shared_ptr<void>(report);
        }},
@@ -106,8 +106,10 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
   const struct {
     const char* name;
     Opener open;
-  } openers[] = {{"OpenExclusiveFile", &OpenExclusiveFile},
-                 {"CreateFileAlways", &CreateFileAlways}};
+  } openers[] = {{"OpenExclusive",
+                  [&](const std::string& p) { return disk.OpenExclusive(p); }},
+                 {"CreateAlways",
+                  [&](const std::string& p) { return disk.CreateAlways(p); }}};
   for (const auto& holder : holders) {
     for (const auto& opener : openers) {
       SCOPED_TRACE(std::string(holder.holder) + " / " + opener.name);
@@ -117,7 +119,7 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
       EXPECT_EQ(opener.open(path), nullptr);
       held.reset();
       // Once the holder has closed, the file opens again, untouched.
-      std::unique_ptr<File> again = OpenExclusiveFile(path);
+      std::unique_ptr<File> again = disk.OpenExclusive(path);
       ASSERT_NE(again, nullptr);
       EXPECT_EQ(Contents(*again), "rom");
     }
@@ -143,15 +145,15 @@ TEST_F(Win32FilesTest, FilesThatCannotBeTheRom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OpenExclusiveFile(c.path), nullptr);
+    EXPECT_EQ(disk.OpenExclusive(c.path), nullptr);
   }
   ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_NE(OpenExclusiveFile(readOnly), nullptr);
+  EXPECT_NE(disk.OpenExclusive(readOnly), nullptr);
 }
 
 TEST_F(Win32FilesTest, TheRomIsOpenedForReadingOnly) {
   const std::string path = Existing("rom.smc", "rom");
-  std::unique_ptr<File> rom = OpenExclusiveFile(path);
+  std::unique_ptr<File> rom = disk.OpenExclusive(path);
   ASSERT_NE(rom, nullptr);
   EXPECT_EQ(Contents(*rom), "rom");
   ASSERT_TRUE(rom->Seek(0));
@@ -167,36 +169,36 @@ TEST_F(Win32FilesTest, AnExportIsNotMovedOverTheOpenRom) {
   // A ROM named like an export: while the run holds it open (no sharing),
   // the finished export cannot take its name.
   const std::string rom = Existing("MonsterData.csv", "rom");
-  std::unique_ptr<File> held = OpenExclusiveFile(rom);
+  std::unique_ptr<File> held = disk.OpenExclusive(rom);
   ASSERT_NE(held, nullptr);
   std::string temporary;
-  std::unique_ptr<File> exported = CreateTemporaryFile(rom, temporary);
+  std::unique_ptr<File> exported = disk.CreateTemporary(rom, temporary);
   ASSERT_NE(exported, nullptr);
   ASSERT_TRUE(WriteText(*exported, "csv"));
   exported.reset();
-  EXPECT_FALSE(MoveFileOver(temporary, rom));
-  RemoveFile(temporary);
+  EXPECT_FALSE(disk.Replace(temporary, rom));
+  disk.Remove(temporary);
   held.reset();
   EXPECT_EQ(test::ReadText(PathOf(rom)), "rom");
 }
 
 TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {
   const std::string path = Existing("MonsterData.txt", "a longer old report");
-  std::unique_ptr<File> file = CreateFileAlways(path);
+  std::unique_ptr<File> file = disk.CreateAlways(path);
   ASSERT_NE(file, nullptr);
   std::uint64_t size = 1;
   ASSERT_TRUE(file->Size(size));
   EXPECT_EQ(size, 0u);
   ASSERT_TRUE(WriteText(*file, "new"));
   file.reset();
-  std::unique_ptr<File> reopened = OpenExclusiveFile(path);
+  std::unique_ptr<File> reopened = disk.OpenExclusive(path);
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(Contents(*reopened), "new");
 }
 
 TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
   const std::string path = Existing("rom.smc", "0123456789");
-  std::unique_ptr<File> file = OpenExclusiveFile(path);
+  std::unique_ptr<File> file = disk.OpenExclusive(path);
   ASSERT_NE(file, nullptr);
   const struct {
     std::uint32_t position;
@@ -221,7 +223,7 @@ TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
 TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
   // A report is opened for writing only: positioning works, reading fails.
   std::unique_ptr<File> report =
-      CreateFileAlways(Utf8(dir.path() / "ItemData.txt"));
+      disk.CreateAlways(Utf8(dir.path() / "ItemData.txt"));
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(WriteText(*report, "0123456789"));
   EXPECT_TRUE(report->Seek(2));
@@ -241,13 +243,20 @@ TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   std::string pipe;
   ASSERT_TRUE(WideToUtf8(name, pipe));
-  using Opener = std::unique_ptr<File> (*)(const std::string&);
+  using Opener = std::function<std::unique_ptr<File>(const std::string&)>;
   const struct {
     const char* name;
     Opener open;
-  } openers[] = {{"OpenExclusiveFile", &OpenExclusiveFile},
-                 {"CreateFileAlways", &CreateFileAlways},
-                 {"CreateNewFile", &CreateNewFile}};
+  } openers[] = {{"OpenExclusive",
+                  [&](const std::string& p) { return disk.OpenExclusive(p); }},
+                 {"CreateAlways",
+                  [&](const std::string& p) { return disk.CreateAlways(p); }},
+                 // "NUL.tmp-..." is the NUL device too: the temporary file is
+                 // refused like any other.
+                 {"CreateTemporary", [&](const std::string& p) {
+                    std::string temporary;
+                    return disk.CreateTemporary(p, temporary);
+                  }}};
   for (const auto& opener : openers) {
     for (const std::string& path : {pipe, std::string("NUL")}) {
       SCOPED_TRACE(std::string(opener.name) + " " + path);
@@ -266,7 +275,7 @@ TEST_F(Win32FilesTest, WriteThatFailsPartWayIsTakenBack) {
   }
   const std::size_t limit = std::strtoull(limitText, nullptr, 10);
   std::unique_ptr<File> report =
-      CreateFileAlways(Utf8(dir.path() / "MonsterData.txt"));
+      disk.CreateAlways(Utf8(dir.path() / "MonsterData.txt"));
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(WriteText(*report, "entry 1\n"));
   // One write that crosses the limit: stored in part, then refused.
@@ -297,7 +306,7 @@ TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {
     ::CloseHandle(h);
     ASSERT_TRUE(sized);
   }
-  std::unique_ptr<File> file = OpenExclusiveFile(Utf8(path));
+  std::unique_ptr<File> file = disk.OpenExclusive(Utf8(path));
   ASSERT_NE(file, nullptr);
   std::uint64_t size = 0;
   ASSERT_TRUE(file->Size(size));
@@ -305,9 +314,9 @@ TEST_F(Win32FilesTest, SizeBeyondFourGiBIsNotTakenByItsLowBits) {
   file.reset();
 
   RomImage rom;
-  EXPECT_EQ(rom.Open(OpenExclusiveFile(Utf8(path))), RomError::WrongSize);
+  EXPECT_EQ(rom.Open(disk.OpenExclusive(Utf8(path))), RomError::WrongSize);
   // Refused and closed: the file can be opened again at once.
-  EXPECT_NE(OpenExclusiveFile(Utf8(path)), nullptr);
+  EXPECT_NE(disk.OpenExclusive(Utf8(path)), nullptr);
 }
 
 TEST_F(Win32FilesTest, NamesOutsideAnyAnsiCodePageOpen) {
@@ -320,7 +329,7 @@ TEST_F(Win32FilesTest, NamesOutsideAnyAnsiCodePageOpen) {
   const std::wstring wide = L"\u30ED\u30E0_\u00DCber_\U0001F3AE.smc";
   EXPECT_NE(::GetFileAttributesW((dir.path() / wide).c_str()),
             INVALID_FILE_ATTRIBUTES);
-  std::unique_ptr<File> file = OpenExclusiveFile(path);
+  std::unique_ptr<File> file = disk.OpenExclusive(path);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(Contents(*file), "rom");
 }

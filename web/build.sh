@@ -21,7 +21,7 @@ case "${1:-}" in
 esac
 
 if ! command -v em++ >/dev/null 2>&1; then
-  bash tools/install-deps.sh --with-recommends emscripten
+  bash scripts/install-deps.sh --with-recommends emscripten
 fi
 
 version=dev

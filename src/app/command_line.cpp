@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
 
 namespace zt8 {
 namespace {
@@ -20,12 +19,33 @@ constexpr char Footer[] =
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
     "unless the options were wrong.";
 
-const std::map<std::string, Format> FormatNames = {
-    {"text", Format::Text},
-    {"csv", Format::Csv},
-    {"json", Format::Json},
-    {"html", Format::Html},
-};
+// Every form is written by "all".
+constexpr char AllFormats[] = "all";
+
+// The names --format accepts.
+std::vector<std::string> FormatChoices() {
+  std::vector<std::string> names;
+  for (const FormatName& entry : FormatNames) {
+    names.emplace_back(entry.name);
+  }
+  names.emplace_back(AllFormats);
+  return names;
+}
+
+// "What to write: text (the default), csv, json, html or all; ...".
+std::string FormatHelp() {
+  const RunOptions defaults;
+  std::string help = "What to write: ";
+  for (const FormatName& entry : FormatNames) {
+    help.append(entry.name);
+    if (defaults.formats == std::vector<Format>{entry.format}) {
+      help.append(" (the default)");
+    }
+    help.append(", ");
+  }
+  help.resize(help.size() - 2);
+  return help + " or " + AllFormats + "; comma-separated or repeated";
+}
 
 }  // namespace
 
@@ -56,13 +76,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "(Shift-JIS, the default) or utf-8")
       ->type_name("ENC")
       ->check(CLI::IsMember({"sjis", "utf-8"}));
-  app.add_option("--format", formats,
-                 "What to write: text (the default), csv, json, html or all; "
-                 "comma-separated or repeated")
+  app.add_option("--format", formats, FormatHelp())
       ->type_name("LIST")
       ->delimiter(',')
       ->allow_extra_args(false)
-      ->check(CLI::IsMember({"text", "csv", "json", "html", "all"}));
+      ->check(CLI::IsMember(FormatChoices()));
 
   CommandLine result;
   try {
@@ -93,13 +111,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!formats.empty()) {
     options.formats.clear();
     for (const std::string& name : formats) {
-      if (name == "all") {
-        options.formats = {Format::Text, Format::Csv, Format::Json,
-                           Format::Html};
+      if (name == AllFormats) {
+        options.formats.clear();
+        for (const FormatName& entry : FormatNames) {
+          options.formats.push_back(entry.format);
+        }
         break;
       }
-      const Format format = FormatNames.at(name);
-      if (!options.Wants(format)) options.formats.push_back(format);
+      for (const FormatName& entry : FormatNames) {
+        if (name == entry.name && !options.Wants(entry.format)) {
+          options.formats.push_back(entry.format);
+        }
+      }
     }
   }
   return result;

@@ -54,7 +54,8 @@ std::vector<std::string_view> NotesFor(const RomInfo& info) {
   return notes;
 }
 
-int RunInfoCommand(Platform& platform, const std::vector<std::string>& args) {
+int RunInfoCommand(FileSystem& files, UserInterface& user,
+                   const std::vector<std::string>& args) {
   CLI::App app(Description, "zt8dump info");
   app.footer(Footer);
   app.set_help_flag("-h,--help", "Print this help and exit");
@@ -69,10 +70,10 @@ int RunInfoCommand(Platform& platform, const std::vector<std::string>& args) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
-    platform.ShowUsage(app.help(), false);
+    user.ShowUsage(app.help(), false);
     return 0;
   } catch (const CLI::ParseError& error) {
-    platform.ShowUsage(InfoUsageError(error.what()), true);
+    user.ShowUsage(InfoUsageError(error.what()), true);
     return 2;
   }
 
@@ -81,7 +82,7 @@ int RunInfoCommand(Platform& platform, const std::vector<std::string>& args) {
   for (const std::string& path : roms) {
     // Opened as the dump opens it, so that a file the dump would refuse to
     // open is reported the same way.
-    const std::unique_ptr<File> file = platform.OpenExclusive(path);
+    const std::unique_ptr<File> file = files.OpenExclusive(path);
     RomInfo info;
     RomError dump = RomError::None;
     if (!file) {
@@ -104,11 +105,11 @@ int RunInfoCommand(Platform& platform, const std::vector<std::string>& args) {
   // than files; one file that could not be read leaves no report at all.
   const bool several = roms.size() > 1;
   if (!infos.empty() || (json && several)) {
-    platform.ShowUsage(
+    user.ShowUsage(
         json ? RenderInfoJson(infos, several) : RenderInfoText(infos), false);
   }
   if (!failures.empty()) {
-    platform.ShowUsage(failures, true);
+    user.ShowUsage(failures, true);
     return 1;
   }
   return 0;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "io/file_system.h"
+#include "io/user_interface.h"
 #include "model/rom_info.h"
-#include "platform/platform.h"
 #include "rom/rom_error.h"
 
 namespace zt8 {
@@ -24,8 +25,9 @@ std::vector<std::string_view> NotesFor(const RomInfo& info);
 // Runs the command on the arguments after "info" and returns the exit
 // status: 0 when every file was read, 1 when one could not be (its line on
 // the error channel says why), 2 for a usage error. The report is shown in
-// one piece through the platform's usage channel (standard output, or one
-// message box).
-int RunInfoCommand(Platform& platform, const std::vector<std::string>& args);
+// one piece through the user interface's usage channel (standard output,
+// or one message box).
+int RunInfoCommand(FileSystem& files, UserInterface& user,
+                   const std::vector<std::string>& args);
 
 }  // namespace zt8

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/platform.h"
+#include "io/message.h"
 
 namespace zt8::messages {
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/text_report.h"
@@ -10,6 +11,20 @@
 namespace zt8 {
 
 enum class Format { Text, Csv, Json, Html };
+
+// The name of each form on the command line (--format NAME), in the order
+// "all" writes them: the one list the parser accepts names from and turns
+// them into formats with.
+struct FormatName {
+  std::string_view name;
+  Format format;
+};
+inline constexpr FormatName FormatNames[] = {
+    {"text", Format::Text},
+    {"csv", Format::Csv},
+    {"json", Format::Json},
+    {"html", Format::Html},
+};
 
 struct RunOptions {
   // The ROM's path; without one the user is asked for the file.

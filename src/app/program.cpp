@@ -4,20 +4,21 @@
 
 namespace zt8 {
 
-int RunProgram(Platform& platform, const std::vector<std::string>& args) {
+int RunProgram(FileSystem& files, UserInterface& user,
+               const std::vector<std::string>& args) {
   if (!args.empty()) {
     if (const Subcommand* command = FindSubcommand(args.front())) {
-      return command->run(platform, {args.begin() + 1, args.end()});
+      return command->run(files, user, {args.begin() + 1, args.end()});
     }
   }
   const CommandLine commandLine = ParseCommandLine(args);
   switch (commandLine.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
-      platform.ShowUsage(commandLine.text, false);
+      user.ShowUsage(commandLine.text, false);
       return 0;
     case CommandLine::Action::UsageError:
-      platform.ShowUsage(commandLine.text, true);
+      user.ShowUsage(commandLine.text, true);
       return 2;
     case CommandLine::Action::Run:
       break;
@@ -25,13 +26,13 @@ int RunProgram(Platform& platform, const std::vector<std::string>& args) {
   const RunOptions& options = commandLine.options;
   // A folder the files cannot go to is refused before the ROM is read.
   if (!options.outputDir.empty() &&
-      !platform.IsWritableFolder(options.outputDir)) {
-    platform.ShowUsage(UsageErrorText("--output-dir: " + options.outputDir +
-                                      ": not a folder that can be written"),
-                       true);
+      !files.IsWritableFolder(options.outputDir)) {
+    user.ShowUsage(UsageErrorText("--output-dir: " + options.outputDir +
+                                  ": not a folder that can be written"),
+                   true);
     return 2;
   }
-  const bool finished = RunSequence(platform, options);
+  const bool finished = RunSequence(files, user, options);
   // Asked for the ROM, the run ends with 0 whatever happened, like the
   // Windows program started by a double-click; with the ROM given, the exit
   // status tells scripts whether it worked.

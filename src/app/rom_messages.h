@@ -1,7 +1,7 @@
 // The message the dump shows for each failure of the ROM reader.
 #pragma once
 
-#include "platform/platform.h"
+#include "io/message.h"
 #include "rom/rom_error.h"
 
 namespace zt8 {

@@ -63,8 +63,8 @@ constexpr OutputFile Html{HtmlName, messages::kHtmlNotCreated,
 
 class Run {
  public:
-  Run(Platform& platform, const RunOptions& options)
-      : platform_(platform), options_(options) {}
+  Run(FileSystem& files, UserInterface& user, const RunOptions& options)
+      : files_(files), user_(user), options_(options) {}
 
   bool Execute() {
     if (!OpenRom()) return false;
@@ -108,7 +108,7 @@ class Run {
         !WriteWhole(Html, RenderHtmlReport(monsters_, items_))) {
       return false;
     }
-    platform_.ShowMessage(messages::kDone);
+    user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
     return true;
   }
@@ -118,13 +118,13 @@ class Run {
     std::string path = InitialFileName;
     if (options_.romPath) {
       path = *options_.romPath;
-    } else if (!platform_.ChooseRomFile(path)) {
-      platform_.ShowMessage(messages::kNoFileChosen);
+    } else if (!user_.ChooseRomFile(path)) {
+      user_.ShowMessage(messages::kNoFileChosen);
       return false;
     }
-    std::unique_ptr<File> file = platform_.OpenExclusive(path);
+    std::unique_ptr<File> file = files_.OpenExclusive(path);
     if (!file) {
-      platform_.ShowMessage(messages::kOpenFailed);
+      user_.ShowMessage(messages::kOpenFailed);
       return false;
     }
     return Succeeded(rom_.Open(std::move(file)));
@@ -135,13 +135,13 @@ class Run {
   bool Succeeded(RomError error) {
     if (error == RomError::None) return true;
     if (const Message* message = MessageFor(error)) {
-      platform_.ShowMessage(*message);
+      user_.ShowMessage(*message);
     }
     return false;
   }
 
   bool Fail(const Message& message) {
-    platform_.ShowMessage(message);
+    user_.ShowMessage(message);
     return false;
   }
 
@@ -154,7 +154,7 @@ class Run {
   }
 
   bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
-    file = platform_.CreateAlways(PathOf(output));
+    file = files_.CreateAlways(PathOf(output));
     return file != nullptr || Fail(output.notCreated);
   }
 
@@ -191,22 +191,23 @@ class Run {
   bool WriteWhole(const OutputFile& output, const std::string& bytes) {
     const std::string path = PathOf(output);
     std::string temporary;
-    std::unique_ptr<File> file = platform_.CreateTemporary(path, temporary);
+    std::unique_ptr<File> file = files_.CreateTemporary(path, temporary);
     if (!file) return Fail(output.notCreated);
     const bool written = file->Write(bytes.data(), bytes.size());
     file.reset();  // closed before it is moved or removed
     if (!written) {
-      platform_.Remove(temporary);
+      files_.Remove(temporary);
       return Fail(output.writeFailed);
     }
-    if (!platform_.Replace(temporary, path)) {
-      platform_.Remove(temporary);
+    if (!files_.Replace(temporary, path)) {
+      files_.Remove(temporary);
       return Fail(output.notCreated);
     }
     return true;
   }
 
-  Platform& platform_;
+  FileSystem& files_;
+  UserInterface& user_;
   const RunOptions& options_;
   RomImage rom_;
   std::vector<MonsterRecord> monsters_;
@@ -215,8 +216,9 @@ class Run {
 
 }  // namespace
 
-bool RunSequence(Platform& platform, const RunOptions& options) {
-  return Run(platform, options).Execute();
+bool RunSequence(FileSystem& files, UserInterface& user,
+                 const RunOptions& options) {
+  return Run(files, user, options).Execute();
 }
 
 }  // namespace zt8

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/platform.h"
+#include "io/file_system.h"
+#include "io/user_interface.h"
 
 namespace zt8 {
 
@@ -22,17 +23,20 @@ inline constexpr char MonsterJsonName[] = "MonsterData.json";
 inline constexpr char ItemJsonName[] = "ItemData.json";
 inline constexpr char HtmlName[] = "ZT8Data.html";
 
-// The whole run. True when every chosen file was written and the completion
-// message was shown; false after any failure, whose message (if it has one)
-// has been shown. The ROM is closed on every path, after the completion
-// message.
-bool RunSequence(Platform& platform, const RunOptions& options);
+// The whole run: the ROM and the files through `files`, the file choice and
+// the messages through `user`. True when every chosen file was written and
+// the completion message was shown; false after any failure, whose message
+// (if it has one) has been shown. The ROM is closed on every path, after the
+// completion message.
+bool RunSequence(FileSystem& files, UserInterface& user,
+                 const RunOptions& options);
 
 // The whole program for a front end: parses the arguments after the
 // program's name, shows the help, the version or a usage error, checks the
 // output folder, runs, and returns the exit status: 0 after success, 1
 // after a failure with the ROM given as an argument, 2 for a usage error;
 // asked for the ROM, 0 whatever the run's outcome.
-int RunProgram(Platform& platform, const std::vector<std::string>& args);
+int RunProgram(FileSystem& files, UserInterface& user,
+               const std::vector<std::string>& args);
 
 }  // namespace zt8

@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "io/file_system.h"
+#include "io/user_interface.h"
 
 namespace zt8 {
 
 struct Subcommand {
   std::string_view name;
   // Runs on the arguments after the name; returns the exit status.
-  int (*run)(Platform& platform, const std::vector<std::string>& args);
+  int (*run)(FileSystem& files, UserInterface& user,
+             const std::vector<std::string>& args);
 };
 
 // The subcommand a first argument names, or null.

@@ -9,10 +9,6 @@
 namespace zt8 {
 namespace {
 
-// How much of the table one read brings in. A table that fills the end of a
-// 4 MiB image is read in two reads.
-constexpr std::size_t ReadChunkSize = 64 * 1024;
-
 constexpr char EmptyName[] = "\x81\x7C\x81\x7C\x81\x7C";  // －－－
 
 }  // namespace
@@ -25,6 +21,13 @@ bool FixedStringCache::Find(std::uint16_t n,
   codes = std::span<const std::uint8_t>(strings_[n].codes.data(),
                                         strings_[n].length);
   return true;
+}
+
+std::span<std::uint8_t> FixedStringCache::ReadBuffer() {
+  if (chunk_.empty()) {
+    chunk_.resize(ReadChunkSize);
+  }
+  return chunk_;
 }
 
 void FixedStringCache::Append(std::span<const std::uint8_t> more) {
@@ -79,13 +82,13 @@ RomError LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
     if (!rom.Seek(next)) {
       return RomError::PositioningFailed;
     }
-    std::array<std::uint8_t, ReadChunkSize> chunk;
+    const std::span<std::uint8_t> chunk = cache.ReadBuffer();
     std::size_t got = 0;
     if (!rom.Read(chunk.data(), chunk.size(), got)) {
       return RomError::FixedStringReadFailed;
     }
     cache.atEnd = got < chunk.size();
-    cache.Append(std::span<const std::uint8_t>(chunk.data(), got));
+    cache.Append(chunk.first(got));
   }
   DecodeFixedString(codes, out);
   return RomError::None;

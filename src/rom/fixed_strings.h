@@ -38,6 +38,16 @@ class FixedStringCache {
   // The number of table bytes read so far.
   std::size_t size() const { return scanned_; }
 
+  // The buffer the next bytes of the table are read into, ReadChunkSize
+  // bytes, made on first use and kept with the cache. It is not on the
+  // stack: a chunk this large would fill a small one (the browser page's
+  // stack may be 64 KiB).
+  std::span<std::uint8_t> ReadBuffer();
+
+  // How much of the table one read brings in. A table that fills the end
+  // of a 4 MiB image is read in two reads.
+  static constexpr std::size_t ReadChunkSize = 64 * 1024;
+
   bool atEnd = false;  // the file ended before the table did
 
  private:
@@ -48,6 +58,7 @@ class FixedStringCache {
   std::vector<Kept> strings_;  // the strings whose terminator was read
   Kept current_{};             // the string being read
   std::size_t scanned_ = 0;
+  std::vector<std::uint8_t> chunk_;  // ReadBuffer(), once made
 };
 
 // Decodes codes through the character table into `out`. A text longer than

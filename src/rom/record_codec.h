@@ -21,8 +21,7 @@ constexpr bool FieldsFit(const std::array<Field<Record>, N>& table,
   if (size > 64) return false;
   for (const Field<Record>& field : table) {
     if (!field.Stored()) continue;
-    if (field.bitWidth > 32 || field.set == nullptr ||
-        field.bitOffset + field.bitWidth > 8 * size ||
+    if (field.bitWidth > 32 || field.bitOffset + field.bitWidth > 8 * size ||
         field.max > fields::Widest(field.bitWidth) || field.min > field.max) {
       return false;
     }

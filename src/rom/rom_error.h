@@ -4,7 +4,11 @@
 
 namespace zt8 {
 
-enum class RomError {
+// [[nodiscard]]: a caller that drops one is warned, so no failure is lost on
+// the way to the run. (clang-format 14 misreads the attribute and would
+// break the list apart.)
+// clang-format off
+enum class [[nodiscard]] RomError {
   None,
   WrongSize,              // not one of the accepted image sizes
   NoSuchFixedString,      // a record names a string past the last one
@@ -13,5 +17,6 @@ enum class RomError {
   ItemReadFailed,         // an item record could not be read
   PositioningFailed,      // the file could not be positioned for a read
 };
+// clang-format on
 
 }  // namespace zt8

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/file.h"
+#include "io/file.h"
 #include "rom/fixed_strings.h"
 #include "rom/rom_error.h"
 

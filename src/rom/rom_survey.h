@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
+#include "io/file.h"
 #include "model/rom_info.h"
-#include "platform/file.h"
 #include "rom/rom_error.h"
 #include "rom/rom_image.h"
 

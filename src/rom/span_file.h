@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/file.h"
+#include "io/file.h"
 
 namespace zt8 {
 

@@ -6,8 +6,12 @@
 # Each case runs the program (mostly once) in a scratch folder and checks
 # what the user sees (stdout, stderr, exit status), what became of
 # MonsterData.txt and ItemData.txt, and that the ROM's bytes and modification
-# time are unchanged. E2E_HOLDER (zt8-e2e-holder) plays another program that
-# holds a lock. Exit status 0 = pass, 1 = fail, 77 = skipped.
+# time are unchanged. The cases of one shape (a ROM and two reports made
+# beforehand, one run, its status and message, the state of each report
+# afterwards) are rows of bad_inputs.table; the others (locks, another
+# user, limits, descriptors, prompts, mounts, overlapping runs) are the
+# functions case_NAME below. E2E_HOLDER (zt8-e2e-holder) plays another
+# program that holds a lock. Exit status 0 = pass, 1 = fail, 77 = skipped.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -21,12 +25,16 @@ holdtool=$(realpath "$3")
 case_name=$4
 
 # What the user sees, one line per message, as the terminal shows it. These
-# are typed here in UTF-8, as the program prints them.
+# are typed here in UTF-8, as the program prints them; the rows of the
+# table name them.
 DONE="終了: 終了しました"
 NO_FILE="ファイルが指定されていません: ファイルを指定してください"
 OPEN_FAILED="ファイルオープンの失敗: ファイルがオープンできません"
+# shellcheck disable=SC2034  # named by rows of the table only
 WRONG_SIZE="ファイルサイズの不正: ZT8(SFC)のファイルではありません"
+# shellcheck disable=SC2034  # named by rows of the table only
 NO_SUCH_STRING="エラー: 指定された固定文字列は存在しない"
+# shellcheck disable=SC2034  # named by rows of the table only
 STRING_READ_FAILED="エラー: 固定文字列の読み込みに失敗"
 MONSTER_NOT_CREATED="エラー: MonsterData.txtが作成できません"
 ITEM_NOT_CREATED="エラー: ItemData.txtが作成できません"
@@ -203,21 +211,31 @@ expect_output() {  # expect_output STATUS STDOUT STDERR
 }
 
 # expect_report FILE STATE, STATE one of:
-#   old      still the report of an earlier run, untouched
-#   absent   no such file
-#   dir      still a directory
-#   N        exactly N whole entries, numbered 0 to N-1
-#   partial  whole entries only, fewer than a complete report has
+#   unchanged    still the report of an earlier run, untouched
+#   absent       no such file
+#   dir          still a directory
+#   fifo, socket still a FIFO, a socket
+#   link         still a symbolic link
+#   same-as-rom  still a name of the ROM file itself
+#   complete     every entry (160 monsters, 229 items), as N below
+#   N            exactly N whole entries, numbered 0 to N-1
+#   partial      whole entries only, fewer than a complete report has
 expect_report() {
   local file=$1 state=$2 complete=160
   [ "$file" = ItemData.txt ] && complete=229
+  [ "$state" = complete ] && state=$complete
   case $state in
-    old)
+    unchanged)
       [ "$(cat "$file" 2>/dev/null)" = "$OLD_REPORT" ] ||
         fail "$file was changed" ;;
-    absent) [ ! -e "$file" ] || fail "$file exists" ;;
+    absent)
+      if [ -e "$file" ] || [ -L "$file" ]; then fail "$file exists"; fi ;;
     dir) [ -d "$file" ] || fail "$file is no longer a directory" ;;
-    *)
+    fifo) [ -p "$file" ] || fail "$file is no longer a FIFO" ;;
+    socket) [ -S "$file" ] || fail "$file is no longer a socket" ;;
+    link) [ -L "$file" ] || fail "$file is no longer the link" ;;
+    same-as-rom) [ "$file" -ef "$rom" ] || fail "$file no longer leads to the ROM" ;;
+    partial | [0-9]*)
       if [ ! -f "$file" ]; then
         fail "$file was not written"
         return
@@ -246,6 +264,9 @@ expect_report() {
       elif [ "$state" -eq 0 ] && [ -s "$file" ]; then
         fail "$file should be empty"
       fi ;;
+    *)
+      echo "unknown report state '$state'" >&2
+      exit 2 ;;
   esac
 }
 
@@ -254,644 +275,620 @@ entry_names() {
   iconv -f CP932 -t UTF-8 "$1" | sed -n 's/^(0x[0-9A-F]\{3\})//p'
 }
 
-case $case_name in
-  missing-path)
-    rom=$work/no-such-rom.smc
-    old_reports
-    run "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# --- The table: bad_inputs.table, one case a row.
 
-  directory)
-    rom=$work/rom.smc
-    mkdir "$rom"
-    old_reports
-    run "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# trim TEXT: TEXT without its leading and trailing blanks.
+trim() {
+  local text=$1
+  text=${text#"${text%%[![:space:]]*}"}
+  printf '%s' "${text%"${text##*[![:space:]]}"}"
+}
 
-  rom-fifo | rom-device)
-    # Not a regular file: refused at once (a FIFO would make the open wait
-    # for a writer; a device is never opened).
-    if [ "$case_name" = rom-fifo ]; then
-      rom=$work/rom.smc
-      mkfifo "$rom"
-    else
-      rom=/dev/zero
-    fi
-    old_reports
-    run "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# make_row_rom FIXTURE: makes the ROM of a row and sets rom to its path:
+#   none           no file at all
+#   dir, fifo      a directory, a FIFO
+#   empty          an empty file
+#   /PATH          a file of the system, such as /dev/zero
+#   sized:N        the sample image cut or padded (sparsely) to N bytes
+#   KIND[:LAYOUT]  what zt8-e2e-rom makes of KIND (sample, noise, ...)
+#   ...@NAME       any of these at NAME in the scratch folder (rom.smc
+#                  otherwise; no-such-rom.smc for none)
+make_row_rom() {
+  local fixture=$1 name=rom.smc
+  [ "$fixture" = none ] && name=no-such-rom.smc
+  if [[ $fixture == *@* ]]; then
+    name=${fixture#*@}
+    fixture=${fixture%%@*}
+  fi
+  rom=$work/$name
+  mkdir -p "$(dirname "$rom")"
+  case $fixture in
+    none) ;;
+    dir) mkdir "$rom" ;;
+    fifo) mkfifo "$rom" ;;
+    empty) : >"$rom" ;;
+    /*) rom=$fixture ;;
+    sized:*)
+      # Only the size decides, and all 64 bits of it.
+      local size=${fixture#sized:} layout=4m
+      [ "$size" -gt $((0x500000)) ] && layout=6m
+      make_rom "$rom" sample "$layout"
+      truncate -s "$size" "$rom" ;;
+    *:*) make_rom "$rom" "${fixture%%:*}" "${fixture#*:}" ;;
+    *) make_rom "$rom" "$fixture" ;;
+  esac
+}
 
-  rom-read-only)
-    # A ROM its user may not write is refused, though it is only ever read.
-    # Under root the program runs as nobody, for whom the mode counts.
-    as=()
-    if [ "$(id -u)" -eq 0 ]; then
-      command -v setpriv >/dev/null || skip "setpriv missing"
-      chmod 755 "$work"
-      as=(--as-nobody)
-    fi
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    chmod 444 "$rom"
-    [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$work" "$rom" MonsterData.txt ItemData.txt
-    run "${as[@]}" "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# make_row_report FILE BEFORE: what stands at a report's name before the run:
+#   none            nothing
+#   old             a report from an earlier run
+#   dir, fifo       a directory, a FIFO
+#   socket          a socket
+#   link:ROM        a symbolic link to the ROM
+#   hardlink:ROM    a second name of the ROM file
+#   link:/PATH      a symbolic link to a file of the system (/dev/full)
+make_row_report() {
+  local file=$1 before=$2
+  case $before in
+    none) ;;
+    old) printf '%s\n' "$OLD_REPORT" >"$file" ;;
+    dir) mkdir "$file" ;;
+    fifo) mkfifo "$file" ;;
+    socket)
+      "$holdtool" "$file" socket >/dev/null ||
+        { echo "cannot make the socket" >&2; exit 1; } ;;
+    link:ROM) ln -s "$rom" "$file" ;;
+    hardlink:ROM) ln "$rom" "$file" ;;
+    link:/*) ln -s "${before#link:}" "$file" ;;
+    *) echo "unknown report fixture '$before'" >&2; exit 2 ;;
+  esac
+}
 
-  rom-read-only-as-root)
-    # Root may write any file, so a read-only mode does not refuse it; the
-    # ROM is still opened for reading only, and stays as it was.
-    [ "$(id -u)" -eq 0 ] || skip "needs root"
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    chmod 444 "$rom"
-    run "$rom"
-    expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
+# row_of NAME: the line of the table whose first column is NAME, if any.
+row_of() {
+  awk -F'|' -v name="$1" '
+    { first = $1; gsub(/^[ \t]+|[ \t]+$/, "", first) }
+    first == name { print; exit }' "$table"
+}
 
-  empty-file)
-    rom=$work/rom.smc
-    : >"$rom"
-    old_reports
-    run "$rom"
-    expect_failure "$WRONG_SIZE"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# run_row NAME: the row of the table for case NAME, its columns
+#   case | ROM | MonsterData.txt before | ItemData.txt before | arguments |
+#   status | message | MonsterData.txt after | ItemData.txt after
+# The arguments are words, ROM standing for the ROM's path. The message is
+# one of the names above: DONE on standard output (nothing on standard
+# error), any other on standard error (nothing on standard output). False
+# when the table has no such row.
+run_row() {
+  local line fields=() words=() field
+  line=$(row_of "$1")
+  [ -n "$line" ] || return 1
+  IFS='|' read -r -a fields <<<"$line"
+  [ ${#fields[@]} -eq 9 ] || { echo "bad row: $line" >&2; exit 2; }
+  local i
+  for i in "${!fields[@]}"; do
+    fields[i]=$(trim "${fields[i]}")
+  done
+  make_row_rom "${fields[1]}"
+  make_row_report MonsterData.txt "${fields[2]}"
+  make_row_report ItemData.txt "${fields[3]}"
+  local args=()
+  read -r -a words <<<"${fields[4]}"
+  for field in "${words[@]}"; do
+    [ "$field" = ROM ] && field=$rom
+    args+=("$field")
+  done
+  local message=${fields[6]}
+  if ! [[ $message =~ ^[A-Z_]+$ ]] || [ -z "${!message:-}" ]; then
+    echo "unknown message '$message'" >&2
+    exit 2
+  fi
+  run "${args[@]}"
+  if [ "$message" = DONE ]; then
+    expect_output "${fields[5]}" "$DONE" ""
+  else
+    expect_output "${fields[5]}" "" "${!message}"
+  fi
+  expect_report MonsterData.txt "${fields[7]}"
+  expect_report ItemData.txt "${fields[8]}"
+}
 
-  size-*)
-    # A good sample image cut or padded (sparsely) to the size: only the
-    # size decides, and all 64 bits of it.
-    size=${case_name#size-}
-    rom=$work/rom.smc
-    layout=4m
-    [ "$size" -gt $((0x500000)) ] && layout=6m
-    make_rom "$rom" sample "$layout"
-    truncate -s "$size" "$rom"
-    old_reports
-    run "$rom"
-    expect_failure "$WRONG_SIZE"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+# --- The cases of other shapes.
 
-  locked)
-    # Another process holds the exclusive flock that stands for "no sharing".
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    (exec 9<>"$rom" && flock -x 9 && exec sleep 120) &
-    holder_pid=$!
-    for _ in $(seq 100); do
-      flock -n -x "$rom" true 2>/dev/null || break
-      sleep 0.05
-    done
-    if flock -n -x "$rom" true 2>/dev/null; then
-      fail "the other process did not take the lock"
-    fi
-    run "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old
-    kill "$holder_pid"
-    wait "$holder_pid" 2>/dev/null
-    holder_pid="" ;;
+case_rom_read_only() {
+  # A ROM its user may not write is refused, though it is only ever read.
+  # Under root the program runs as nobody, for whom the mode counts.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod 755 "$work"
+    as=(--as-nobody)
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  chmod 444 "$rom"
+  [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$work" "$rom" MonsterData.txt ItemData.txt
+  run "${as[@]}" "$rom"
+  expect_failure "$OPEN_FAILED"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
 
-  noise-*)
-    # Monster 0's name number, read from the noise, is far above 958.
-    rom=$work/rom.smc
-    make_rom "$rom" noise "${case_name#noise-}"
-    old_reports
-    run "$rom"
-    expect_failure "$NO_SUCH_STRING"
-    expect_report MonsterData.txt 0
-    expect_report ItemData.txt old ;;
+case_rom_read_only_as_root() {
+  # Root may write any file, so a read-only mode does not refuse it; the
+  # ROM is still opened for reading only, and stays as it was.
+  [ "$(id -u)" -eq 0 ] || skip "needs root"
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  chmod 444 "$rom"
+  run "$rom"
+  expect_success
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt complete
+}
 
-  no-terminator-*)
-    rom=$work/rom.smc
-    make_rom "$rom" no-terminator "${case_name#no-terminator-}"
-    old_reports
-    run "$rom"
-    expect_failure "$STRING_READ_FAILED"
-    expect_report MonsterData.txt 0
-    expect_report ItemData.txt old ;;
+case_locked() {
+  # Another process holds the exclusive flock that stands for "no sharing".
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  (exec 9<>"$rom" && flock -x 9 && exec sleep 120) &
+  holder_pid=$!
+  for _ in $(seq 100); do
+    flock -n -x "$rom" true 2>/dev/null || break
+    sleep 0.05
+  done
+  if flock -n -x "$rom" true 2>/dev/null; then
+    fail "the other process did not take the lock"
+  fi
+  run "$rom"
+  expect_failure "$OPEN_FAILED"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+  kill "$holder_pid"
+  wait "$holder_pid" 2>/dev/null
+  holder_pid=""
+}
 
-  bad-name-first-monster)
-    rom=$work/rom.smc
-    make_rom "$rom" bad-name-first-monster
-    old_reports
-    run "$rom"
-    expect_failure "$NO_SUCH_STRING"
-    expect_report MonsterData.txt 0
-    expect_report ItemData.txt old ;;
+# rom_held MODE: another program holds a POSIX write lock (lockf) on the
+# ROM, or an flock taken on a descriptor open for reading only.
+rom_held() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  hold "$rom" "$1"
+  run "$rom"
+  expect_failure "$OPEN_FAILED"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+  stop_holder
+}
+case_rom_lockf() { rom_held lockf; }
+case_rom_read_only_flock() { rom_held flock; }
 
-  bad-name-last-item)
-    rom=$work/rom.smc
-    make_rom "$rom" bad-name-last-item
-    old_reports
-    run "$rom"
-    expect_failure "$NO_SUCH_STRING"
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 228 ;;
+case_overlong_names() {
+  # Cut after the last whole character that fits in 31 bytes.
+  rom=$work/rom.smc
+  make_rom "$rom" overlong-names
+  run "$rom"
+  expect_success
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt complete
+  local fifteen fourteen others
+  fifteen=$(printf 'ア%.0s' $(seq 15))
+  fourteen=$(printf 'ア%.0s' $(seq 14))
+  others=$({ entry_names MonsterData.txt; entry_names ItemData.txt
+    iconv -f CP932 -t UTF-8 MonsterData.txt |
+      sed -n 's/^ドロップアイテム名:\(.*\), ドロップ確率:.*/\1/p'; } |
+    grep -v -x -e "$fifteen" -e "$fourteen" | sort -u)
+  [ -z "$others" ] || fail "names not cut as expected: $others"
+}
 
-  overlong-names)
-    # Cut after the last whole character that fits in 31 bytes.
-    rom=$work/rom.smc
-    make_rom "$rom" overlong-names
-    run "$rom"
-    expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229
-    fifteen=$(printf 'ア%.0s' $(seq 15))
-    fourteen=$(printf 'ア%.0s' $(seq 14))
-    others=$({ entry_names MonsterData.txt; entry_names ItemData.txt
-      iconv -f CP932 -t UTF-8 MonsterData.txt |
-        sed -n 's/^ドロップアイテム名:\(.*\), ドロップ確率:.*/\1/p'; } |
-      grep -v -x -e "$fifteen" -e "$fourteen" | sort -u)
-    [ -z "$others" ] || fail "names not cut as expected: $others" ;;
+case_monster_report_read_only() {
+  # Root may write a read-only file, so under root the program runs as
+  # nobody, where the mode really refuses the write.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod 755 "$work"
+    as=(--as-nobody)
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  chmod 444 MonsterData.txt
+  [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$work" "$rom" MonsterData.txt ItemData.txt
+  run "${as[@]}" "$rom"
+  expect_failure "$MONSTER_NOT_CREATED"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
 
-  monster-report-read-only)
-    # Root may write a read-only file, so under root the program runs as
-    # nobody, where the mode really refuses the write.
-    as=()
-    if [ "$(id -u)" -eq 0 ]; then
-      command -v setpriv >/dev/null || { echo "SKIP: setpriv missing"; exit 77; }
-      chmod 755 "$work"
-      as=(--as-nobody)
-    fi
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    chmod 444 MonsterData.txt
-    [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$work" "$rom" MonsterData.txt ItemData.txt
-    run "${as[@]}" "$rom"
-    expect_failure "$MONSTER_NOT_CREATED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
-
-  monster-report-directory)
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    rm MonsterData.txt && mkdir MonsterData.txt
-    run "$rom"
-    expect_failure "$MONSTER_NOT_CREATED"
-    expect_report MonsterData.txt dir
-    expect_report ItemData.txt old ;;
-
-  item-report-directory)
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    mkdir ItemData.txt
-    run "$rom"
+# report_held FILE MODE: a report that another program holds is refused
+# untouched: a POSIX write lock (lockf), an flock, or even a POSIX read lock.
+report_held() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  hold "$1" "$2"
+  run "$rom"
+  if [ "$1" = ItemData.txt ]; then
     expect_failure "$ITEM_NOT_CREATED"
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt dir ;;
-
-  rom-lockf | rom-read-only-flock)
-    # Another program holds a POSIX write lock (lockf), or an flock taken
-    # on a descriptor open for reading only.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    mode=lockf
-    [ "$case_name" = rom-read-only-flock ] && mode=flock
-    hold "$rom" "$mode"
-    run "$rom"
-    expect_failure "$OPEN_FAILED"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old
-    stop_holder ;;
-
-  monster-report-lockf | monster-report-flock | item-report-read-lock)
-    # A report that another program holds is refused untouched: a POSIX
-    # write lock (lockf), an flock, or even a POSIX read lock.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    case $case_name in
-      monster-report-lockf) hold MonsterData.txt lockf ;;
-      monster-report-flock) hold MonsterData.txt flock ;;
-      item-report-read-lock) hold ItemData.txt read-lock ;;
-    esac
-    run "$rom"
-    if [ "$case_name" = item-report-read-lock ]; then
-      expect_failure "$ITEM_NOT_CREATED"
-      expect_report MonsterData.txt 160
-      expect_report ItemData.txt old
-    else
-      expect_failure "$MONSTER_NOT_CREATED"
-      expect_report MonsterData.txt old
-      expect_report ItemData.txt old
-    fi
-    stop_holder ;;
-
-  monster-report-is-the-rom | item-report-is-the-rom)
-    # A report name that leads to the ROM itself (a symbolic link, a hard
-    # link) must not truncate it: the ROM's own lock refuses the report.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    if [ "$case_name" = monster-report-is-the-rom ]; then
-      ln -s "$rom" MonsterData.txt
-      run "$rom"
-      expect_failure "$MONSTER_NOT_CREATED"
-      expect_report ItemData.txt absent
-    else
-      ln "$rom" ItemData.txt
-      run "$rom"
-      expect_failure "$ITEM_NOT_CREATED"
-      expect_report MonsterData.txt 160
-    fi ;;
-
-  rom-named-like-an-export | export-lockf)
-    # An export is moved over the old file of its name once whole; a file of
-    # that name that is held (the ROM itself, named like the export, or a
-    # file another program holds with lockf) keeps its name and bytes.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    if [ "$case_name" = rom-named-like-an-export ]; then
-      mv "$rom" MonsterData.csv
-      rom=$work/MonsterData.csv
-    else
-      printf '%s\n' "$OLD_REPORT" >MonsterData.csv
-      hold MonsterData.csv lockf
-    fi
-    run --format csv "$rom"
-    expect_failure "エラー: MonsterData.csvが作成できません"
-    [ "$case_name" = rom-named-like-an-export ] ||
-      [ "$(cat MonsterData.csv)" = "$OLD_REPORT" ] || fail "MonsterData.csv was changed"
-    stop_holder
-    expect_report ItemData.csv absent
-    leftovers=$(find . -maxdepth 1 -name '*.tmp-*')
-    [ -z "$leftovers" ] || fail "temporary files left: $leftovers" ;;
-
-  monster-report-device | item-report-device)
-    # A report name linked to a device (/dev/full) is no file to write a
-    # report into: refused before anything is written.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    if [ "$case_name" = monster-report-device ]; then
-      old_reports
-      ln -sf /dev/full MonsterData.txt
-      run "$rom"
-      expect_failure "$MONSTER_NOT_CREATED"
-      [ -L MonsterData.txt ] || fail "MonsterData.txt is no longer the link"
-      expect_report ItemData.txt old
-    else
-      ln -sf /dev/full ItemData.txt
-      run "$rom"
-      expect_failure "$ITEM_NOT_CREATED"
-      expect_report MonsterData.txt 160
-      [ -L ItemData.txt ] || fail "ItemData.txt is no longer the link"
-    fi ;;
-
-  monster-report-fifo | item-report-fifo-with-reader)
-    # A FIFO of that name: without a reader, opening it for writing would
-    # wait for ever; with one, the report would go to that reader.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    if [ "$case_name" = monster-report-fifo ]; then
-      old_reports
-      rm MonsterData.txt && mkfifo MonsterData.txt
-      run "$rom"
-      expect_failure "$MONSTER_NOT_CREATED"
-      [ -p MonsterData.txt ] || fail "MonsterData.txt is no longer a FIFO"
-      expect_report ItemData.txt old
-    else
-      mkfifo ItemData.txt
-      (exec 8<>ItemData.txt && exec sleep 120) &
-      holder_pid=$!
-      run "$rom"
-      expect_failure "$ITEM_NOT_CREATED"
-      expect_report MonsterData.txt 160
-      [ -p ItemData.txt ] || fail "ItemData.txt is no longer a FIFO"
-      stop_holder
-    fi ;;
-
-  monster-report-socket)
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    printf '%s\n' "$OLD_REPORT" >ItemData.txt
-    "$holdtool" MonsterData.txt socket >/dev/null ||
-      { echo "cannot make the socket" >&2; exit 1; }
-    run "$rom"
+    expect_report MonsterData.txt complete
+    expect_report ItemData.txt unchanged
+  else
     expect_failure "$MONSTER_NOT_CREATED"
-    [ -S MonsterData.txt ] || fail "MonsterData.txt is no longer a socket"
-    expect_report ItemData.txt old ;;
+    expect_report MonsterData.txt unchanged
+    expect_report ItemData.txt unchanged
+  fi
+  stop_holder
+}
+case_monster_report_lockf() { report_held MonsterData.txt lockf; }
+case_monster_report_flock() { report_held MonsterData.txt flock; }
+case_item_report_read_lock() { report_held ItemData.txt read-lock; }
 
-  monster-report-file-size-limit)
-    # The file-size limit stops the report part-way through an entry. No
-    # signal is trapped here: SIGXFSZ would kill a program that did not
-    # ignore it.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    run --fsize-limit 24 "$rom"
+# export_over_held HOW: an export is moved over the old file of its name
+# once whole; a file of that name that is held (the ROM itself, named like
+# the export, or a file another program holds with lockf) keeps its name
+# and bytes.
+export_over_held() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  if [ "$1" = rom ]; then
+    mv "$rom" MonsterData.csv
+    rom=$work/MonsterData.csv
+  else
+    printf '%s\n' "$OLD_REPORT" >MonsterData.csv
+    hold MonsterData.csv lockf
+  fi
+  run --format csv "$rom"
+  expect_failure "エラー: MonsterData.csvが作成できません"
+  [ "$1" = rom ] ||
+    [ "$(cat MonsterData.csv)" = "$OLD_REPORT" ] || fail "MonsterData.csv was changed"
+  stop_holder
+  expect_report ItemData.csv absent
+  local leftovers
+  leftovers=$(find . -maxdepth 1 -name '*.tmp-*')
+  [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+}
+case_rom_named_like_an_export() { export_over_held rom; }
+case_export_lockf() { export_over_held lockf; }
+
+case_item_report_fifo_with_reader() {
+  # A FIFO of that name with a reader: the report would go to that reader.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  mkfifo ItemData.txt
+  (exec 8<>ItemData.txt && exec sleep 120) &
+  holder_pid=$!
+  run "$rom"
+  expect_failure "$ITEM_NOT_CREATED"
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt fifo
+  stop_holder
+}
+
+case_monster_report_file_size_limit() {
+  # The file-size limit stops the report part-way through an entry. No
+  # signal is trapped here: SIGXFSZ would kill a program that did not
+  # ignore it.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run --fsize-limit 24 "$rom"
+  expect_failure "$MONSTER_WRITE_FAILED"
+  expect_report MonsterData.txt partial
+  expect_report ItemData.txt unchanged
+}
+
+# disk_full REPORT: the reports are written onto a small file system of
+# their own that fills up part-way through REPORT: room for the whole
+# monster report and 8 KiB more, or 64 KiB in all.
+disk_full() {
+  if [ -z "${ZT8_E2E_MOUNT_NAMESPACE:-}" ]; then
+    [ "$(id -u)" -eq 0 ] || skip "needs root to mount a small file system"
+    command -v unshare >/dev/null || skip "unshare missing"
+    # Again in a mount namespace of its own, so that the mount goes with
+    # the run however the run ends.
+    cleanup
+    trap - EXIT
+    ZT8_E2E_MOUNT_NAMESPACE=1 exec unshare -m --propagation private \
+      "$BASH" "$script" "$zt8dump" "$romtool" "$holdtool" "$case_name"
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  "$zt8dump" "$rom" >/dev/null || { echo "the reference run failed" >&2; exit 1; }
+  local monster_pages size_kib=64
+  monster_pages=$((($(stat -c %s MonsterData.txt) + 4095) / 4096))
+  rm MonsterData.txt ItemData.txt
+  [ "$1" = item ] && size_kib=$((monster_pages * 4 + 8))
+  mkdir disk
+  mount -t tmpfs -o "size=${size_kib}k,mode=0755" tmpfs disk ||
+    skip "cannot mount a file system here"
+  mounted=$work/disk
+  cd disk || exit 1
+  run "$rom"
+  if [ "$1" = monster ]; then
     expect_failure "$MONSTER_WRITE_FAILED"
     expect_report MonsterData.txt partial
-    expect_report ItemData.txt old ;;
+    expect_report ItemData.txt absent
+  else
+    expect_failure "$ITEM_WRITE_FAILED"
+    expect_report MonsterData.txt complete
+    expect_report ItemData.txt partial
+  fi
+  cd "$work" || exit 1
+}
+case_monster_report_disk_full() { disk_full monster; }
+case_item_report_disk_full() { disk_full item; }
 
-  monster-report-disk-full | item-report-disk-full)
-    # The reports are written onto a small file system of their own that
-    # fills up part-way through the report: room for the whole monster
-    # report and 8 KiB more, or 64 KiB in all.
-    if [ -z "${ZT8_E2E_MOUNT_NAMESPACE:-}" ]; then
-      [ "$(id -u)" -eq 0 ] || skip "needs root to mount a small file system"
-      command -v unshare >/dev/null || skip "unshare missing"
-      # Again in a mount namespace of its own, so that the mount goes with
-      # the run however the run ends.
-      cleanup
-      trap - EXIT
-      ZT8_E2E_MOUNT_NAMESPACE=1 exec unshare -m --propagation private \
-        "$BASH" "$script" "$zt8dump" "$romtool" "$holdtool" "$case_name"
+# closed_at_start FD... -- STDOUT: started with standard output, error or
+# both closed: the ROM and the reports must not take their descriptors and
+# receive the messages.
+closed_at_start() {
+  local close=()
+  while [ "$1" != -- ]; do
+    close+=(--close "$1")
+    shift
+  done
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run "${close[@]}" "$rom"
+  expect_output 0 "$2" ""
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt complete
+}
+case_stdout_closed() { closed_at_start 1 -- ""; }
+case_stderr_closed() { closed_at_start 2 -- "$DONE"; }
+case_stdout_stderr_closed() { closed_at_start 1 2 -- ""; }
+
+case_stdout_closed_failure() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  rm MonsterData.txt && mkdir MonsterData.txt
+  run --close 1 "$rom"
+  expect_output 1 "" "$MONSTER_NOT_CREATED"
+  expect_report MonsterData.txt dir
+  expect_report ItemData.txt unchanged
+}
+
+case_stderr_closed_failure() {
+  # The message comes while the torn report is still open.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run --close 2 --fsize-limit 24 "$rom"
+  expect_output 1 "" ""
+  expect_report MonsterData.txt partial
+  expect_report ItemData.txt unchanged
+}
+
+case_stdout_stderr_closed_failure() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  mkdir ItemData.txt
+  run --close 1 --close 2 "$rom"
+  expect_output 1 "" ""
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt dir
+}
+
+case_stdout_broken_pipe() {
+  # Standard output is a pipe whose reader has gone: the completion
+  # message is lost, but the run is not killed and says so by its status.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  mkfifo pipe
+  # shellcheck disable=SC2094  # one FIFO, opened at both ends on purpose
+  exec 7<>pipe 8>pipe
+  exec 7<&-
+  run --stdout-fd 8 "$rom"
+  exec 8>&-
+  expect_output 0 "" ""
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt complete
+}
+
+# few_descriptors ROM MESSAGE: with room for a single file beside the
+# standard descriptors, the message is still printed in UTF-8 (no
+# conversion module to load).
+few_descriptors() {
+  if sanitized_build; then
+    skip "the sanitizers' runtime does not work with four descriptors"
+  fi
+  rom=$work/no-such-rom.smc
+  if [ "$1" = sample ]; then
+    rom=$work/rom.smc
+    make_rom "$rom" sample
+  fi
+  old_reports
+  run --nofile-limit 4 "$rom"
+  expect_failure "$2"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+case_few_descriptors() { few_descriptors none "$OPEN_FAILED"; }
+case_few_descriptors_report() { few_descriptors sample "$MONSTER_NOT_CREATED"; }
+
+case_overlapping_runs() {
+  # Pairs of runs on two different ROMs start together in one folder.
+  # Whenever a run says it finished, the two reports left are one ROM's
+  # pair (the finished run's own, if the other failed), never a mix; a
+  # run that fails says that a report could not be created.
+  rom=$work/a.smc
+  make_rom "$work/a.smc" sample 4m 1
+  make_rom "$work/b.smc" sample 4m 2
+  cmp -s a.smc b.smc && { echo "the two ROMs are the same" >&2; exit 1; }
+  local a_before b_before
+  a_before=$(rom_print)
+  rom=$work/b.smc
+  b_before=$(rom_print)
+  local r
+  for r in a b; do
+    if ! (mkdir "ref-$r" && cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null); then
+      echo "reference run $r failed" >&2
+      exit 1
     fi
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    "$zt8dump" "$rom" >/dev/null || { echo "the reference run failed" >&2; exit 1; }
-    monster_pages=$((($(stat -c %s MonsterData.txt) + 4095) / 4096))
-    rm MonsterData.txt ItemData.txt
-    size_kib=64
-    [ "$case_name" = item-report-disk-full ] && size_kib=$((monster_pages * 4 + 8))
-    mkdir disk
-    mount -t tmpfs -o "size=${size_kib}k,mode=0755" tmpfs disk ||
-      skip "cannot mount a file system here"
-    mounted=$work/disk
-    cd disk || exit 1
-    run "$rom"
-    if [ "$case_name" = monster-report-disk-full ]; then
-      expect_failure "$MONSTER_WRITE_FAILED"
-      expect_report MonsterData.txt partial
-      expect_report ItemData.txt absent
-    else
-      expect_failure "$ITEM_WRITE_FAILED"
-      expect_report MonsterData.txt 160
-      expect_report ItemData.txt partial
-    fi
-    cd "$work" || exit 1 ;;
-
-  stdout-closed | stderr-closed | stdout-stderr-closed)
-    # Started with standard output, error or both closed: the ROM and the
-    # reports must not take their descriptors and receive the messages.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    case $case_name in
-      stdout-closed) run --close 1 "$rom"; expect_output 0 "" "" ;;
-      stderr-closed) run --close 2 "$rom"; expect_output 0 "$DONE" "" ;;
-      *) run --close 1 --close 2 "$rom"; expect_output 0 "" "" ;;
-    esac
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
-
-  stdout-closed-failure)
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    rm MonsterData.txt && mkdir MonsterData.txt
-    run --close 1 "$rom"
-    expect_output 1 "" "$MONSTER_NOT_CREATED"
-    expect_report MonsterData.txt dir
-    expect_report ItemData.txt old ;;
-
-  stderr-closed-failure)
-    # The message comes while the torn report is still open.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    old_reports
-    run --close 2 --fsize-limit 24 "$rom"
-    expect_output 1 "" ""
-    expect_report MonsterData.txt partial
-    expect_report ItemData.txt old ;;
-
-  stdout-stderr-closed-failure)
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    mkdir ItemData.txt
-    run --close 1 --close 2 "$rom"
-    expect_output 1 "" ""
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt dir ;;
-
-  stdout-broken-pipe)
-    # Standard output is a pipe whose reader has gone: the completion
-    # message is lost, but the run is not killed and says so by its status.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    mkfifo pipe
-    # shellcheck disable=SC2094  # one FIFO, opened at both ends on purpose
-    exec 7<>pipe 8>pipe
-    exec 7<&-
-    run --stdout-fd 8 "$rom"
-    exec 8>&-
-    expect_output 0 "" ""
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
-
-  few-descriptors | few-descriptors-report)
-    # With room for a single file beside the standard descriptors, the
-    # message is still printed in UTF-8 (no conversion module to load).
-    if sanitized_build; then
-      skip "the sanitizers' runtime does not work with four descriptors"
-    fi
-    rom=$work/no-such-rom.smc
-    expected=$OPEN_FAILED
-    if [ "$case_name" = few-descriptors-report ]; then
-      rom=$work/rom.smc
-      make_rom "$rom" sample
-      expected=$MONSTER_NOT_CREATED
-    fi
-    old_reports
-    run --nofile-limit 4 "$rom"
-    expect_failure "$expected"
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
-
-  overlapping-runs)
-    # Pairs of runs on two different ROMs start together in one folder.
-    # Whenever a run says it finished, the two reports left are one ROM's
-    # pair (the finished run's own, if the other failed), never a mix; a
-    # run that fails says that a report could not be created.
-    rom=$work/a.smc
-    make_rom "$work/a.smc" sample 4m 1
-    make_rom "$work/b.smc" sample 4m 2
-    cmp -s a.smc b.smc && { echo "the two ROMs are the same" >&2; exit 1; }
-    a_before=$(rom_print)
-    rom=$work/b.smc
-    b_before=$(rom_print)
+  done
+  cmp -s ref-a/MonsterData.txt ref-b/MonsterData.txt &&
+    { echo "the two ROMs give the same monster report" >&2; exit 1; }
+  cmp -s ref-a/ItemData.txt ref-b/ItemData.txt &&
+    { echo "the two ROMs give the same item report" >&2; exit 1; }
+  mkdir runs && cd runs || exit 1
+  pair_of() {  # which ROM's pair the folder holds: a, b or mixed
+    local r
     for r in a b; do
-      if ! (mkdir "ref-$r" && cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null); then
-        echo "reference run $r failed" >&2
-        exit 1
+      if cmp -s MonsterData.txt "../ref-$r/MonsterData.txt" &&
+        cmp -s ItemData.txt "../ref-$r/ItemData.txt"; then
+        echo "$r"
+        return
       fi
     done
-    cmp -s ref-a/MonsterData.txt ref-b/MonsterData.txt &&
-      { echo "the two ROMs give the same monster report" >&2; exit 1; }
-    cmp -s ref-a/ItemData.txt ref-b/ItemData.txt &&
-      { echo "the two ROMs give the same item report" >&2; exit 1; }
-    mkdir runs && cd runs || exit 1
-    pair_of() {  # which ROM's pair the folder holds: a, b or mixed
-      local r
-      for r in a b; do
-        if cmp -s MonsterData.txt "../ref-$r/MonsterData.txt" &&
-          cmp -s ItemData.txt "../ref-$r/ItemData.txt"; then
-          echo "$r"
-          return
-        fi
-      done
-      echo mixed
-    }
-    pairs=40 both=0 one=0
-    declare -A status
-    for i in $(seq "$pairs"); do
-      timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../a.smc >a.out 2>a.err &
-      pid_a=$!
-      timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../b.smc >b.out 2>b.err &
-      pid_b=$!
-      wait "$pid_a"; status[a]=$?
-      wait "$pid_b"; status[b]=$?
-      done_runs=""
-      for r in a b; do
-        out_r=$(cat "$r.out") err_r=$(cat "$r.err")
-        if [ "${status[$r]}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
-          done_runs+=$r
-        elif [ "${status[$r]}" -ne 1 ] || [ -n "$out_r" ] ||
-          { [ "$err_r" != "$MONSTER_NOT_CREATED" ] && [ "$err_r" != "$ITEM_NOT_CREATED" ]; }; then
-          fail "pair $i, run $r: status ${status[$r]}, stdout '$out_r', stderr '$err_r'"
-        fi
-      done
-      left=$(pair_of)
-      case $done_runs in
-        "") ;;
-        ab) both=$((both + 1))
-          [ "$left" != mixed ] || fail "pair $i: both finished, reports mixed" ;;
-        *) one=$((one + 1))
-          [ "$left" = "$done_runs" ] ||
-            fail "pair $i: only $done_runs finished, reports left: $left" ;;
-      esac
+    echo mixed
+  }
+  local pairs=40 both=0 one=0 i pid_a pid_b done_runs out_r err_r left
+  local -A status
+  for i in $(seq "$pairs"); do
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../a.smc >a.out 2>a.err &
+    pid_a=$!
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../b.smc >b.out 2>b.err &
+    pid_b=$!
+    wait "$pid_a"; status[a]=$?
+    wait "$pid_b"; status[b]=$?
+    done_runs=""
+    for r in a b; do
+      out_r=$(cat "$r.out") err_r=$(cat "$r.err")
+      if [ "${status[$r]}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
+        done_runs+=$r
+      elif [ "${status[$r]}" -ne 1 ] || [ -n "$out_r" ] ||
+        { [ "$err_r" != "$MONSTER_NOT_CREATED" ] && [ "$err_r" != "$ITEM_NOT_CREATED" ]; }; then
+        fail "pair $i, run $r: status ${status[$r]}, stdout '$out_r', stderr '$err_r'"
+      fi
     done
-    cd "$work" || exit 1
-    echo "$pairs pairs: $both with both runs finished, $one with one"
-    rom=$work/a.smc
-    [ "$(rom_print)" = "$a_before" ] || fail "ROM a was changed"
-    rom=$work/b.smc
-    [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed" ;;
+    left=$(pair_of)
+    case $done_runs in
+      "") ;;
+      ab) both=$((both + 1))
+        [ "$left" != mixed ] || fail "pair $i: both finished, reports mixed" ;;
+      *) one=$((one + 1))
+        [ "$left" = "$done_runs" ] ||
+          fail "pair $i: only $done_runs finished, reports left: $left" ;;
+    esac
+  done
+  cd "$work" || exit 1
+  echo "$pairs pairs: $both with both runs finished, $one with one"
+  rom=$work/a.smc
+  [ "$(rom_print)" = "$a_before" ] || fail "ROM a was changed"
+  rom=$work/b.smc
+  [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed"
+}
 
-  double-dash)
-    # "--" ends the options: a ROM named -h is a file, not the help.
-    rom=$work/-h
-    make_rom "$rom" sample
-    run -- -h
+# Asked for the file: the prompt's answer comes on standard input, and the
+# exit status is 0 even when the run fails.
+case_prompt_refused() {
+  rom=$work/no-such-rom.smc
+  old_reports
+  run --stdin ""
+  expect_failure "$NO_FILE" 0
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
+case_prompt_missing_path() {
+  rom=$work/no-such-rom.smc
+  old_reports
+  run --stdin "$rom"$'\n'
+  expect_failure "$OPEN_FAILED" 0
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
+case_prompt_sample() {
+  # The answer's line end (CR LF) and whatever follows it are not the path.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  run --stdin "rom.smc"$'\r\n'"more input"$'\n'
+  expect_success
+  expect_report MonsterData.txt complete
+  expect_report ItemData.txt complete
+}
+
+case_prompt_stdin_closed() {
+  rom=$work/no-such-rom.smc
+  old_reports
+  run --close 0
+  expect_failure "$NO_FILE" 0
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
+# prompt_long_path EXTRA: "./" repeated, then the name: a path of
+# PATH_MAX - 1 bytes is the longest one that opens; one byte more (EXTRA
+# "x") names no file.
+prompt_long_path() {
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  local path_max answer
+  path_max=$(getconf PATH_MAX /) || path_max=4096
+  answer=$(printf './%.0s' $(seq $(((path_max - 8) / 2))))rom.smc
+  [ $(((path_max - 8) % 2)) -eq 0 ] || answer=.$answer
+  [ "${#answer}" -eq $((path_max - 1)) ] || { echo "bad fixture" >&2; exit 1; }
+  old_reports
+  if [ -z "$1" ]; then
+    run --stdin "$answer"$'\r\n'
     expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
-
-  path-with-spaces-and-non-ascii)
-    mkdir -p "$work/ROM フォルダ"
-    rom="$work/ROM フォルダ/ロム ファイル (テスト) №1.smc"
-    make_rom "$rom" sample
-    run "$rom"
-    expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
-
-  sample-*)
-    rom=$work/rom.smc
-    make_rom "$rom" sample "${case_name#sample-}"
-    old_reports
-    run "$rom"
-    expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
-
-  prompt-refused)
-    rom=$work/no-such-rom.smc
-    old_reports
-    run --stdin ""
-    expect_failure "$NO_FILE" 0
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
-
-  prompt-missing-path)
-    rom=$work/no-such-rom.smc
-    old_reports
-    run --stdin "$rom"$'\n'
+    expect_report MonsterData.txt complete
+    expect_report ItemData.txt complete
+  else
+    # A cut to PATH_MAX - 1 bytes would leave the path that opens.
+    run --stdin "${answer}$1"$'\n'
     expect_failure "$OPEN_FAILED" 0
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+    expect_report MonsterData.txt unchanged
+    expect_report ItemData.txt unchanged
+  fi
+}
+case_prompt_longest_path() { prompt_long_path ""; }
+case_prompt_overlong_path() { prompt_long_path x; }
 
-  prompt-sample)
-    # The answer's line end (CR LF) and whatever follows it are not the path.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    run --stdin "rom.smc"$'\r\n'"more input"$'\n'
-    expect_success
-    expect_report MonsterData.txt 160
-    expect_report ItemData.txt 229 ;;
+case_prompt_nul_in_path() {
+  # "rom.smc", a NUL byte, more: no file has that name, and the part
+  # before the NUL must not be opened in its place.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  printf 'rom.smc\0.txt\n' >answer.txt
+  old_reports
+  run --stdin-file answer.txt
+  expect_failure "$OPEN_FAILED" 0
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
 
-  prompt-stdin-closed)
-    rom=$work/no-such-rom.smc
-    old_reports
-    run --close 0
-    expect_failure "$NO_FILE" 0
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
+case_prompt_dev_zero() {
+  # An answer with no end: reading stops after a bounded number of bytes
+  # (bounded in time and memory here).
+  rom=$work/no-such-rom.smc
+  old_reports
+  run --stdin-file /dev/zero --memory-limit "$MEMORY_LIMIT_KIB"
+  expect_failure "$OPEN_FAILED" 0
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
 
-  prompt-longest-path | prompt-overlong-path)
-    # "./" repeated, then the name: a path of PATH_MAX - 1 bytes is the
-    # longest one that opens; one byte more names no file.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    path_max=$(getconf PATH_MAX /) || path_max=4096
-    answer=$(printf './%.0s' $(seq $(((path_max - 8) / 2))))rom.smc
-    [ $(((path_max - 8) % 2)) -eq 0 ] || answer=.$answer
-    [ "${#answer}" -eq $((path_max - 1)) ] || { echo "bad fixture" >&2; exit 1; }
-    old_reports
-    if [ "$case_name" = prompt-longest-path ]; then
-      run --stdin "$answer"$'\r\n'
-      expect_success
-      expect_report MonsterData.txt 160
-      expect_report ItemData.txt 229
-    else
-      # A cut to PATH_MAX - 1 bytes would leave the path that opens.
-      run --stdin "${answer}x"$'\n'
-      expect_failure "$OPEN_FAILED" 0
-      expect_report MonsterData.txt old
-      expect_report ItemData.txt old
-    fi ;;
-
-  prompt-nul-in-path)
-    # "rom.smc", a NUL byte, more: no file has that name, and the part
-    # before the NUL must not be opened in its place.
-    rom=$work/rom.smc
-    make_rom "$rom" sample
-    printf 'rom.smc\0.txt\n' >answer.txt
-    old_reports
-    run --stdin-file answer.txt
-    expect_failure "$OPEN_FAILED" 0
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
-
-  prompt-dev-zero)
-    # An answer with no end: reading stops after a bounded number of bytes
-    # (bounded in time and memory here).
-    rom=$work/no-such-rom.smc
-    old_reports
-    run --stdin-file /dev/zero --memory-limit "$MEMORY_LIMIT_KIB"
-    expect_failure "$OPEN_FAILED" 0
-    expect_report MonsterData.txt old
-    expect_report ItemData.txt old ;;
-
-  *)
-    echo "unknown case $case_name" >&2
-    exit 2 ;;
-esac
+# --- One case: a function of its own, or a row of the table.
+table=$(dirname "$script")/bad_inputs.table
+function=case_${case_name//-/_}
+if declare -F "$function" >/dev/null; then
+  if [ -n "$(row_of "$case_name")" ]; then
+    echo "case $case_name is both a function and a row of the table" >&2
+    exit 2
+  fi
+  "$function"
+elif ! run_row "$case_name"; then
+  echo "unknown case $case_name" >&2
+  exit 2
+fi
 
 if [ "$failures" -gt 0 ]; then
   exit 1

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 build=${1:-build-exports}
 started=$SECONDS
 
-bash tools/install-deps.sh --with-recommends chromium chromium-driver \
+bash scripts/install-deps.sh --with-recommends chromium chromium-driver \
   python3-selenium fonts-ipafont-gothic cmake ninja-build
 
 echo "== building zt8dump and zt8-sample-rom ($build)"

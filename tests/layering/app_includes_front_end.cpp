@@ -1,2 +1,2 @@
 // Compiled as part of the run: the front ends are above it.
-#include "platform/posix/terminal_platform.h"
+#include "platform/posix/terminal_user_interface.h"

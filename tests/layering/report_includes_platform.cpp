@@ -1,2 +1,2 @@
-// Compiled as part of the renderers: they know no platform at all.
-#include "platform/file.h"
+// Compiled as part of the renderers: the platform is at the edge, above them.
+#include "platform/native_file_system.h"

@@ -1,2 +1,2 @@
-// Compiled as part of the ROM reader: of the platform it knows only File.
-#include "platform/platform.h"
+// Compiled as part of the ROM reader: the platform is at the edge, above it.
+#include "platform/native_file_system.h"

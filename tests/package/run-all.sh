@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The release packages' tests: makes them with tools/package.sh, then checks
-# what each one holds and that the program in it works.
+# The release packages' tests: makes them with scripts/package.sh, then
+# checks what each one holds and that the program in it works.
 #   .deb:    lintian finds no error or warning; dpkg-deb -c lists exactly the
 #            files the install rules promise, with their modes; the control
 #            fields; copyright and changelog as Debian wants them; apt
 #            accepts it; the program unpacked with dpkg-deb -x writes both
 #            reports, equal to the build's; its man page renders without a
-#            warning and documents every option of --help.
+#            warning, is the one the manual makes, and the manual documents
+#            every option of the packaged program's --help.
 #   .tar.gz: one top folder with the same files (LICENSE in place of
 #            Debian's); its program writes the same reports.
-#   .zip:    zt8dump.exe, README.md and LICENSE; the .exe, under Wine with
-#            the ROM's path on its command line, writes the same reports.
+#   .zip:    zt8dump.exe, README.md, manual.md and LICENSE; the .exe,
+#            under Wine with the ROM's path on its command line, writes the
+#            same reports.
 #   Both Linux programs print the version the packages carry (--version).
 # Installs what it needs with apt-get, only when missing.
 set -uo pipefail
@@ -20,11 +22,11 @@ started=$SECONDS
 
 # Wine and the X tools as Debian recommends them (Wine needs its fonts and
 # libraries); the rest without extras.
-bash tools/install-packages.sh --with-recommends wine wine64 xvfb xdotool
-bash tools/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
+bash scripts/install-packages.sh --with-recommends wine wine64 xvfb xdotool
+bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
 
-echo "== making the packages (tools/package.sh)"
-bash tools/package.sh || { echo "tools/package.sh failed"; exit 1; }
+echo "== making the packages (scripts/package.sh)"
+bash scripts/package.sh || { echo "scripts/package.sh failed"; exit 1; }
 
 version=$(head -n 1 VERSION)
 arch=$(dpkg --print-architecture)
@@ -114,6 +116,7 @@ case_deb_contents() {
       echo "-rw-r--r-- root/root ./usr/share/doc/zt8dump/README.md"
       echo "-rw-r--r-- root/root ./usr/share/doc/zt8dump/changelog.gz"
       echo "-rw-r--r-- root/root ./usr/share/doc/zt8dump/copyright"
+      echo "-rw-r--r-- root/root ./usr/share/doc/zt8dump/manual.md"
       echo "-rw-r--r-- root/root ./usr/share/man/man1/zt8dump.1.gz"
       [ -z "$static" ] ||
         echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/zt8dump"
@@ -164,8 +167,8 @@ case_deb_documents() {
     sed -E 's/^ //; s/^\.$//' >"$tmp/copyright-terms"
   tail -n +5 LICENSE | diff - "$tmp/copyright-terms" ||
     fail "copyright: the licence terms differ from LICENSE"
-  for f in README.md CHANGELOG.md; do
-    cmp -s "$f" "$doc/$f" || fail "$f differs from the repository's"
+  for f in README.md CHANGELOG.md doc/manual.md; do
+    cmp -s "$f" "$doc/${f#doc/}" || fail "$f differs from the repository's"
   done
 }
 
@@ -185,9 +188,11 @@ case_deb_man_page() {
   zcat "$page" | grep -q "^\.TH ZT8DUMP 1 .*\"zt8dump $version\"" ||
     fail "the page's .TH line does not name version $version"
   cmp -s <(zcat "$page") doc/zt8dump.1 || fail "the page differs from doc/zt8dump.1"
-  bash tests/package/man_options.sh "$tmp/deb/usr/bin/zt8dump" "$page" |
+  python3 generators/gen_manpage.py --check | sed 's/^/  /'
+  ((PIPESTATUS[0] == 0)) || fail "doc/zt8dump.1 is not what doc/manual.md makes"
+  python3 tests/docs/check_manual.py options "$tmp/deb/usr/bin/zt8dump" |
     sed 's/^/  /'
-  ((PIPESTATUS[0] == 0)) || fail "the man page's options and --help differ"
+  ((PIPESTATUS[0] == 0)) || fail "the manual's options and --help differ"
 }
 
 case_tarball() {
@@ -202,12 +207,13 @@ case_tarball() {
       "-rw-r--r-- root/root $top/share/doc/zt8dump/CHANGELOG.md" \
       "-rw-r--r-- root/root $top/share/doc/zt8dump/LICENSE" \
       "-rw-r--r-- root/root $top/share/doc/zt8dump/README.md" \
+      "-rw-r--r-- root/root $top/share/doc/zt8dump/manual.md" \
       "-rw-r--r-- root/root $top/share/man/man1/zt8dump.1.gz" | sort
   )
   diff <(echo "$expected") <(tar -tvzf "$tarball" | files_of) ||
     fail "the tarball's files differ from the list above (< wanted, > found)"
-  for f in README.md CHANGELOG.md LICENSE; do
-    cmp -s "$f" "$t/$top/share/doc/zt8dump/$f" || fail "$f differs"
+  for f in README.md CHANGELOG.md LICENSE doc/manual.md; do
+    cmp -s "$f" "$t/$top/share/doc/zt8dump/${f#doc/}" || fail "$f differs"
   done
   cmp -s "$t/$top/bin/zt8dump" "$tmp/deb/usr/bin/zt8dump" ||
     fail "its program differs from the .deb's"
@@ -217,11 +223,12 @@ case_tarball() {
 
 case_zip() {
   local z="$tmp/zip"
-  diff <(printf '%s\n' LICENSE README.md zt8dump.exe) <(unzip -Z1 "$zip" | sort) ||
+  diff <(printf '%s\n' LICENSE README.md manual.md zt8dump.exe | sort) \
+    <(unzip -Z1 "$zip" | sort) ||
     fail "the zip's files differ (< wanted, > found)"
   unzip -q "$zip" -d "$z" || { fail "unzip failed"; return; }
-  for f in README.md LICENSE; do
-    cmp -s "$f" "$z/$f" || fail "$f differs"
+  for f in README.md LICENSE doc/manual.md; do
+    cmp -s "$f" "$z/${f#doc/}" || fail "$f differs"
   done
   file -b "$z/zt8dump.exe" | grep -q 'PE32+ executable (GUI) x86-64' ||
     fail "zt8dump.exe is $(file -b "$z/zt8dump.exe")"

@@ -1,8 +1,8 @@
 // The browser front end's entry points: the page hands over the dropped ROM
-// bytes, the core runs over them in memory, and the page reads back the
-// message and the files that the run produced.
+// bytes and the options of the run, the program runs over them in memory,
+// and the page reads back the message and the files that the run produced.
 //
-//   Zt8Run* zt8_run(const uint8_t* rom, size_t size, unsigned flags);
+//   Zt8Run* zt8_run(const uint8_t* rom, size_t size, const char* options);
 //   int zt8_succeeded(run);            1: the completion message was shown
 //   const char* zt8_caption(run);      the last message shown, UTF-8
 //   const char* zt8_text(run);
@@ -12,54 +12,65 @@
 //   size_t zt8_file_size(run, i);
 //   void zt8_free(run);
 //
-// flags: ZT8_UTF8 for UTF-8 text reports, and the formats to write
-// (ZT8_TEXT, ZT8_CSV, ZT8_JSON, ZT8_HTML; none means the text reports).
+// `options` are the desktop program's options, separated by spaces (no
+// option the page gives holds one), such as "--format=csv,json" or
+// "--encoding=utf-8": they go through the program's own command line, which
+// decides what is written, so that the page's files are the desktop tool's
+// for the same options. The ROM is the argument after them.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/options.h"
 #include "app/run_sequence.h"
-#include "web_platform.h"
+#include "platform/memory/memory_file_system.h"
 
 namespace {
 
-enum Flags : unsigned {
-  ZT8_UTF8 = 1u << 0,
-  ZT8_TEXT = 1u << 1,
-  ZT8_CSV = 1u << 2,
-  ZT8_JSON = 1u << 3,
-  ZT8_HTML = 1u << 4,
+// The path the ROM is opened by; the page never sees it.
+constexpr char RomPath[] = "rom";
+
+// The page's side of the run: the ROM is already chosen (the page gave it),
+// and the last message is kept for the page to show.
+class PageUserInterface final : public zt8::UserInterface {
+ public:
+  bool ChooseRomFile(std::string& path) override {
+    path = RomPath;
+    return true;
+  }
+  void ShowMessage(const zt8::Message& message) override {
+    caption = message.utf8Caption;
+    text = message.utf8Text;
+    succeeded = message.success;
+  }
+  // Only options the program refuses (or asks for its help) come here.
+  void ShowUsage(std::string_view usage, bool error) override {
+    caption = error ? "usage" : "";
+    text = usage;
+    succeeded = false;
+  }
+
+  std::string caption;
+  std::string text;
+  bool succeeded = false;
 };
 
-// The run the flags ask for, over the ROM the page gave.
-zt8::RunOptions OptionsFor(unsigned flags) {
-  zt8::RunOptions options;
-  options.romPath = zt8::WebPlatform::RomPath;
-  options.encoding = (flags & ZT8_UTF8) != 0 ? zt8::TextEncoding::Utf8
-                                             : zt8::TextEncoding::ShiftJis;
-  options.formats.clear();
-  const std::pair<unsigned, zt8::Format> formats[] = {
-      {ZT8_TEXT, zt8::Format::Text},
-      {ZT8_CSV, zt8::Format::Csv},
-      {ZT8_JSON, zt8::Format::Json},
-      {ZT8_HTML, zt8::Format::Html},
-  };
-  for (const auto& [flag, format] : formats) {
-    if ((flags & flag) != 0) {
-      options.formats.push_back(format);
-    }
+std::vector<std::string> Arguments(std::string_view options) {
+  std::vector<std::string> args;
+  while (!options.empty()) {
+    const std::size_t end = std::min(options.find(' '), options.size());
+    if (end > 0) args.emplace_back(options.substr(0, end));
+    options.remove_prefix(std::min(end + 1, options.size()));
   }
-  if (options.formats.empty()) {
-    options.formats.push_back(zt8::Format::Text);
-  }
-  return options;
+  args.emplace_back(RomPath);
+  return args;
 }
 
 }  // namespace
@@ -70,22 +81,27 @@ struct Zt8Run {
   std::string caption;
   std::string text;
   std::vector<std::string> names;
-  std::vector<std::shared_ptr<std::string>> files;
+  std::vector<std::string> files;
 };
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_run(const std::uint8_t* rom, std::size_t size,
-                                     unsigned flags) {
-  zt8::WebPlatform platform(std::span<const std::uint8_t>(rom, size));
+                                     const char* options) {
+  zt8::MemoryFileSystem files;
+  // The page's bytes, read where they are.
+  zt8::MemoryImage image(size);
+  image.Lend(0, std::span<const std::uint8_t>(rom, size));
+  files.AddImage(RomPath, std::move(image));
+  PageUserInterface user;
   auto run = std::make_unique<Zt8Run>();
   run->succeeded =
-      zt8::RunSequence(platform, OptionsFor(flags)) && platform.succeeded();
-  run->caption = platform.caption();
-  run->text = platform.text();
-  for (const auto& [name, bytes] : platform.files()) {
+      zt8::RunProgram(files, user, Arguments(options)) == 0 && user.succeeded;
+  run->caption = std::move(user.caption);
+  run->text = std::move(user.text);
+  for (auto& [name, bytes] : files.TakeFiles()) {
     run->names.push_back(name);
-    run->files.push_back(bytes);
+    run->files.push_back(std::move(bytes));
   }
   return run.release();
 }
@@ -113,11 +129,11 @@ EMSCRIPTEN_KEEPALIVE const char* zt8_file_name(const Zt8Run* run, int i) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zt8_file_data(const Zt8Run* run,
                                                        int i) {
   return reinterpret_cast<const std::uint8_t*>(
-      run->files[static_cast<std::size_t>(i)]->data());
+      run->files[static_cast<std::size_t>(i)].data());
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t zt8_file_size(const Zt8Run* run, int i) {
-  return run->files[static_cast<std::size_t>(i)]->size();
+  return run->files[static_cast<std::size_t>(i)].size();
 }
 
 EMSCRIPTEN_KEEPALIVE void zt8_free(Zt8Run* run) {

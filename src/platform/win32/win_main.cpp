@@ -9,13 +9,13 @@
 // clang-format on
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/run_sequence.h"
+#include "platform/native_file_system.h"
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_user_interface.h"
 
 namespace {
 
@@ -50,6 +50,7 @@ std::vector<std::string> Arguments() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::vector<std::string> args = Arguments();
-  zt8::Win32Platform platform(std::nullopt);
-  return zt8::RunProgram(platform, args);
+  zt8::NativeFileSystem files;
+  zt8::Win32UserInterface user;
+  return zt8::RunProgram(files, user, args);
 }

@@ -1,0 +1,70 @@
+// What the fuzz targets share: the check of an invariant, and a user
+// interface that records the messages of a run. The files are those of
+// platform/memory's MemoryFileSystem: a ROM image of any size that holds
+// only a few non-zero regions (so a 6 MiB image costs nothing to set up per
+// input), the output folder, failures injected at a chosen call, and a
+// record of every call.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/user_interface.h"
+#include "platform/memory/memory_file_system.h"
+
+// An invariant of the program; a broken one is a crash for the fuzzer.
+#define ZT8_FUZZ_CHECK(condition)                                     \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      std::fprintf(stderr, "%s:%d: invariant broken: %s\n", __FILE__, \
+                   __LINE__, #condition);                             \
+      std::abort();                                                   \
+    }                                                                 \
+  } while (0)
+
+namespace zt8::fuzz {
+
+// No caller misused the file system (see MemoryFileSystem::misuses); what
+// it did is printed when one did.
+inline bool NoMisuse(const MemoryFileSystem& files) {
+  for (const std::string& misuse : files.misuses()) {
+    std::fprintf(stderr, "misuse: %s\n", misuse.c_str());
+  }
+  return files.misuses().empty();
+}
+
+// Records the messages of a run, and whether the ROM was still open when
+// each was shown. The ROM is asked for only before it is opened; a run
+// never shows the usage.
+class FuzzUserInterface final : public UserInterface {
+ public:
+  static constexpr char RomPath[] = "fuzz.smc";
+
+  explicit FuzzUserInterface(const MemoryFileSystem& files) : files_(files) {}
+
+  bool ChooseRomFile(std::string& path) override {
+    ZT8_FUZZ_CHECK(files_.events().empty());
+    path = RomPath;
+    return true;
+  }
+
+  void ShowMessage(const Message& message) override {
+    shown.push_back(&message);
+    romOpenAtMessage.push_back(files_.IsOpen(RomPath));
+  }
+
+  void ShowUsage(std::string_view, bool) override {
+    ZT8_FUZZ_CHECK(!"a run never shows the usage");
+  }
+
+  std::vector<const Message*> shown;
+  std::vector<bool> romOpenAtMessage;
+
+ private:
+  const MemoryFileSystem& files_;
+};
+
+}  // namespace zt8::fuzz

@@ -1,0 +1,37 @@
+// An open file, as every layer sees it: the ROM reader reads through it, the
+// run writes the reports through it, and each file system implements it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zt8 {
+
+// Destroying it closes it; it is never shared or copied. Every call says
+// whether it worked, and a caller that ignores the answer is refused by the
+// compiler.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  virtual ~File() = default;
+
+  // The whole size of the file in bytes.
+  [[nodiscard]] virtual bool Size(std::uint64_t& size) = 0;
+  // Sets the position for the next read or write, counted from the start.
+  [[nodiscard]] virtual bool Seek(std::uint32_t position) = 0;
+  // Reads up to `count` bytes; `got` is less than `count` only at the end of
+  // the file. Returns false when the read itself fails.
+  [[nodiscard]] virtual bool Read(void* buffer, std::size_t count,
+                                  std::size_t& got) = 0;
+  // Writes all `count` bytes, or returns false with the file cut back to
+  // where this write began.
+  [[nodiscard]] virtual bool Write(const void* data, std::size_t count) = 0;
+  // Ends the file at the current position, cutting off what an older file
+  // of the name held beyond it. A file that starts out empty has nothing to
+  // cut, which is what this default says.
+  [[nodiscard]] virtual bool SetEnd() { return true; }
+};
+
+}  // namespace zt8

@@ -1,0 +1,32 @@
+// What the run needs of the user: the choice of the ROM file and the
+// messages it shows. Each front end implements it once (a terminal, dialog
+// boxes, the browser page), and tests and fuzzers record it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/message.h"
+
+namespace zt8 {
+
+class UserInterface {
+ public:
+  UserInterface() = default;
+  UserInterface(const UserInterface&) = delete;
+  UserInterface& operator=(const UserInterface&) = delete;
+  virtual ~UserInterface() = default;
+
+  // Asks the user for a ROM file. `path` holds the initial file-name text on
+  // entry and the chosen path on success. False when nothing was chosen.
+  [[nodiscard]] virtual bool ChooseRomFile(std::string& path) = 0;
+
+  // Shows a message and returns once the user has seen it.
+  virtual void ShowMessage(const Message& message) = 0;
+
+  // Shows the help, the version or a usage error (UTF-8 text ending with a
+  // line feed); `error` tells a usage error from the others.
+  virtual void ShowUsage(std::string_view text, bool error) = 0;
+};
+
+}  // namespace zt8

@@ -1,0 +1,170 @@
+// A file system held in memory: the browser page's (the ROM the page was
+// given, the files collected by name), the tests' and the fuzzers' (failures
+// injected at a chosen call, a record of what happened). It keeps the
+// promises of the operating systems' file systems, the strictest of them
+// where they differ:
+// - a file is shared with nobody: a path that is open cannot be opened,
+//   created, replaced or removed until its file is closed;
+// - an image (the ROM) is only ever read, and cannot be replaced;
+// - a report is written from its start over what the file held, and cut
+//   at its end only by SetEnd;
+// - a failed write stores nothing of itself.
+// Files it gives out must not outlive it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "io/file_system.h"
+
+namespace zt8 {
+
+// The bytes of a file that is only ever read: `size` bytes, zero except
+// where bytes were placed, so that an image of any size costs only what it
+// holds. Copies share the placed bytes.
+class MemoryImage {
+ public:
+  explicit MemoryImage(std::uint64_t size) : size_(size) {}
+  // An image of exactly these bytes, taken without a copy.
+  static MemoryImage Of(std::vector<std::uint8_t> bytes);
+
+  // Places a copy of `bytes` at `position`, over what was there.
+  void Place(std::uint64_t position, std::span<const std::uint8_t> bytes);
+  // Places `bytes` at `position` without copying them: they must stay alive
+  // and unchanged while the image is read.
+  void Lend(std::uint64_t position, std::span<const std::uint8_t> bytes);
+
+  std::uint64_t size() const { return size_; }
+  // Fills `out` with the `count` bytes from `position`; the range must lie
+  // within the size.
+  void CopyOut(std::uint64_t position, std::uint8_t* out,
+               std::size_t count) const;
+
+ private:
+  struct Region {
+    std::uint64_t position;
+    std::span<const std::uint8_t> bytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> owner;  // or lent
+  };
+  std::uint64_t size_;
+  std::vector<Region> regions_;  // later ones over earlier ones
+};
+
+// Failures injected into the files of one path (a temporary file counts as
+// the path it was made for). The calls of a kind are counted from 0 for each
+// file opened or created; -1 never fails.
+struct FileFaults {
+  int failSeek = -1;
+  int failRead = -1;
+  int failWrite = -1;
+  // A full disk, or a file-size limit: a write that would store a byte at
+  // or past this position fails.
+  long long sizeLimit = -1;
+  bool failSetEnd = false;
+  bool refuseOpen = false;     // the path cannot be opened or created
+  bool refuseReplace = false;  // no temporary file can be moved over it
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  // The calls the file system and its files were given, in order.
+  enum class Call {
+    OpenExclusive,
+    CreateAlways,
+    CreateTemporary,
+    Replace,
+    Remove,
+    IsWritableFolder,
+    Write,
+    SetEnd,
+    Close,
+  };
+  // `path` is the path the call was about: for a temporary file the path it
+  // was made for, its own name being `temporary`.
+  struct Event {
+    Call call;
+    std::string path;
+    std::string temporary;
+    bool ok;
+  };
+  // Calls on the files of one path (its temporary files among them).
+  struct Counts {
+    int seeks = 0;
+    int reads = 0;
+    int writes = 0;
+    int faultsHit = 0;  // injected failures that were returned
+  };
+
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+
+  // A file that is only ever read, such as the ROM.
+  void AddImage(const std::string& path, MemoryImage image);
+  // A file as an older run left it.
+  void AddFile(const std::string& path, std::string bytes);
+  // A folder that files can be created in (the current one, "", always is).
+  // No file can be created under its own name.
+  void AddFolder(const std::string& path);
+  // Failures for the files of `path` from now on.
+  void SetFaults(const std::string& path, const FileFaults& faults);
+
+  std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporaryPath) override;
+  bool Replace(const std::string& temporaryPath,
+               const std::string& path) override;
+  void Remove(const std::string& temporaryPath) override;
+  bool IsWritableFolder(const std::string& path) override;
+
+  // The files written (and those added), by name; temporary files among
+  // them until they are moved or removed.
+  const std::map<std::string, std::string>& files() const { return files_; }
+  // The bytes of a written file, or null when there is none of that name.
+  const std::string* Find(const std::string& path) const;
+  // Hands the written files over; none may be open.
+  std::map<std::string, std::string> TakeFiles();
+
+  bool IsOpen(const std::string& path) const { return open_.count(path) > 0; }
+  const std::vector<Event>& events() const { return events_; }
+  Counts CountsOf(const std::string& path) const;
+  // What no caller that keeps the interface's promises does: writing a file
+  // opened for reading (the ROM), replacing or removing an open file,
+  // removing a file that is not a temporary one, moving a temporary file
+  // over another path than its own. Each is refused and described here.
+  const std::vector<std::string>& misuses() const { return misuses_; }
+
+ private:
+  class ImageFile;
+  class WrittenFile;
+  struct PathState {
+    FileFaults faults;
+    Counts counts;
+  };
+
+  PathState& StateOf(const std::string& path);
+  bool Refused(PathState& state);
+  void Record(Call call, const std::string& path, bool ok,
+              const std::string& temporary = {});
+  void Misuse(const std::string& what) { misuses_.push_back(what); }
+  std::unique_ptr<File> OpenForWriting(const std::string& path,
+                                       PathState& state);
+
+  std::map<std::string, MemoryImage> images_;
+  std::map<std::string, std::string> files_;
+  std::set<std::string> folders_;
+  std::map<std::string, std::string> temporaries_;  // name -> its path
+  std::set<std::string> open_;
+  std::map<std::string, PathState> states_;
+  std::vector<Event> events_;
+  std::vector<std::string> misuses_;
+  unsigned nextTemporary_ = 0;
+};
+
+}  // namespace zt8

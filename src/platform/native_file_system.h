@@ -1,0 +1,30 @@
+// The operating system's files behind the FileSystem interface: one class,
+// implemented once per operating system (posix/posix_file_system.cpp,
+// win32/win32_file_system.cpp). The front ends run on it, and so do the
+// tests of the file layer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "io/file_system.h"
+
+namespace zt8 {
+
+class NativeFileSystem final : public FileSystem {
+ public:
+  // The ROM: a regular file, opened for reading only and shared with nobody;
+  // refused when the user may not write it.
+  std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+  // A report: a regular file opened (or created) for writing and shared with
+  // nobody, written from its start and ended with SetEnd.
+  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporaryPath) override;
+  bool Replace(const std::string& temporaryPath,
+               const std::string& path) override;
+  void Remove(const std::string& temporaryPath) override;
+  bool IsWritableFolder(const std::string& path) override;
+};
+
+}  // namespace zt8

@@ -1,0 +1,105 @@
+#include "platform/posix/terminal_user_interface.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/posix/path_limit.h"
+
+namespace zt8 {
+namespace {
+
+// The most of an answer that is read: a path shorter than PATH_MAX, its
+// carriage return and its line feed. A longer line names no file (its
+// first bytes are kept, and opening them fails), and reading stops there
+// whatever standard input is (/dev/zero has no line end).
+constexpr std::size_t kAnswerLimit = kPathLimit + 1;
+
+// A descriptor that was handed over in non-blocking mode answers EAGAIN
+// instead of waiting; wait here instead.
+void WaitFor(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(fd, POLLOUT);
+      continue;
+    }
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads one line of standard input, without its line end, in blocks and at
+// most kAnswerLimit bytes of it. False at the end of input (or a read
+// error) before any byte.
+bool ReadLine(std::string& line) {
+  char buffer[kAnswerLimit];
+  std::size_t have = 0;
+  bool ended = false;  // a line end was read
+  while (have < sizeof buffer) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer + have, sizeof buffer - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(STDIN_FILENO, POLLIN);
+      continue;
+    }
+    if (n <= 0) break;
+    const void* end =
+        std::memchr(buffer + have, '\n', static_cast<std::size_t>(n));
+    if (end != nullptr) {
+      have = static_cast<std::size_t>(static_cast<const char*>(end) - buffer);
+      ended = true;
+      break;
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  if (have == 0 && !ended) {
+    return false;
+  }
+  line.assign(buffer, have);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+bool TerminalUserInterface::ChooseRomFile(std::string& path) {
+  if (::isatty(STDIN_FILENO)) {
+    WriteAll(STDERR_FILENO, "ROM file (" + path + "): ");
+  }
+  std::string answer;
+  if (!ReadLine(answer) || answer.empty()) {
+    return false;
+  }
+  path = std::move(answer);
+  return true;
+}
+
+void TerminalUserInterface::ShowMessage(const Message& message) {
+  // The UTF-8 texts the message carries: nothing is converted (or loaded)
+  // now, so the line shows even when no more files can be opened. One write,
+  // so that the line is not mixed with another program's output.
+  std::string line;
+  line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
+  line += message.utf8Caption;
+  line += ": ";
+  line += message.utf8Text;
+  line += '\n';
+  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
+}
+
+void TerminalUserInterface::ShowUsage(std::string_view text, bool error) {
+  WriteAll(error ? STDERR_FILENO : STDOUT_FILENO, text);
+}
+
+}  // namespace zt8

@@ -1,0 +1,221 @@
+// Files on Windows: the ROM is opened for reading only, with no sharing, and
+// only if it exists; a report is opened for writing with no sharing, and
+// emptied, or created. Either must be an ordinary file on a disk: a pipe, a
+// console or a device such as NUL is refused (a report before it is
+// emptied). Paths arrive as UTF-8 and are opened with the wide API, so that
+// any file name works whatever the system's ANSI code page. A file that must
+// be whole or not there is written under a unique name in the same folder
+// and moved over the old one with MoveFileExW once complete.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/native_file_system.h"
+#include "platform/win32/wide_text.h"
+
+namespace zt8 {
+namespace {
+
+// ReadFile and WriteFile count in DWORD; larger requests go in pieces.
+constexpr std::size_t kMaxChunk = 0x40000000;
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override { ::CloseHandle(handle_); }
+
+  bool Size(std::uint64_t& size) override {
+    // The whole 64-bit size: a file of 4 GiB and more must not pass for a
+    // small one by its low 32 bits.
+    LARGE_INTEGER value{};
+    if (!::GetFileSizeEx(handle_, &value) || value.QuadPart < 0) {
+      return false;
+    }
+    size = static_cast<std::uint64_t>(value.QuadPart);
+    return true;
+  }
+
+  bool Seek(std::uint32_t position) override {
+    // With the high part given, every 32-bit position is a distance from
+    // the start (without it, positions from 2 GiB on would count as
+    // negative). INVALID_SET_FILE_POINTER is then also a valid low part, so
+    // the error code tells a failure apart.
+    LONG high = 0;
+    ::SetLastError(NO_ERROR);
+    const DWORD low = ::SetFilePointer(handle_, static_cast<LONG>(position),
+                                       &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
+      return false;
+    }
+    return low == position && high == 0;
+  }
+
+  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+    got = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (got < count) {
+      const DWORD want = static_cast<DWORD>(std::min(count - got, kMaxChunk));
+      DWORD n = 0;
+      if (!::ReadFile(handle_, bytes + got, want, &n, nullptr)) {
+        return false;
+      }
+      if (n == 0) break;  // end of file
+      got += n;
+    }
+    return true;
+  }
+
+  // Cuts the file to nothing; the next write goes to its start.
+  bool Truncate() {
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) &&
+           ::SetEndOfFile(handle_);
+  }
+
+  bool Write(const void* data, std::size_t count) override {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      DWORD n = 0;
+      // A write that succeeds without progress would loop for ever.
+      if (!::WriteFile(handle_, bytes + done, want, &n, nullptr) || n == 0) {
+        TakeBack(done);
+        return false;
+      }
+      done += n;
+    }
+    return true;
+  }
+
+ private:
+  // A write that stopped part-way (a full disk) leaves a torn entry behind;
+  // cut the file back to where the write began, so that it holds only what
+  // earlier writes wrote whole.
+  void TakeBack(std::size_t written) {
+    if (written == 0) return;
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(written);
+    LARGE_INTEGER begin{};
+    if (::SetFilePointerEx(handle_, back, &begin, FILE_CURRENT)) {
+      ::SetEndOfFile(handle_);
+    }
+  }
+
+  HANDLE handle_;
+};
+
+// Opens `path` with no sharing. Null unless the handle is an ordinary file
+// on a disk (not a folder); `attributes` then holds the file's attributes.
+std::unique_ptr<Win32File> Open(const std::string& path, DWORD access,
+                                DWORD creation, DWORD& attributes) {
+  std::wstring widePath;
+  if (path.empty() || !Utf8ToWide(path, widePath)) {
+    return nullptr;
+  }
+  HANDLE handle = ::CreateFileW(widePath.c_str(), access, 0, nullptr, creation,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  auto file = std::make_unique<Win32File>(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return nullptr;
+  }
+  attributes = info.dwFileAttributes;
+  return file;
+}
+
+// Creates a file that does not exist yet, for writing, shared with nobody.
+std::unique_ptr<File> CreateNewFile(const std::string& path) {
+  DWORD attributes = 0;
+  return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
+}
+
+}  // namespace
+
+std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
+  // Read access only: nothing done through this handle can change the ROM.
+  // A read-only file is refused, as it always was, though it is only read.
+  DWORD attributes = 0;
+  std::unique_ptr<Win32File> file =
+      Open(path, GENERIC_READ, OPEN_EXISTING, attributes);
+  if (!file || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return nullptr;
+  }
+  return file;
+}
+
+std::unique_ptr<File> NativeFileSystem::CreateAlways(const std::string& path) {
+  // Opened (or created) first and emptied only once it is known to be an
+  // ordinary file: CREATE_ALWAYS would empty it in the open itself.
+  DWORD attributes = 0;
+  std::unique_ptr<Win32File> file =
+      Open(path, GENERIC_WRITE, OPEN_ALWAYS, attributes);
+  if (!file || !file->Truncate()) {
+    return nullptr;
+  }
+  return file;
+}
+
+std::unique_ptr<File> NativeFileSystem::CreateTemporary(
+    const std::string& path, std::string& temporaryPath) {
+  // The process id and a counter make the name unique among this and other
+  // runs; CREATE_NEW (through the loop) refuses a name that exists.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = path + ".tmp-" +
+                                  std::to_string(::GetCurrentProcessId()) +
+                                  "-" + std::to_string(counter++);
+    std::wstring wide;
+    if (!Utf8ToWide(candidate, wide)) return nullptr;
+    if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      continue;
+    }
+    std::unique_ptr<File> file = CreateNewFile(candidate);
+    if (file) {
+      temporaryPath = candidate;
+      return file;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+  }
+  return nullptr;
+}
+
+bool NativeFileSystem::Replace(const std::string& temporaryPath,
+                               const std::string& path) {
+  std::wstring from;
+  std::wstring to;
+  return Utf8ToWide(temporaryPath, from) && Utf8ToWide(path, to) &&
+         ::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void NativeFileSystem::Remove(const std::string& temporaryPath) {
+  std::wstring wide;
+  if (Utf8ToWide(temporaryPath, wide)) ::DeleteFileW(wide.c_str());
+}
+
+bool NativeFileSystem::IsWritableFolder(const std::string& path) {
+  std::wstring wide;
+  if (!Utf8ToWide(path, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return false;
+  }
+  // Whether files can be created there is found out by creating one.
+  std::string probe;
+  std::unique_ptr<File> file =
+      CreateTemporary(path + "\\zt8dump-write-test", probe);
+  if (!file) return false;
+  file.reset();
+  Remove(probe);
+  return true;
+}
+
+}  // namespace zt8

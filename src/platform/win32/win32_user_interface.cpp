@@ -1,0 +1,80 @@
+#include "platform/win32/win32_user_interface.h"
+
+// <windows.h> comes first: the other Windows headers build on it.
+// clang-format off
+#include <windows.h>
+#include <commdlg.h>
+// clang-format on
+
+#include <cstring>
+
+#include "platform/win32/rom_file_dialog.h"
+#include "platform/win32/wide_text.h"
+
+namespace zt8 {
+namespace {
+
+// "SFC ROM (*.smc;*.fig)" for "*.smc;*.fig;", then "すべてのFile (*.*)" for
+// "*.*". The pattern of the first pair ends with a semicolon. The literal's
+// own terminator is the NUL that ends the list.
+constexpr wchar_t kFilter[] =
+    L"SFC ROM (*.smc;*.fig)\0"
+    L"*.smc;*.fig;\0"
+    L"\u3059\u3079\u3066\u306E"  // すべての
+    L"File (*.*)\0"
+    L"*.*\0";
+static_assert(kFilter[sizeof kFilter / sizeof kFilter[0] - 2] == L'\0' &&
+              kFilter[sizeof kFilter / sizeof kFilter[0] - 1] == L'\0');
+
+}  // namespace
+
+std::wstring_view RomFileFilter() {
+  return std::wstring_view(kFilter, sizeof kFilter / sizeof kFilter[0]);
+}
+
+void PrepareRomFileDialog(OPENFILENAMEW& record, wchar_t* path,
+                          DWORD capacity) {
+  // Zero-filled, padding included: every field not set here stays zero.
+  std::memset(&record, 0, sizeof record);
+  // The size of the record as this program was built: a 64-bit build's
+  // record is larger than a 32-bit one's, and the dialog refuses a wrong
+  // size.
+  record.lStructSize = sizeof record;
+  record.lpstrFilter = kFilter;
+  record.nFilterIndex = 1;
+  record.lpstrFile = path;
+  record.nMaxFile = capacity;
+  record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+}
+
+bool Win32UserInterface::ChooseRomFile(std::string& path) {
+  wchar_t buffer[kRomPathCapacity] = {};
+  std::wstring initial;
+  if (Utf8ToWide(path, initial)) {
+    initial.copy(buffer, kRomPathCapacity - 1);
+  }
+  OPENFILENAMEW record;
+  PrepareRomFileDialog(record, buffer, kRomPathCapacity);
+  // Cancelled and failed (a path too long for the buffer, say) are alike.
+  if (!::GetOpenFileNameW(&record)) {
+    return false;
+  }
+  return WideToUtf8(buffer, path) && !path.empty();
+}
+
+void Win32UserInterface::ShowMessage(const Message& message) {
+  const std::wstring text = ShiftJisToWide(message.text);
+  const std::wstring caption = ShiftJisToWide(message.caption);
+  const UINT type =
+      MB_OK | (message.icon == MessageIcon::Error ? MB_ICONERROR : 0);
+  ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+}
+
+void Win32UserInterface::ShowUsage(std::string_view text, bool error) {
+  std::wstring wide;
+  if (!Utf8ToWide(text, wide)) wide = L"zt8dump";
+  ::MessageBoxW(nullptr, wide.c_str(), L"zt8dump",
+                MB_OK | (error ? MB_ICONERROR : 0));
+}
+
+}  // namespace zt8

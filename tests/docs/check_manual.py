@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Checks that the manual (doc/manual.md) tells what the program does.
+
+  check_manual.py options ZT8DUMP
+      Every option `ZT8DUMP --help` prints (-x, --long) is in the first column
+      of the manual's option table (section "Options"), and every option of
+      that column is in --help.
+  check_manual.py messages MESSAGES_H
+      Every UTF-8 text of the messages header (captions and texts: its string
+      literals that hold non-ASCII characters) is in the first column of the
+      manual's message table (section "Messages", rows "CAPTION: TEXT"), and
+      every caption and text of that column is in the header.
+  check_manual.py examples ZT8DUMP ZT8_SAMPLE_ROM
+      Runs every ```console block of the manual, each in a fresh folder that
+      holds the sample image zt8.smc, the two programs on the PATH, in the
+      C.UTF-8 locale, with standard input from /dev/null: each "$ COMMAND"
+      line through bash, its standard output and error together compared
+      with the lines below it up to the next command (blanks at the ends of
+      lines not counted). A command must exit with 0: an example whose
+      failure matters shows its status with "; echo $?".
+
+MANUAL is doc/manual.md beside this script's repository unless --manual
+names another. Exit status: 0 when the manual agrees, 1 when not.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Options are words that begin with one or two dashes and a letter, at the
+# start of a line or after a blank, comma, bar or bracket: "-o," and
+# "--format" in "-o,--output-dir DIR" or "[--format LIST]", not "Shift-JIS",
+# "utf-8" or a lone "--".
+OPTION = re.compile(r"(?:^|(?<=[\s,|\[\]]))(--?[A-Za-z][A-Za-z0-9-]*)")
+
+
+def section(manual, title):
+    """The lines of the manual's section "## TITLE", up to the next one."""
+    match = re.search(r"^## " + re.escape(title) + r"\n(.*?)(?=^## |\Z)", manual, re.M | re.S)
+    if not match:
+        sys.exit(f"FAIL: the manual has no section '## {title}'")
+    return match.group(1).split("\n")
+
+
+def first_column(lines):
+    """The first cells of the body rows of the section's first table."""
+    cells = []
+    rows = [line for line in lines if line.startswith("|")]
+    for row in rows[2:]:
+        cells.append(re.split(r"(?<!\\)\|", row.strip()[1:-1])[0].strip().replace("`", ""))
+    return cells
+
+
+def compare(what, wanted_name, wanted, found_name, found):
+    missing = sorted(wanted - found)
+    stale = sorted(found - wanted)
+    for name in missing:
+        print(f"FAIL: {what} in {wanted_name} but not in {found_name}: {name}")
+    for name in stale:
+        print(f"FAIL: {what} in {found_name} but not in {wanted_name}: {name}")
+    return not missing and not stale
+
+
+def check_options(manual, zt8dump):
+    help_text = subprocess.run([zt8dump, "--help"], capture_output=True, text=True,
+                               check=True).stdout
+    in_help = set(OPTION.findall(help_text))
+    if not in_help:
+        print(f"FAIL: found no option in zt8dump --help:\n{help_text}")
+        return False
+    in_manual = set()
+    for cell in first_column(section(manual, "Options")):
+        in_manual |= set(OPTION.findall(cell))
+    if compare("option", "--help", in_help, "the manual's option table", in_manual):
+        print("the manual's option table and --help agree: " + " ".join(sorted(in_help)))
+        return True
+    return False
+
+
+def utf8_literals(source):
+    """The string literals of C++ source that hold non-ASCII characters
+    (the UTF-8 texts; the Shift-JIS bytes are written as escapes)."""
+    source = re.sub(r"//[^\n]*|/\*.*?\*/", "", source, flags=re.S)
+    return {text for text in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
+            if any(ord(c) > 127 for c in text)}
+
+
+def check_messages(manual, messages_h):
+    with open(messages_h, encoding="utf-8") as f:
+        in_header = utf8_literals(f.read())
+    if not in_header:
+        print(f"FAIL: found no UTF-8 text in {messages_h}")
+        return False
+    in_manual = set()
+    for cell in first_column(section(manual, "Messages")):
+        caption, sep, text = cell.partition(": ")
+        if not sep:
+            print(f"FAIL: the message table's row '{cell}' is not 'CAPTION: TEXT'")
+            return False
+        in_manual |= {caption, text}
+    if compare("message text", messages_h, in_header, "the manual's message table", in_manual):
+        print(f"the manual's message table holds the {len(in_header)} texts of the header")
+        return True
+    return False
+
+
+def console_blocks(manual):
+    """Each ```console block as a list of (line number, command, expected
+    output lines)."""
+    blocks = []
+    lines = manual.split("\n")
+    i = 0
+    while i < len(lines):
+        if lines[i].strip() == "```console":
+            block = []
+            i += 1
+            while not lines[i].startswith("```"):
+                if lines[i].startswith("$ "):
+                    block.append((i + 1, lines[i][2:], []))
+                elif not block:
+                    sys.exit(f"FAIL: manual line {i + 1}: a console block must begin with '$ '")
+                else:
+                    block[-1][2].append(lines[i])
+                i += 1
+            blocks.append(block)
+        i += 1
+    return blocks
+
+
+def check_examples(manual, zt8dump, sample_rom):
+    for program in (zt8dump, sample_rom):
+        if not os.access(program, os.X_OK):
+            print(f"FAIL: no program {program}")
+            return False
+    blocks = console_blocks(manual)
+    if not blocks:
+        print("FAIL: the manual has no console block")
+        return False
+    ok = True
+    commands = 0
+    with tempfile.TemporaryDirectory(prefix="zt8-manual-") as tmp:
+        bin_dir = os.path.join(tmp, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(os.path.abspath(zt8dump), os.path.join(bin_dir, "zt8dump"))
+        os.symlink(os.path.abspath(sample_rom), os.path.join(bin_dir, "zt8-sample-rom"))
+        env = {"PATH": bin_dir + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8", "HOME": tmp}
+        for number, block in enumerate(blocks):
+            work = os.path.join(tmp, f"block-{number}")
+            os.mkdir(work)
+            subprocess.run(["zt8-sample-rom", "zt8.smc"], cwd=work, env=env, check=True,
+                           stdout=subprocess.DEVNULL)
+            for line, command, expected in block:
+                commands += 1
+                run = subprocess.run(["bash", "-c", command], cwd=work, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, timeout=60)
+                output = run.stdout.decode("utf-8", errors="backslashreplace")
+                got = [text.rstrip() for text in output.split("\n")]
+                if got and got[-1] == "":
+                    got.pop()
+                want = [text.rstrip() for text in expected]
+                if run.returncode != 0:
+                    print(f"FAIL: manual line {line}: '{command}' exited with {run.returncode}")
+                    ok = False
+                if got != want:
+                    print(f"FAIL: manual line {line}: '{command}' printed:")
+                    print("\n".join("  | " + text for text in got))
+                    print("  the manual shows:")
+                    print("\n".join("  | " + text for text in want))
+                    ok = False
+            shutil.rmtree(work)
+    if ok:
+        print(f"the manual's {commands} example commands in {len(blocks)} blocks print what it shows")
+    return ok
+
+
+def main(argv):
+    manual_path = os.path.join(ROOT, "doc", "manual.md")
+    if len(argv) > 2 and argv[-2] == "--manual":
+        manual_path = argv[-1]
+        argv = argv[:-2]
+    with open(manual_path, encoding="utf-8") as f:
+        manual = f.read()
+    if len(argv) == 3 and argv[1] == "options":
+        return check_options(manual, argv[2])
+    if len(argv) == 3 and argv[1] == "messages":
+        return check_messages(manual, argv[2])
+    if len(argv) == 4 and argv[1] == "examples":
+        return check_examples(manual, argv[2], argv[3])
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(0 if main(sys.argv) else 1)

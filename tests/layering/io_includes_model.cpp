@@ -1,0 +1,2 @@
+// Compiled as part of io: it holds interfaces only, and knows no records.
+#include "model/records.h"

@@ -1,0 +1,2 @@
+// Compiled as part of io: the implementations are above it.
+#include "platform/native_file_system.h"
