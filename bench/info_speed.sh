@@ -27,7 +27,7 @@ if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ]; then
   fi
   cmake --build "$build" --target zt8dump zt8-sample-rom >/dev/null
 fi
-bash tools/install-packages.sh hyperfine >/dev/null
+bash scripts/install-packages.sh hyperfine >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
