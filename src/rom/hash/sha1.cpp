@@ -17,43 +17,53 @@ namespace {
 
 using State = std::array<std::uint32_t, 5>;
 
+// Step I of a block. The caller rotates the roles of the five working
+// variables from step to step instead of moving their values; the message
+// words are kept sixteen at a time and extended in place.
+template <int I>
+inline void Step(std::uint32_t a, std::uint32_t& b, std::uint32_t c,
+                 std::uint32_t d, std::uint32_t& e, std::uint32_t* w) {
+  if constexpr (I >= 16) {
+    w[I % 16] = detail::Rotl(
+        w[(I + 13) % 16] ^ w[(I + 8) % 16] ^ w[(I + 2) % 16] ^ w[I % 16], 1);
+  }
+  std::uint32_t f = 0, k = 0;
+  if constexpr (I < 20) {
+    f = d ^ (b & (c ^ d));
+    k = 0x5A827999;
+  } else if constexpr (I < 40) {
+    f = b ^ c ^ d;
+    k = 0x6ED9EBA1;
+  } else if constexpr (I < 60) {
+    f = (b & c) | (d & (b | c));
+    k = 0x8F1BBCDC;
+  } else {
+    f = b ^ c ^ d;
+    k = 0xCA62C1D6;
+  }
+  e += detail::Rotl(a, 5) + f + k + w[I % 16];
+  b = detail::Rotl(b, 30);
+}
+
+template <int I>
+inline void FiveSteps(std::uint32_t (&v)[5], std::uint32_t* w) {
+  Step<I>(v[0], v[1], v[2], v[3], v[4], w);
+  Step<I + 1>(v[4], v[0], v[1], v[2], v[3], w);
+  Step<I + 2>(v[3], v[4], v[0], v[1], v[2], w);
+  Step<I + 3>(v[2], v[3], v[4], v[0], v[1], w);
+  Step<I + 4>(v[1], v[2], v[3], v[4], v[0], w);
+}
+
 void CompressPortable(State& h, const std::uint8_t* blocks, std::size_t count) {
   for (; count != 0; --count, blocks += BlockBuffer::BlockSize) {
     std::uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = detail::LoadBe32(blocks + 4 * i);
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int t = 0; t < 80; ++t) {
-      if (t >= 16) {
-        w[t % 16] = detail::Rotl(
-            w[(t + 13) % 16] ^ w[(t + 8) % 16] ^ w[(t + 2) % 16] ^ w[t % 16],
-            1);
-      }
-      std::uint32_t f = 0, k = 0;
-      if (t < 20) {
-        f = d ^ (b & (c ^ d));
-        k = 0x5A827999;
-      } else if (t < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-      } else if (t < 60) {
-        f = (b & c) | (d & (b | c));
-        k = 0x8F1BBCDC;
-      } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-      }
-      const std::uint32_t next = detail::Rotl(a, 5) + f + e + k + w[t % 16];
-      e = d;
-      d = c;
-      c = detail::Rotl(b, 30);
-      b = a;
-      a = next;
+    std::uint32_t v[5] = {h[0], h[1], h[2], h[3], h[4]};
+    [&]<std::size_t... G>(std::index_sequence<G...>) {
+      (FiveSteps<5 * static_cast<int>(G)>(v, w), ...);
     }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+    (std::make_index_sequence<16>{});
+    for (int i = 0; i < 5; ++i) h[static_cast<std::size_t>(i)] += v[i];
   }
 }
 

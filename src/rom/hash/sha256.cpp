@@ -32,44 +32,47 @@ alignas(16) constexpr std::array<std::uint32_t, 64> K = {
     0x5B9CCA4F, 0x682E6FF3, 0x748F82EE, 0x78A5636F, 0x84C87814, 0x8CC70208,
     0x90BEFFFA, 0xA4506CEB, 0xBEF9A3F7, 0xC67178F2};
 
-void CompressPortable(State& h, const std::uint8_t* blocks, std::size_t count) {
+// Step I of a block. The caller rotates the roles of the eight working
+// variables from step to step instead of moving their values; the message
+// words are kept sixteen at a time and extended in place.
+template <int I>
+inline void Step(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                 std::uint32_t& d, std::uint32_t e, std::uint32_t f,
+                 std::uint32_t g, std::uint32_t& h, std::uint32_t* w) {
   using detail::Rotr;
+  if constexpr (I >= 16) {
+    const std::uint32_t w15 = w[(I + 1) % 16], w2 = w[(I + 14) % 16];
+    w[I % 16] += (Rotr(w15, 7) ^ Rotr(w15, 18) ^ w15 >> 3) + w[(I + 9) % 16] +
+                 (Rotr(w2, 17) ^ Rotr(w2, 19) ^ w2 >> 10);
+  }
+  const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) +
+                           (g ^ (e & (f ^ g))) + K[I] + w[I % 16];
+  d += t1;
+  h = t1 + (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
+}
+
+template <int I>
+inline void EightSteps(std::uint32_t (&v)[8], std::uint32_t* w) {
+  Step<I>(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], w);
+  Step<I + 1>(v[7], v[0], v[1], v[2], v[3], v[4], v[5], v[6], w);
+  Step<I + 2>(v[6], v[7], v[0], v[1], v[2], v[3], v[4], v[5], w);
+  Step<I + 3>(v[5], v[6], v[7], v[0], v[1], v[2], v[3], v[4], w);
+  Step<I + 4>(v[4], v[5], v[6], v[7], v[0], v[1], v[2], v[3], w);
+  Step<I + 5>(v[3], v[4], v[5], v[6], v[7], v[0], v[1], v[2], w);
+  Step<I + 6>(v[2], v[3], v[4], v[5], v[6], v[7], v[0], v[1], w);
+  Step<I + 7>(v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[0], w);
+}
+
+void CompressPortable(State& h, const std::uint8_t* blocks, std::size_t count) {
   for (; count != 0; --count, blocks += BlockBuffer::BlockSize) {
-    std::uint32_t w[64];
+    std::uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = detail::LoadBe32(blocks + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-      const std::uint32_t s0 =
-          Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ w[i - 15] >> 3;
-      const std::uint32_t s1 =
-          Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ w[i - 2] >> 10;
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    std::uint32_t v[8] = {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
+    [&]<std::size_t... G>(std::index_sequence<G...>) {
+      (EightSteps<8 * static_cast<int>(G)>(v, w), ...);
     }
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
-    std::uint32_t e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (int i = 0; i < 64; ++i) {
-      const std::uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
-      const std::uint32_t ch = g ^ (e & (f ^ g));
-      const std::uint32_t t1 = hh + s1 + ch + K[i] + w[i];
-      const std::uint32_t s0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
-      const std::uint32_t maj = (a & b) | (c & (a | b));
-      const std::uint32_t t2 = s0 + maj;
-      hh = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-    h[5] += f;
-    h[6] += g;
-    h[7] += hh;
+    (std::make_index_sequence<8>{});
+    for (int i = 0; i < 8; ++i) h[static_cast<std::size_t>(i)] += v[i];
   }
 }
 
