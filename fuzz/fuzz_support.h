@@ -36,6 +36,23 @@ inline bool NoMisuse(const MemoryFileSystem& files) {
   return files.misuses().empty();
 }
 
+// A message as it was shown, its texts copied: a message about a file has
+// its texts only while it is shown.
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  std::string utf8Text;
+  std::string utf8Caption;
+  MessageIcon icon;
+  bool success;
+
+  bool Is(const Message& m) const {
+    return text == m.text && caption == m.caption && utf8Text == m.utf8Text &&
+           utf8Caption == m.utf8Caption && icon == m.icon &&
+           success == m.success;
+  }
+};
+
 // Records the messages of a run, and whether the ROM was still open when
 // each was shown. The ROM is asked for only before it is opened; a run
 // never shows the usage.
@@ -52,7 +69,10 @@ class FuzzUserInterface final : public UserInterface {
   }
 
   void ShowMessage(const Message& message) override {
-    shown.push_back(&message);
+    shown.push_back({std::string(message.text), std::string(message.caption),
+                     std::string(message.utf8Text),
+                     std::string(message.utf8Caption), message.icon,
+                     message.success});
     romOpenAtMessage.push_back(files_.IsOpen(RomPath));
   }
 
@@ -60,7 +80,7 @@ class FuzzUserInterface final : public UserInterface {
     ZT8_FUZZ_CHECK(!"a run never shows the usage");
   }
 
-  std::vector<const Message*> shown;
+  std::vector<ShownMessage> shown;
   std::vector<bool> romOpenAtMessage;
 
  private:

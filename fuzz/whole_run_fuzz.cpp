@@ -61,6 +61,7 @@ using zt8::Message;
 using zt8::RomError;
 using zt8::TextEncoding;
 using zt8::fuzz::FuzzUserInterface;
+using zt8::fuzz::ShownMessage;
 using Call = MemoryFileSystem::Call;
 
 constexpr std::size_t MonsterTableSize =
@@ -88,8 +89,7 @@ const std::array<OptionSet, 5>& OptionSets() {
   return sets;
 }
 
-// The files a run may write, in the order it writes them, with the
-// messages of their failures.
+// The files a run may write, in the order it writes them.
 enum OutputFile {
   MonsterTxt,
   ItemTxt,
@@ -104,24 +104,16 @@ enum OutputFile {
 struct OutputInfo {
   const char* name;
   Format format;
-  const Message* notCreated;
-  const Message* writeFailed;
 };
 
 constexpr std::array<OutputInfo, OutputCount> Outputs = {{
-    {zt8::MonsterReportName, Format::Text, &m::kMonsterReportNotCreated,
-     &m::kMonsterReportWriteFailed},
-    {zt8::ItemReportName, Format::Text, &m::kItemReportNotCreated,
-     &m::kItemReportWriteFailed},
-    {zt8::MonsterCsvName, Format::Csv, &m::kMonsterCsvNotCreated,
-     &m::kMonsterCsvWriteFailed},
-    {zt8::ItemCsvName, Format::Csv, &m::kItemCsvNotCreated,
-     &m::kItemCsvWriteFailed},
-    {zt8::MonsterJsonName, Format::Json, &m::kMonsterJsonNotCreated,
-     &m::kMonsterJsonWriteFailed},
-    {zt8::ItemJsonName, Format::Json, &m::kItemJsonNotCreated,
-     &m::kItemJsonWriteFailed},
-    {zt8::HtmlName, Format::Html, &m::kHtmlNotCreated, &m::kHtmlWriteFailed},
+    {zt8::MonsterReportName, Format::Text},
+    {zt8::ItemReportName, Format::Text},
+    {zt8::MonsterCsvName, Format::Csv},
+    {zt8::ItemCsvName, Format::Csv},
+    {zt8::MonsterJsonName, Format::Json},
+    {zt8::ItemJsonName, Format::Json},
+    {zt8::HtmlName, Format::Html},
 }};
 
 // Byte 1: what fails. ROM faults hit call N of a kind; output faults hit
@@ -206,15 +198,30 @@ std::size_t CheckEntries(std::string_view report, TextEncoding encoding) {
   return count;
 }
 
-bool IsReaderFailure(const Message* message) {
-  return message == &m::kNoSuchFixedString ||
-         message == &m::kFixedStringReadFailed ||
-         message == &m::kMonsterReadFailed || message == &m::kItemReadFailed;
+bool Is(const ShownMessage* shown, const Message& message) {
+  return shown != nullptr && shown->Is(message);
 }
 
-bool IsKnown(const Message* message) {
+// The message of `kind` (m::kNotCreated or m::kWriteFailed) about a file.
+bool IsAbout(const ShownMessage* shown, OutputFile file, const Message& kind) {
+  return Is(shown, m::FileMessage(Outputs[file].name, kind).Get());
+}
+
+bool IsReaderFailure(const ShownMessage* shown) {
+  return Is(shown, m::kNoSuchFixedString) ||
+         Is(shown, m::kFixedStringReadFailed) ||
+         Is(shown, m::kMonsterReadFailed) || Is(shown, m::kItemReadFailed);
+}
+
+bool IsKnown(const ShownMessage* shown) {
   for (const Message* known : m::kAll) {
-    if (message == known) return true;
+    if (Is(shown, *known)) return true;
+  }
+  for (int f = 0; f < OutputCount; ++f) {
+    if (IsAbout(shown, static_cast<OutputFile>(f), m::kNotCreated) ||
+        IsAbout(shown, static_cast<OutputFile>(f), m::kWriteFailed)) {
+      return true;
+    }
   }
   return false;
 }
@@ -411,9 +418,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // The messages.
   ZT8_FUZZ_CHECK(user.shown.size() <= 1);
-  const Message* shown = user.shown.empty() ? nullptr : user.shown.front();
+  const ShownMessage* shown =
+      user.shown.empty() ? nullptr : &user.shown.front();
   if (shown != nullptr) ZT8_FUZZ_CHECK(IsKnown(shown));
-  ZT8_FUZZ_CHECK(finished == (shown == &m::kDone));
+  ZT8_FUZZ_CHECK(finished == Is(shown, m::kDone));
   const bool romFaultHit = files.CountsOf(RomPath).faultsHit > 0;
   const bool outputFaultHit =
       fault >= RefuseCreate && files.CountsOf(faulty).faultsHit > 0;
@@ -425,30 +433,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   } else if (IsReaderFailure(shown)) {
     ZT8_FUZZ_CHECK(fault != RomSeek || !romFaultHit);
     if (fault == RomRead && romFaultHit) {
-      ZT8_FUZZ_CHECK(shown != &m::kNoSuchFixedString);
+      ZT8_FUZZ_CHECK(!Is(shown, m::kNoSuchFixedString));
     }
   } else {
     // A file's failure: the one the fault was injected into, of its kind.
     ZT8_FUZZ_CHECK(outputFaultHit);
-    const OutputInfo& info = Outputs[target];
     if (fault == RefuseCreate || fault == RefuseReplace) {
-      ZT8_FUZZ_CHECK(shown == info.notCreated);
+      ZT8_FUZZ_CHECK(IsAbout(shown, target, m::kNotCreated));
     } else {
       ZT8_FUZZ_CHECK(fault == FailWrite || fault == DiskFull ||
                      fault == FailSetEnd);
-      ZT8_FUZZ_CHECK(shown == info.writeFailed);
+      ZT8_FUZZ_CHECK(IsAbout(shown, target, m::kWriteFailed));
     }
   }
   // A failure that the run cannot get past must be told. (A text report
   // whose one write fails is written again entry by entry.)
   if (outputFaultHit && fault != FailWrite) {
-    ZT8_FUZZ_CHECK(shown == (fault == RefuseCreate || fault == RefuseReplace
-                                 ? Outputs[target].notCreated
-                                 : Outputs[target].writeFailed));
+    ZT8_FUZZ_CHECK(IsAbout(shown, target,
+                           fault == RefuseCreate || fault == RefuseReplace
+                               ? m::kNotCreated
+                               : m::kWriteFailed));
   }
   if (outputFaultHit && Outputs[target].format != Format::Text) {
-    ZT8_FUZZ_CHECK(shown == Outputs[target].notCreated ||
-                   shown == Outputs[target].writeFailed);
+    ZT8_FUZZ_CHECK(IsAbout(shown, target, m::kNotCreated) ||
+                   IsAbout(shown, target, m::kWriteFailed));
   }
 
   // The folder: nothing open, no file but the run's (so no temporary

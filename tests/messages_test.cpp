@@ -3,10 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_sequence.h"
 #include "support/test_support.h"
 
 namespace zt8 {
 namespace {
+
+void ExpectExact(const Message& message, std::string_view text,
+                 std::string_view caption, MessageIcon icon, bool success) {
+  EXPECT_EQ(message.text, test::Cp932(text));
+  EXPECT_EQ(message.caption, test::Cp932(caption));
+  EXPECT_EQ(message.utf8Text, text);
+  EXPECT_EQ(message.utf8Caption, caption);
+  EXPECT_EQ(message.icon, icon);
+  EXPECT_EQ(message.success, success);
+}
 
 TEST(Messages, TextsCaptionsAndIconsAreExact) {
   using namespace messages;
@@ -31,45 +42,49 @@ TEST(Messages, TextsCaptionsAndIconsAreExact) {
        MessageIcon::Error},
       {kItemReadFailed, "アイテムデータの読み込みに失敗", "エラー",
        MessageIcon::Error},
-      {kMonsterReportNotCreated, "MonsterData.txtが作成できません", "エラー",
-       MessageIcon::Error},
-      {kItemReportNotCreated, "ItemData.txtが作成できません", "エラー",
-       MessageIcon::Error},
-      {kMonsterReportWriteFailed, "MonsterData.txtの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kItemReportWriteFailed, "ItemData.txtの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kMonsterCsvNotCreated, "MonsterData.csvが作成できません", "エラー",
-       MessageIcon::Error},
-      {kMonsterCsvWriteFailed, "MonsterData.csvの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kItemCsvNotCreated, "ItemData.csvが作成できません", "エラー",
-       MessageIcon::Error},
-      {kItemCsvWriteFailed, "ItemData.csvの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kMonsterJsonNotCreated, "MonsterData.jsonが作成できません", "エラー",
-       MessageIcon::Error},
-      {kMonsterJsonWriteFailed, "MonsterData.jsonの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kItemJsonNotCreated, "ItemData.jsonが作成できません", "エラー",
-       MessageIcon::Error},
-      {kItemJsonWriteFailed, "ItemData.jsonの書き込みに失敗", "エラー",
-       MessageIcon::Error},
-      {kHtmlNotCreated, "ZT8Data.htmlが作成できません", "エラー",
-       MessageIcon::Error},
-      {kHtmlWriteFailed, "ZT8Data.htmlの書き込みに失敗", "エラー",
-       MessageIcon::Error},
   };
   ASSERT_EQ(std::size(cases), kAll.size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.message.text, test::Cp932(c.text));
-    EXPECT_EQ(c.message.caption, test::Cp932(c.caption));
-    EXPECT_EQ(c.message.utf8Text, c.text);
-    EXPECT_EQ(c.message.utf8Caption, c.caption);
-    EXPECT_EQ(c.message.icon, c.icon);
-    EXPECT_EQ(c.message.success, &c.message == &kDone);
+    ExpectExact(c.message, c.text, c.caption, c.icon, &c.message == &kDone);
   }
+}
+
+// The messages about each file the run writes, built from its name.
+TEST(Messages, FileMessagesAreExact) {
+  using namespace messages;
+  const struct {
+    const char* name;
+    const char* notCreated;
+    const char* writeFailed;
+  } cases[] = {
+      {MonsterReportName, "MonsterData.txtが作成できません",
+       "MonsterData.txtの書き込みに失敗"},
+      {ItemReportName, "ItemData.txtが作成できません",
+       "ItemData.txtの書き込みに失敗"},
+      {MonsterCsvName, "MonsterData.csvが作成できません",
+       "MonsterData.csvの書き込みに失敗"},
+      {ItemCsvName, "ItemData.csvが作成できません",
+       "ItemData.csvの書き込みに失敗"},
+      {MonsterJsonName, "MonsterData.jsonが作成できません",
+       "MonsterData.jsonの書き込みに失敗"},
+      {ItemJsonName, "ItemData.jsonが作成できません",
+       "ItemData.jsonの書き込みに失敗"},
+      {HtmlName, "ZT8Data.htmlが作成できません",
+       "ZT8Data.htmlの書き込みに失敗"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectExact(FileMessage(c.name, kNotCreated).Get(), c.notCreated, "エラー",
+                MessageIcon::Error, false);
+    ExpectExact(FileMessage(c.name, kWriteFailed).Get(), c.writeFailed,
+                "エラー", MessageIcon::Error, false);
+  }
+  // The texts belong to the object, not to the name it was built from.
+  std::string name = "Other.txt";
+  const FileMessage message(name, kNotCreated);
+  name.assign(64, 'x');
+  EXPECT_EQ(message.Get().utf8Text, "Other.txtが作成できません");
 }
 
 }  // namespace

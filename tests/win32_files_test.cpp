@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/run_sequence.h"
 #include "platform/native_file_system.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
@@ -364,12 +365,17 @@ TEST(WideText, Utf8RoundTripsAndRefusesBrokenText) {
 
 TEST(WideText, EveryMessageReachesTheWideFunctionsIntact) {
   EXPECT_EQ(ShiftJisToWide(messages::kDone.caption), L"\u7D42\u4E86");  // 終了
-  for (const Message* m : messages::kAll) {
-    for (std::string_view sjis : {m->text, m->caption}) {
+  const auto check = [](const Message& m) {
+    for (std::string_view sjis : {m.text, m.caption}) {
       std::string utf8;
       ASSERT_TRUE(WideToUtf8(ShiftJisToWide(sjis), utf8));
       EXPECT_EQ(test::Cp932(utf8), sjis);
     }
+  };
+  for (const Message* m : messages::kAll) check(*m);
+  for (const Message* kind :
+       {&messages::kNotCreated, &messages::kWriteFailed}) {
+    check(messages::FileMessage(ItemReportName, *kind).Get());
   }
 }
 

@@ -1,217 +1,65 @@
-// Every message the tool can show, with its caption and icon.
-// Texts are Shift-JIS (code page 932) bytes, with the readable text beside
-// them; the same texts follow in UTF-8.
+// Every message the tool can show, with its caption and icon. The texts are
+// written once, in UTF-8; their Shift-JIS (code page 932) forms are made
+// from them when the program is compiled (report/shift_jis.h), so a message
+// carries both and showing it needs no conversion.
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "io/message.h"
+#include "report/shift_jis.h"
 
 namespace zt8::messages {
 
-// The run finished: both reports were written.
-inline constexpr Message kDone{
-    // 終了しました
-    "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
-    // 終了
-    "\x8F\x49\x97\xB9", "終了しました", "終了", MessageIcon::None, true};
+// A message of a text and a caption, in both encodings.
+template <Utf8Literal Text, Utf8Literal Caption>
+consteval Message Make(MessageIcon icon, bool success = false) {
+  return {InShiftJis<Text>.view(),
+          InShiftJis<Caption>.view(),
+          Text.view(),
+          Caption.view(),
+          icon,
+          success};
+}
+
+// The run finished: every chosen file was written.
+inline constexpr Message kDone =
+    Make<"終了しました", "終了">(MessageIcon::None, true);
 
 // The file choice was cancelled or failed.
-inline constexpr Message kNoFileChosen{
-    // ファイルを指定してください
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8E\x77\x92\xE8\x82\xB5\x82\xC4"
-    "\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
-    // ファイルが指定されていません
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA"
-    "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
-    "ファイルを指定してください", "ファイルが指定されていません",
-    MessageIcon::Error, false};
+inline constexpr Message kNoFileChosen =
+    Make<"ファイルを指定してください", "ファイルが指定されていません">(
+        MessageIcon::Error);
 
 // The ROM file is missing, not writable or in use.
-inline constexpr Message kOpenFailed{
-    // ファイルがオープンできません
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x83\x49\x81\x5B\x83\x76\x83\x93"
-    "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // ファイルオープンの失敗
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xCC"
-    "\x8E\xB8\x94\x73",
-    "ファイルがオープンできません", "ファイルオープンの失敗",
-    MessageIcon::Error, false};
+inline constexpr Message kOpenFailed =
+    Make<"ファイルがオープンできません", "ファイルオープンの失敗">(
+        MessageIcon::Error);
 
 // The ROM file has none of the accepted sizes.
-inline constexpr Message kWrongSize{
-    // ZT8(SFC)のファイルではありません
-    "ZT8(SFC)"
-    "\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8"
-    "\x82\xDC\x82\xB9\x82\xF1",
-    // ファイルサイズの不正
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x83\x54\x83\x43\x83\x59\x82\xCC\x95\x73"
-    "\x90\xB3",
-    "ZT8(SFC)のファイルではありません", "ファイルサイズの不正",
-    MessageIcon::None, false};
+inline constexpr Message kWrongSize =
+    Make<"ZT8(SFC)のファイルではありません", "ファイルサイズの不正">(
+        MessageIcon::None);
 
 // A record names a fixed string beyond the last one.
-inline constexpr Message kNoSuchFixedString{
-    // 指定された固定文字列は存在しない
-    "\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x8C\xC5\x92\xE8\x95\xB6\x8E\x9A"
-    "\x97\xF1\x82\xCD\x91\xB6\x8D\xDD\x82\xB5\x82\xC8\x82\xA2",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "指定された固定文字列は存在しない", "エラー",
-    MessageIcon::Error, false};
+inline constexpr Message kNoSuchFixedString =
+    Make<"指定された固定文字列は存在しない", "エラー">(MessageIcon::Error);
 
 // The fixed-string table could not be read, or ends before the string.
-inline constexpr Message kFixedStringReadFailed{
-    // 固定文字列の読み込みに失敗
-    "\x8C\xC5\x92\xE8\x95\xB6\x8E\x9A\x97\xF1\x82\xCC\x93\xC7\x82\xDD\x8D\x9E"
-    "\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "固定文字列の読み込みに失敗", "エラー",
-    MessageIcon::Error, false};
+inline constexpr Message kFixedStringReadFailed =
+    Make<"固定文字列の読み込みに失敗", "エラー">(MessageIcon::Error);
 
 // A monster record could not be read.
-inline constexpr Message kMonsterReadFailed{
-    // モンスターデータの読み込みに失敗
-    "\x83\x82\x83\x93\x83\x58\x83\x5E\x81\x5B\x83\x66\x81\x5B\x83\x5E\x82\xCC"
-    "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "モンスターデータの読み込みに失敗", "エラー",
-    MessageIcon::Error, false};
+inline constexpr Message kMonsterReadFailed =
+    Make<"モンスターデータの読み込みに失敗", "エラー">(MessageIcon::Error);
 
 // An item record could not be read.
-inline constexpr Message kItemReadFailed{
-    // アイテムデータの読み込みに失敗
-    "\x83\x41\x83\x43\x83\x65\x83\x80\x83\x66\x81\x5B\x83\x5E\x82\xCC\x93\xC7"
-    "\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "アイテムデータの読み込みに失敗", "エラー",
-    MessageIcon::Error, false};
+inline constexpr Message kItemReadFailed =
+    Make<"アイテムデータの読み込みに失敗", "エラー">(MessageIcon::Error);
 
-// MonsterData.txt could not be created.
-inline constexpr Message kMonsterReportNotCreated{
-    // MonsterData.txtが作成できません
-    "MonsterData."
-    "txt\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.txtが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// ItemData.txt could not be created.
-inline constexpr Message kItemReportNotCreated{
-    // ItemData.txtが作成できません
-    "ItemData."
-    "txt\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.txtが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing MonsterData.txt failed.
-inline constexpr Message kMonsterReportWriteFailed{
-    // MonsterData.txtの書き込みに失敗
-    "MonsterData."
-    "txt\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.txtの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// Writing ItemData.txt failed.
-inline constexpr Message kItemReportWriteFailed{
-    // ItemData.txtの書き込みに失敗
-    "ItemData."
-    "txt\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.txtの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// MonsterData.csv could not be created.
-inline constexpr Message kMonsterCsvNotCreated{
-    // MonsterData.csvが作成できません
-    "MonsterData."
-    "csv\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.csvが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing MonsterData.csv failed.
-inline constexpr Message kMonsterCsvWriteFailed{
-    // MonsterData.csvの書き込みに失敗
-    "MonsterData."
-    "csv\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.csvの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// ItemData.csv could not be created.
-inline constexpr Message kItemCsvNotCreated{
-    // ItemData.csvが作成できません
-    "ItemData."
-    "csv\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.csvが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing ItemData.csv failed.
-inline constexpr Message kItemCsvWriteFailed{
-    // ItemData.csvの書き込みに失敗
-    "ItemData."
-    "csv\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.csvの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// MonsterData.json could not be created.
-inline constexpr Message kMonsterJsonNotCreated{
-    // MonsterData.jsonが作成できません
-    "MonsterData."
-    "json\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.jsonが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing MonsterData.json failed.
-inline constexpr Message kMonsterJsonWriteFailed{
-    // MonsterData.jsonの書き込みに失敗
-    "MonsterData."
-    "json\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "MonsterData.jsonの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// ItemData.json could not be created.
-inline constexpr Message kItemJsonNotCreated{
-    // ItemData.jsonが作成できません
-    "ItemData."
-    "json\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.jsonが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing ItemData.json failed.
-inline constexpr Message kItemJsonWriteFailed{
-    // ItemData.jsonの書き込みに失敗
-    "ItemData."
-    "json\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ItemData.jsonの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
-// ZT8Data.html could not be created.
-inline constexpr Message kHtmlNotCreated{
-    // ZT8Data.htmlが作成できません
-    "ZT8Data."
-    "html\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ZT8Data.htmlが作成できません", "エラー",
-    MessageIcon::Error, false};
-
-// Writing ZT8Data.html failed.
-inline constexpr Message kHtmlWriteFailed{
-    // ZT8Data.htmlの書き込みに失敗
-    "ZT8Data."
-    "html\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73",
-    // エラー
-    "\x83\x47\x83\x89\x81\x5B", "ZT8Data.htmlの書き込みに失敗", "エラー",
-    MessageIcon::Error, false};
-
+// The messages shown as they are.
 inline constexpr std::array kAll{
     &kDone,
     &kNoFileChosen,
@@ -221,20 +69,36 @@ inline constexpr std::array kAll{
     &kFixedStringReadFailed,
     &kMonsterReadFailed,
     &kItemReadFailed,
-    &kMonsterReportNotCreated,
-    &kItemReportNotCreated,
-    &kMonsterReportWriteFailed,
-    &kItemReportWriteFailed,
-    &kMonsterCsvNotCreated,
-    &kMonsterCsvWriteFailed,
-    &kItemCsvNotCreated,
-    &kItemCsvWriteFailed,
-    &kMonsterJsonNotCreated,
-    &kMonsterJsonWriteFailed,
-    &kItemJsonNotCreated,
-    &kItemJsonWriteFailed,
-    &kHtmlNotCreated,
-    &kHtmlWriteFailed,
+};
+
+// The messages about one output file, whose texts start with the file's
+// name (FileMessage): the file could not be created (nor moved into place),
+// or writing it failed. These hold what follows the name.
+inline constexpr Message kNotCreated =
+    Make<"が作成できません", "エラー">(MessageIcon::Error);
+inline constexpr Message kWriteFailed =
+    Make<"の書き込みに失敗", "エラー">(MessageIcon::Error);
+
+// A message about one output file: its name, then the text of `kind`
+// (kNotCreated or kWriteFailed), with the caption and icon of `kind`. The
+// names are ASCII, the same bytes in both encodings. It owns its texts: the
+// Message it gives refers to them, and is good while this object lives.
+class FileMessage {
+ public:
+  FileMessage(std::string_view fileName, const Message& kind)
+      : text_(std::string(fileName).append(kind.text)),
+        utf8Text_(std::string(fileName).append(kind.utf8Text)),
+        kind_(kind) {}
+
+  Message Get() const {
+    return {text_,      kind_.caption, utf8Text_, kind_.utf8Caption,
+            kind_.icon, kind_.success};
+  }
+
+ private:
+  std::string text_;
+  std::string utf8Text_;
+  Message kind_;  // views of texts of the whole program
 };
 
 }  // namespace zt8::messages

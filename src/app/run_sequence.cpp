@@ -6,9 +6,6 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
-#include "report/json_report.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -38,28 +35,14 @@ const Message* MessageFor(RomError error) {
 
 namespace {
 
+// A file the run writes. Its failures are told by messages that start
+// with its name (messages::FileMessage).
 struct OutputFile {
   const char* name;
-  const Message& notCreated;
-  const Message& writeFailed;
 };
 
-constexpr OutputFile MonsterReport{MonsterReportName,
-                                   messages::kMonsterReportNotCreated,
-                                   messages::kMonsterReportWriteFailed};
-constexpr OutputFile ItemReport{ItemReportName, messages::kItemReportNotCreated,
-                                messages::kItemReportWriteFailed};
-constexpr OutputFile MonsterCsv{MonsterCsvName, messages::kMonsterCsvNotCreated,
-                                messages::kMonsterCsvWriteFailed};
-constexpr OutputFile ItemCsv{ItemCsvName, messages::kItemCsvNotCreated,
-                             messages::kItemCsvWriteFailed};
-constexpr OutputFile MonsterJson{MonsterJsonName,
-                                 messages::kMonsterJsonNotCreated,
-                                 messages::kMonsterJsonWriteFailed};
-constexpr OutputFile ItemJson{ItemJsonName, messages::kItemJsonNotCreated,
-                              messages::kItemJsonWriteFailed};
-constexpr OutputFile Html{HtmlName, messages::kHtmlNotCreated,
-                          messages::kHtmlWriteFailed};
+constexpr OutputFile MonsterReport{MonsterReportName};
+constexpr OutputFile ItemReport{ItemReportName};
 
 class Run {
  public:
@@ -94,19 +77,17 @@ class Run {
     itemReport.reset();
     monsterReport.reset();
 
-    if (options_.Wants(Format::Csv) &&
-        (!WriteWhole(MonsterCsv, RenderMonsterCsv(monsters_)) ||
-         !WriteWhole(ItemCsv, RenderItemCsv(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Json) &&
-        (!WriteWhole(MonsterJson, RenderMonsterJson(monsters_)) ||
-         !WriteWhole(ItemJson, RenderItemJson(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Html) &&
-        !WriteWhole(Html, RenderHtmlReport(monsters_, items_))) {
-      return false;
+    // The exports, each rendered and written whole before the next.
+    const Tables tables{monsters_, items_};
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        // The names come from the table of formats, NUL-terminated.
+        if (file.render != nullptr &&
+            !WriteWhole(OutputFile{file.name.data()}, file.render(tables))) {
+          return false;
+        }
+      }
     }
     user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
@@ -145,6 +126,13 @@ class Run {
     return false;
   }
 
+  // Shows the message of `kind` (messages::kNotCreated or kWriteFailed)
+  // about `output`; its text lives until it has been shown.
+  bool Fail(const OutputFile& output, const Message& kind) {
+    const messages::FileMessage message(output.name, kind);
+    return Fail(message.Get());
+  }
+
   std::string PathOf(const OutputFile& file) const {
     const std::string& dir = options_.outputDir;
     if (dir.empty()) return file.name;
@@ -155,7 +143,7 @@ class Run {
 
   bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
     file = files_.CreateAlways(PathOf(output));
-    return file != nullptr || Fail(output.notCreated);
+    return file != nullptr || Fail(output, messages::kNotCreated);
   }
 
   // Writes a text report with one call. When that fails (a full disk, a
@@ -180,7 +168,7 @@ class Run {
     // Whatever an older report held past the new text goes, also after a
     // failure, so that the file holds only whole entries of this run.
     if (!file.SetEnd() || !written) {
-      return Fail(output.writeFailed);
+      return Fail(output, messages::kWriteFailed);
     }
     return true;
   }
@@ -192,16 +180,16 @@ class Run {
     const std::string path = PathOf(output);
     std::string temporary;
     std::unique_ptr<File> file = files_.CreateTemporary(path, temporary);
-    if (!file) return Fail(output.notCreated);
+    if (!file) return Fail(output, messages::kNotCreated);
     const bool written = file->Write(bytes.data(), bytes.size());
     file.reset();  // closed before it is moved or removed
     if (!written) {
       files_.Remove(temporary);
-      return Fail(output.writeFailed);
+      return Fail(output, messages::kWriteFailed);
     }
     if (!files_.Replace(temporary, path)) {
       files_.Remove(temporary);
-      return Fail(output.notCreated);
+      return Fail(output, messages::kNotCreated);
     }
     return true;
   }

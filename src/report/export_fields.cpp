@@ -6,15 +6,6 @@
 #include "report/utf8.h"
 
 namespace zt8::exports {
-namespace {
-
-constexpr std::array<std::string_view, 5> CategoryLabels = {"武器", "鎧", "盾",
-                                                            "兜", "装飾品"};
-
-constexpr std::array<std::string_view, 6> StatLabels = {
-    "攻撃力", "すばやさ", "守備力", "賢さ", "運", "体力"};
-
-}  // namespace
 
 std::string NameText(const Name& name) {
   std::string text;
@@ -36,63 +27,63 @@ std::string_view NameBytes(const Name& name) {
 }
 
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {
-  if (category < CategoryLabels.size()) return CategoryLabels[category];
-  return std::nullopt;
-}
-
-std::optional<std::string_view> StatLabel(std::uint8_t statType) {
-  if (statType >= 1 && statType <= StatLabels.size()) {
-    return StatLabels[statType - 1];
+  if (category < labels::CategoryLabels.size()) {
+    return labels::CategoryLabels[category];
   }
   return std::nullopt;
 }
 
+std::optional<std::string_view> StatLabel(std::uint8_t statType) {
+  if (statType >= 1 && statType <= labels::StatNames.size()) {
+    return labels::StatNames[statType - 1];
+  }
+  return std::nullopt;
+}
+
+// The gender limit as the tags read it.
 std::string_view GenderWord(std::uint8_t genderLimit) {
-  if (genderLimit == 1) return "women";
-  if (genderLimit == 0 || genderLimit == 3) return "men";
+  ItemRecord item{};
+  item.genderLimit = genderLimit;
+  if (labels::HasTag(item, labels::WomenOnly)) return "women";
+  if (labels::HasTag(item, labels::MenOnly)) return "men";
   return "any";
 }
 
-bool IsReusable(const ItemRecord& item) { return item.reusable != 0; }
-bool IsSellable(const ItemRecord& item) { return item.sellable != 0; }
-bool IsValuable(const ItemRecord& item) { return item.valuable == 1; }
-bool IsCursed(const ItemRecord& item) { return item.cursed == 1; }
-bool IsSortable(const ItemRecord& item) { return item.sortable != 0; }
-bool IsEventItem(const ItemRecord& item) { return item.eventItem == 1; }
-
 std::uint32_t SellingPrice(const ItemRecord& item) {
-  return item.price * 3u >> 2;
+  return fields::SellingPriceOf(item);
 }
 
 std::string ClassMaskText(std::uint16_t mask) {
-  std::string sjis;
-  FormatClassMask(mask, sjis);
-  return ShiftJisToUtf8(sjis);
+  std::string text;
+  for (unsigned bit = 0; bit < labels::ClassInitials.size(); ++bit) {
+    text += (mask >> bit & 1) != 0 ? labels::ClassInitials[bit]
+                                   : std::string_view(labels::NoClass);
+  }
+  return text;
 }
 
 std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue) {
-  std::string sjis;
-  FormatStatBonus(statType, statValue, sjis);
-  return ShiftJisToUtf8(sjis);
+  const std::optional<std::string_view> name = StatLabel(statType);
+  if (!name) return labels::NoStatBonus;
+  std::string text(*name);
+  AppendFormat(text, labels::StatBonusFormat, statValue);
+  return text;
 }
 
 std::string ResistanceMark(std::uint8_t grade) {
-  std::string sjis;
-  FormatResistance(grade, sjis);
-  if (!sjis.empty() && sjis.back() == ' ') sjis.pop_back();
-  return ShiftJisToUtf8(sjis);
+  if (grade < labels::GradeMarks.size()) {
+    return std::string(labels::GradeMarks[grade]);
+  }
+  return {};
 }
 
 std::string ItemTags(const ItemRecord& item) {
   std::string tags;
-  if (GenderWord(item.genderLimit) == "women") tags += "(女性専用)";
-  if (GenderWord(item.genderLimit) == "men") tags += "(男性専用)";
-  if (!IsReusable(item)) tags += "(消耗品)";
-  if (!IsSellable(item)) tags += "(売却不可)";
-  if (IsValuable(item)) tags += "(貴重品)";
-  if (IsCursed(item)) tags += "(呪い)";
-  if (!IsSortable(item)) tags += "(道具整理非対象)";
-  if (IsEventItem(item)) tags += "(イベントアイテム)";
+  for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
+    if (labels::HasTag(item, static_cast<labels::ItemTag>(tag))) {
+      tags += labels::ItemTags[tag];
+    }
+  }
   return tags;
 }
 

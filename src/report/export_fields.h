@@ -1,6 +1,6 @@
 // The field texts that the exports (CSV, JSON, HTML) share, in UTF-8: the
-// names, the labels of the text reports and their mask, ability and tag
-// texts. Used by the renderers of this folder only.
+// names, the labels of the text reports (labels.h) and their mask, ability
+// and tag texts. Used by the renderers of this folder only.
 #pragma once
 
 #include <array>
@@ -10,17 +10,13 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "report/labels.h"
 
 namespace zt8::exports {
 
-// Resistance labels, by index into MonsterRecord::resistances.
-inline constexpr std::array<std::string_view, ResistanceCount>
-    ResistanceLabels = {"炎", "氷", "バ", "デ", "死", "砕", "眠",
-                        "封", "減", "幻", "吸", "乱", "遅", "光"};
-
 // Class initials by bit number of a class mask.
-inline constexpr std::array<std::string_view, ClassCount> ClassInitials = {
-    "勇", "戦", "魔", "僧", "武", "賢", "商", "遊", "盗"};
+inline constexpr std::array<std::string_view, ClassCount> ClassInitials =
+    labels::ClassInitials;
 
 // A name as the text reports show it (the bytes up to the first NUL), in
 // UTF-8.
@@ -40,14 +36,6 @@ std::optional<std::string_view> StatLabel(std::uint8_t statType);
 
 // "women", "any" or "men", as genderLimit 1, 2 and 0 or 3 mean.
 std::string_view GenderWord(std::uint8_t genderLimit);
-
-// The item flags as the text report's tags read them.
-bool IsReusable(const ItemRecord& item);  // else a consumable
-bool IsSellable(const ItemRecord& item);
-bool IsValuable(const ItemRecord& item);
-bool IsCursed(const ItemRecord& item);
-bool IsSortable(const ItemRecord& item);  // else left alone by the sorting
-bool IsEventItem(const ItemRecord& item);
 
 // The selling price: three quarters of the price, rounded down.
 std::uint32_t SellingPrice(const ItemRecord& item);

@@ -4,43 +4,21 @@
 #include <array>
 #include <cstring>
 
+#include "report/labels.h"
+
 namespace zt8 {
 namespace {
 
-// Class initials by bit number of a class mask.
-constexpr std::array<const char*, 9> ClassInitials = {
-    "\x97\x45",  // 勇
-    "\x90\xED",  // 戦
-    "\x96\x82",  // 魔
-    "\x91\x6D",  // 僧
-    "\x95\x90",  // 武
-    "\x8C\xAB",  // 賢
-    "\x8F\xA4",  // 商
-    "\x97\x56",  // 遊
-    "\x93\x90",  // 盗
-};
-constexpr char NoClass[] = "\x81\x45";  // ・
+namespace sjis = labels::sjis;
 
-// Abilities by statType 1..6; the text is the name, then ":+%-u".
-constexpr std::array<const char*, 6> StatNames = {
-    "\x8D\x55\x8C\x82\x97\xCD",          // 攻撃力
-    "\x82\xB7\x82\xCE\x82\xE2\x82\xB3",  // すばやさ
-    "\x8E\xE7\x94\xF5\x97\xCD",          // 守備力
-    "\x8C\xAB\x82\xB3",                  // 賢さ
-    "\x89\x5E",                          // 運
-    "\x91\xCC\x97\xCD",                  // 体力
-};
-// "(上昇能力値なし)"
-constexpr char NoStatBonus[] =
-    "(\x8F\xE3\x8F\xB8\x94\x5C\x97\xCD\x92\x6C\x82\xC8\x82\xB5)";
-
-// Resistance grades 0..3.
-constexpr std::array<const char*, 4> ResistanceGrades = {
-    "\x81\x7E ",  // ×
-    "\x81\xA2 ",  // △
-    "\x81\x9B ",  // ○
-    "\x81\x9D ",  // ◎
-};
+// The class mask text is nine double-byte characters.
+constexpr bool ClassMarksAreDoubleByte() {
+  for (const auto& initial : sjis::ClassInitials) {
+    if (initial.size != 2) return false;
+  }
+  return sjis::NoClass.size == 2;
+}
+static_assert(ClassMarksAreDoubleByte());
 
 }  // namespace
 
@@ -123,26 +101,29 @@ void AppendConverted(std::string& text, std::string_view format,
 
 void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
                      std::string& text) {
-  if (statType >= 1 && statType <= StatNames.size()) {
-    text += StatNames[statType - 1];
-    AppendFormat(text, ":+%-u", statValue);
+  if (statType >= 1 && statType <= sjis::StatNames.size()) {
+    text += sjis::StatNames[statType - 1].view();
+    AppendFormat(text, sjis::StatBonusFormat, statValue);
   } else {
-    text += NoStatBonus;
+    text += sjis::NoStatBonus.view();
   }
 }
 
 void FormatClassMask(std::uint16_t mask, std::string& text) {
-  char initials[2 * ClassInitials.size()];
-  for (unsigned bit = 0; bit < ClassInitials.size(); ++bit) {
+  constexpr std::size_t count = sjis::ClassInitials.size();
+  char initials[2 * count];
+  for (unsigned bit = 0; bit < count; ++bit) {
     std::memcpy(initials + 2 * bit,
-                (mask >> bit & 1) != 0 ? ClassInitials[bit] : NoClass, 2);
+                (mask >> bit & 1) != 0 ? sjis::ClassInitials[bit].c_str()
+                                       : sjis::NoClass.c_str(),
+                2);
   }
   text.append(initials, sizeof initials);
 }
 
 void FormatResistance(std::uint16_t grade, std::string& text) {
-  if (grade < ResistanceGrades.size()) {
-    text.append(ResistanceGrades[grade], 3);  // a symbol and a space
+  if (grade < sjis::GradeMarks.size()) {
+    text += sjis::GradeMarks[grade].view();  // the mark and a space
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "report/shift_jis.h"
+
 namespace zt8 {
 
 // One conversion of a format, as found when the program is compiled.
@@ -30,11 +32,25 @@ void AppendConverted(std::string& text, std::string_view format,
 
 // A format whose conversions are found, and checked against the arguments,
 // when the program is compiled: only u and X (with 'l', flags '-' and '0'
-// and a width), one per argument. Anything else fails to compile.
+// and a width), one per argument. Anything else fails to compile. It is a
+// string literal, or the Shift-JIS form of one (shift_jis.h), which must be
+// a constexpr variable since the format refers to its bytes.
 template <typename... Args>
 struct CheckedFormat {
   template <std::size_t N>
   consteval CheckedFormat(const char (&format)[N]) : text(format, N - 1) {
+    Find();
+  }
+  template <std::size_t N>
+  consteval CheckedFormat(const ShiftJisText<N>& format) : text(format.view()) {
+    Find();
+  }
+
+  std::string_view text;
+  std::array<Conversion, sizeof...(Args)> conversions{};
+
+ private:
+  consteval void Find() {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '%') continue;
@@ -61,8 +77,6 @@ struct CheckedFormat {
       throw "the format has fewer conversions than arguments";
     }
   }
-  std::string_view text;
-  std::array<Conversion, sizeof...(Args)> conversions{};
 };
 
 // Appends text formatted by printf's rules, with the format checked when

@@ -5,11 +5,14 @@
       Every option `ZT8DUMP --help` prints (-x, --long) is in the first column
       of the manual's option table (section "Options"), and every option of
       that column is in --help.
-  check_manual.py messages MESSAGES_H
+  check_manual.py messages MESSAGES_H RUN_H
       Every UTF-8 text of the messages header (captions and texts: its string
       literals that hold non-ASCII characters) is in the first column of the
       manual's message table (section "Messages", rows "CAPTION: TEXT"), and
-      every caption and text of that column is in the header.
+      every caption and text of that column is in the header. A message about
+      an output file is its name followed by a text of the header: such a
+      text must be in the table after each of the output files' names (the
+      plain file names among RUN_H's string constants), and nowhere alone.
   check_manual.py examples ZT8DUMP ZT8_SAMPLE_ROM
       Runs every ```console block of the manual, each in a fresh folder that
       holds the sample image zt8.smc, the two programs on the PATH, in the
@@ -89,11 +92,22 @@ def utf8_literals(source):
             if any(ord(c) > 127 for c in text)}
 
 
-def check_messages(manual, messages_h):
+def output_names(run_h):
+    """The plain file names among the string constants of the run's header."""
+    with open(run_h, encoding="utf-8") as f:
+        values = re.findall(r'constexpr char \w+\[\] = "([^"]*)";', f.read())
+    return sorted(v for v in values if re.fullmatch(r"[\w-]+\.\w+", v))
+
+
+def check_messages(manual, messages_h, run_h):
     with open(messages_h, encoding="utf-8") as f:
         in_header = utf8_literals(f.read())
     if not in_header:
         print(f"FAIL: found no UTF-8 text in {messages_h}")
+        return False
+    names = output_names(run_h)
+    if not names:
+        print(f"FAIL: found no file name in {run_h}")
         return False
     in_manual = set()
     for cell in first_column(section(manual, "Messages")):
@@ -102,8 +116,12 @@ def check_messages(manual, messages_h):
             print(f"FAIL: the message table's row '{cell}' is not 'CAPTION: TEXT'")
             return False
         in_manual |= {caption, text}
-    if compare("message text", messages_h, in_header, "the manual's message table", in_manual):
-        print(f"the manual's message table holds the {len(in_header)} texts of the header")
+    # The texts that follow a file's name, each wanted after every name.
+    after_names = {t for t in in_header if any(n + t in in_manual for n in names)}
+    wanted = (in_header - after_names) | {n + t for n in names for t in after_names}
+    if compare("message text", messages_h, wanted, "the manual's message table", in_manual):
+        print(f"the manual's message table holds the {len(in_header)} texts of the header, "
+              f"{len(after_names)} of them after each of the {len(names)} file names")
         return True
     return False
 
@@ -187,8 +205,8 @@ def main(argv):
         manual = f.read()
     if len(argv) == 3 and argv[1] == "options":
         return check_options(manual, argv[2])
-    if len(argv) == 3 and argv[1] == "messages":
-        return check_messages(manual, argv[2])
+    if len(argv) == 4 and argv[1] == "messages":
+        return check_messages(manual, argv[2], argv[3])
     if len(argv) == 4 and argv[1] == "examples":
         return check_examples(manual, argv[2], argv[3])
     sys.exit(__doc__)

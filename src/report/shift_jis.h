@@ -1,0 +1,174 @@
+// Shift-JIS (code page 932) forms of UTF-8 texts, made when the program is
+// compiled. The labels, formats and messages are written once, readably, in
+// UTF-8; the text reports and the message boxes take their Shift-JIS bytes
+// from here, with no conversion at run time.
+//
+// ASCII stays as it is, the half-width katakana U+FF61..U+FF9F become the
+// single bytes 0xA1..0xDF, and every other character is looked up in the
+// project's code page 932 table (cp932_table.h). A text that is not valid
+// UTF-8, or holds a character the table lacks, fails to compile.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+#include "report/cp932_table.h"
+
+namespace zt8 {
+
+// Shift-JIS text of at most Capacity - 1 bytes, followed by a NUL.
+template <std::size_t Capacity>
+struct ShiftJisText {
+  std::array<char, Capacity> bytes{};
+  std::size_t size = 0;
+
+  constexpr std::string_view view() const { return {bytes.data(), size}; }
+  constexpr const char* c_str() const { return bytes.data(); }
+};
+
+// The conversion itself. Only the consteval functions below call it, so it
+// runs only when the program is compiled; it is constexpr rather than
+// consteval because not every compiler lets a consteval function template
+// call another consteval function yet.
+namespace shift_jis {
+
+// The code point of the UTF-8 sequence at utf8[at], moving `at` past it.
+constexpr char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(utf8[i]);
+  };
+  const unsigned char lead = byte(at);
+  std::size_t count = 0;  // continuation bytes
+  char32_t codePoint = 0;
+  char32_t least = 0;  // the smallest code point of that length
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 1;
+    codePoint = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 2;
+    codePoint = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 3;
+    codePoint = lead & 0x07;
+    least = 0x10000;
+  } else {
+    throw "the text is not valid UTF-8";
+  }
+  for (std::size_t k = 1; k <= count; ++k) {
+    if (at + k >= utf8.size() || (byte(at + k) & 0xC0) != 0x80) {
+      throw "the text is not valid UTF-8";
+    }
+    codePoint = codePoint << 6 | (byte(at + k) & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF ||
+      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    throw "the text is not valid UTF-8";
+  }
+  at += count + 1;
+  return codePoint;
+}
+
+// The double-byte code of a character in the table. Each code point is
+// there at most once, under the code that code page 932 encodes it as
+// (generators/gen_utf8_table.py makes sure of both).
+constexpr std::uint16_t DoubleByteCode(char32_t codePoint) {
+  for (const cp932::Pair& pair : cp932::Table) {
+    if (pair.codePoint == codePoint) return pair.code;
+  }
+  throw "a character of this text is missing from src/report/cp932_table.h: "
+        "texts to convert belong in the files generators/gen_utf8_table.py reads; "
+        "run it";
+}
+
+// Appends the Shift-JIS form of `utf8` to `text`.
+template <std::size_t Capacity>
+constexpr void Append(ShiftJisText<Capacity>& text, std::string_view utf8) {
+  const auto put = [&](unsigned byte) {
+    if (text.size + 1 >= Capacity) {
+      throw "the text is longer than its capacity";
+    }
+    text.bytes[text.size++] = static_cast<char>(byte);
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    const char32_t codePoint = NextCodePoint(utf8, at);
+    if (codePoint < 0x80) {
+      put(codePoint);
+    } else if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) {
+      put(0xA1 + (codePoint - 0xFF61));
+    } else {
+      const std::uint16_t code = DoubleByteCode(codePoint);
+      put(code >> 8);
+      put(code & 0xFF);
+    }
+  }
+}
+
+}  // namespace shift_jis
+
+// The Shift-JIS form of a UTF-8 string literal (never longer than it).
+template <std::size_t N>
+consteval ShiftJisText<N> ShiftJis(const char (&utf8)[N]) {
+  ShiftJisText<N> text;
+  shift_jis::Append(text, {utf8, N - 1});
+  return text;
+}
+
+// A UTF-8 string literal as a template argument.
+template <std::size_t N>
+struct Utf8Literal {
+  consteval Utf8Literal(const char (&text)[N]) {
+    for (std::size_t i = 0; i < N; ++i) chars[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+
+  char chars[N]{};
+};
+
+// The Shift-JIS form of `Text`, one object for the whole program, so that
+// views of it stay valid: InShiftJis<"終了">.view().
+template <Utf8Literal Text>
+inline constexpr ShiftJisText<sizeof Text.chars> InShiftJis =
+    ShiftJis(Text.chars);
+
+namespace shift_jis {
+
+template <typename Texts>
+constexpr std::size_t Longest(const Texts& texts) {
+  std::size_t longest = 0;
+  for (const std::string_view text : texts) {
+    if (text.size() > longest) longest = text.size();
+  }
+  return longest;
+}
+
+template <const auto& Texts, Utf8Literal Before, Utf8Literal After>
+consteval auto Each() {
+  constexpr std::size_t capacity =
+      sizeof Before.chars + Longest(Texts) + sizeof After.chars - 1;
+  std::array<ShiftJisText<capacity>, std::size(Texts)> each{};
+  for (std::size_t i = 0; i < each.size(); ++i) {
+    Append(each[i], Before.view());
+    Append(each[i], Texts[i]);
+    Append(each[i], After.view());
+  }
+  return each;
+}
+
+}  // namespace shift_jis
+
+// The Shift-JIS forms of an array of UTF-8 texts (a constexpr array of
+// string views), each between `Before` and `After`, in the array's order:
+// ShiftJisEach<CategoryLabels, "\n", " ">[0].view() is "\n武器 " in
+// Shift-JIS.
+template <const auto& Texts, Utf8Literal Before = "", Utf8Literal After = "">
+inline constexpr auto ShiftJisEach = shift_jis::Each<Texts, Before, After>();
+
+}  // namespace zt8
