@@ -19,7 +19,9 @@ constexpr char Description[] =
 constexpr char Footer[] =
     "Exit status: 0 when the reports were written; 1 after a failure with ROM "
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
-    "unless the options were wrong.";
+    "unless the options were wrong.\n\n"
+    "zt8dump info [--json] ROM... says what each file is (its header and "
+    "hashes); zt8dump info --help tells more.";
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";

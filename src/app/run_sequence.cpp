@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "app/messages.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
-#include "report/json_report.h"
+#include "app/rom_messages.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
 
 namespace zt8 {
-namespace {
 
 // The message for a failure of the ROM reader; none for a failed
 // positioning, which stops the run silently.
@@ -36,6 +33,8 @@ const Message* MessageFor(RomError error) {
   return nullptr;
 }
 
+namespace {
+
 // A file the run writes. Its failures are told by messages that start
 // with its name (messages::FileMessage).
 struct OutputFile {
@@ -44,11 +43,6 @@ struct OutputFile {
 
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
-constexpr OutputFile MonsterCsv{MonsterCsvName};
-constexpr OutputFile ItemCsv{ItemCsvName};
-constexpr OutputFile MonsterJson{MonsterJsonName};
-constexpr OutputFile ItemJson{ItemJsonName};
-constexpr OutputFile Html{HtmlName};
 
 class Run {
  public:
@@ -83,19 +77,17 @@ class Run {
     itemReport.reset();
     monsterReport.reset();
 
-    if (options_.Wants(Format::Csv) &&
-        (!WriteWhole(MonsterCsv, RenderMonsterCsv(monsters_)) ||
-         !WriteWhole(ItemCsv, RenderItemCsv(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Json) &&
-        (!WriteWhole(MonsterJson, RenderMonsterJson(monsters_)) ||
-         !WriteWhole(ItemJson, RenderItemJson(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Html) &&
-        !WriteWhole(Html, RenderHtmlReport(monsters_, items_))) {
-      return false;
+    // The exports, each rendered and written whole before the next.
+    const Tables tables{monsters_, items_};
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        // The names come from the table of formats, NUL-terminated.
+        if (file.render != nullptr &&
+            !WriteWhole(OutputFile{file.name.data()}, file.render(tables))) {
+          return false;
+        }
+      }
     }
     user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
