@@ -94,11 +94,7 @@ class MemoryFileSystem::ImageFile final : public File {
     owner_.Record(Call::Write, path_, false);
     return false;
   }
-  bool SetEnd() override {
-    owner_.Misuse("SetEnd on " + path_ + ", opened for reading");
-    owner_.Record(Call::SetEnd, path_, false);
-    return false;
-  }
+  bool Close() override { return true; }
 
  private:
   MemoryFileSystem& owner_;
@@ -161,15 +157,11 @@ class MemoryFileSystem::WrittenFile final : public File {
     owner_.Record(Call::Write, path_, true, Temporary());
     return true;
   }
-  bool SetEnd() override {
-    if (state_.faults.failSetEnd) {
-      ++state_.counts.faultsHit;
-      owner_.Record(Call::SetEnd, path_, false, Temporary());
-      return false;
-    }
-    bytes_.resize(static_cast<std::size_t>(position_));
-    owner_.Record(Call::SetEnd, path_, true, Temporary());
-    return true;
+  bool Close() override {
+    if (!state_.faults.failClose) return true;
+    ++state_.counts.faultsHit;
+    owner_.unstored_.insert(name_);
+    return false;
   }
 
  private:
@@ -221,6 +213,7 @@ bool MemoryFileSystem::Refused(PathState& state) {
 void MemoryFileSystem::Record(Call call, const std::string& path, bool ok,
                               const std::string& temporary) {
   events_.push_back({call, path, temporary, ok});
+  if (observer_) observer_(events_.back());
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
@@ -244,20 +237,33 @@ std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> MemoryFileSystem::CreateAlways(const std::string& path) {
-  PathState& state = StateOf(path);
-  const bool ok = !Refused(state) && images_.count(path) == 0 &&
-                  folders_.count(path) == 0 && !IsOpen(path) && !path.empty();
-  Record(Call::CreateAlways, path, ok);
+// Holds a folder for one run.
+class MemoryFileSystem::FolderClaim final : public FileSystem::Claim {
+ public:
+  FolderClaim(MemoryFileSystem& owner, std::string folder)
+      : owner_(owner), folder_(std::move(folder)) {}
+  ~FolderClaim() override { owner_.claimed_.erase(folder_); }
+
+ private:
+  MemoryFileSystem& owner_;
+  std::string folder_;
+};
+
+std::unique_ptr<FileSystem::Claim> MemoryFileSystem::ClaimFolder(
+    const std::string& path) {
+  const bool ok = claimed_.insert(path).second;
+  Record(Call::ClaimFolder, path, ok);
   if (!ok) return nullptr;
-  open_.insert(path);
-  return std::make_unique<WrittenFile>(*this, path, path, files_[path], state);
+  return std::make_unique<FolderClaim>(*this, path);
 }
 
 std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     const std::string& path, std::string& temporaryPath) {
   PathState& state = StateOf(path);
-  if (Refused(state)) {
+  // As on the disk: a temporary file is made for a file name, never for a
+  // folder or an image that is only read.
+  if (Refused(state) || path.empty() || images_.count(path) != 0 ||
+      folders_.count(path) != 0) {
     Record(Call::CreateTemporary, path, false);
     return nullptr;
   }
@@ -282,6 +288,8 @@ bool MemoryFileSystem::Replace(const std::string& temporaryPath,
            ", which it is no temporary file for");
   } else if (IsOpen(temporaryPath)) {
     Misuse(temporaryPath + " moved while it is open");
+  } else if (unstored_.count(temporaryPath) != 0) {
+    Misuse(temporaryPath + " moved though its close failed");
   } else if (PathState& state = StateOf(path); state.faults.refuseReplace) {
     ++state.counts.faultsHit;
   } else if (images_.count(path) == 0 && folders_.count(path) == 0 &&
@@ -309,6 +317,7 @@ void MemoryFileSystem::Remove(const std::string& temporaryPath) {
   } else {
     files_.erase(temporaryPath);
     temporaries_.erase(temporary);
+    unstored_.erase(temporaryPath);
     ok = true;
   }
   Record(Call::Remove, path, ok, temporaryPath);

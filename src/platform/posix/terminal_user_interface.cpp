@@ -85,17 +85,21 @@ bool TerminalUserInterface::ChooseRomFile(std::string& path) {
   return true;
 }
 
-void TerminalUserInterface::ShowMessage(const Message& message) {
-  // The UTF-8 texts the message carries: nothing is converted (or loaded)
-  // now, so the line shows even when no more files can be opened. One write,
-  // so that the line is not mixed with another program's output.
+std::string TerminalUserInterface::LineOf(const Message& message) {
   std::string line;
   line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
   line += message.utf8Caption;
   line += ": ";
   line += message.utf8Text;
   line += '\n';
-  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
+  return line;
+}
+
+void TerminalUserInterface::ShowMessage(const Message& message) {
+  // The UTF-8 texts the message carries: nothing is converted (or loaded)
+  // now, so the line shows even when no more files can be opened. One write,
+  // so that the line is not mixed with another program's output.
+  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, LineOf(message));
 }
 
 void TerminalUserInterface::ShowUsage(std::string_view text, bool error) {

@@ -23,6 +23,9 @@ class TerminalUserInterface final : public UserInterface {
   // Prints the help and the version on standard output, a usage error on
   // standard error.
   void ShowUsage(std::string_view text, bool error) override;
+
+  // The line ShowMessage prints for `message`, its line feed included.
+  static std::string LineOf(const Message& message);
 };
 
 }  // namespace zt8
