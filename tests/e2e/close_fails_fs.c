@@ -68,8 +68,7 @@ static void note_access(struct fuse_file_info *fi) {
   fi->fh = (fi->flags & O_ACCMODE) != O_RDONLY;
 }
 
-static int fs_create(const char *path, mode_t mode,
-                     struct fuse_file_info *fi) {
+static int fs_create(const char *path, mode_t mode, struct fuse_file_info *fi) {
   note_access(fi);
   if (find(path)) return -EEXIST;
   for (int i = 0; i < MAX_FILES; ++i) {

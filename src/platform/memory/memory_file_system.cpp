@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace zt8 {
@@ -212,7 +213,14 @@ bool MemoryFileSystem::Refused(PathState& state) {
 
 void MemoryFileSystem::Record(Call call, const std::string& path, bool ok,
                               const std::string& temporary) {
-  events_.push_back({call, path, temporary, ok});
+  // The record is the tests' own: memory running out (which a test may
+  // cause) loses the event, never a file, and nothing is thrown from the
+  // destructors and removals that record.
+  try {
+    events_.push_back({call, path, temporary, ok});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   if (observer_) observer_(events_.back());
 }
 
@@ -251,10 +259,16 @@ class MemoryFileSystem::FolderClaim final : public FileSystem::Claim {
 
 std::unique_ptr<FileSystem::Claim> MemoryFileSystem::ClaimFolder(
     const std::string& path) {
-  const bool ok = claimed_.insert(path).second;
-  Record(Call::ClaimFolder, path, ok);
-  if (!ok) return nullptr;
-  return std::make_unique<FolderClaim>(*this, path);
+  if (IsClaimed(path)) {
+    Record(Call::ClaimFolder, path, false);
+    return nullptr;
+  }
+  // Made before the folder is marked, so that memory running out leaves it
+  // free.
+  auto claim = std::make_unique<FolderClaim>(*this, path);
+  claimed_.insert(path);
+  Record(Call::ClaimFolder, path, true);
+  return claim;
 }
 
 std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
@@ -272,11 +286,21 @@ std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     name = path + ".tmp-" + std::to_string(nextTemporary_++);
   } while (files_.count(name) != 0 || images_.count(name) != 0 ||
            folders_.count(name) != 0);
-  temporaries_[name] = path;
-  open_.insert(name);
-  temporaryPath = name;
-  Record(Call::CreateTemporary, path, true, name);
-  return std::make_unique<WrittenFile>(*this, name, path, files_[name], state);
+  // Memory running out part-way leaves no trace of the file, as a failed
+  // create leaves none on a disk.
+  try {
+    std::string& bytes = files_[name];
+    temporaries_[name] = path;
+    open_.insert(name);
+    temporaryPath = name;
+    Record(Call::CreateTemporary, path, true, name);
+    return std::make_unique<WrittenFile>(*this, name, path, bytes, state);
+  } catch (...) {
+    files_.erase(name);
+    temporaries_.erase(name);
+    open_.erase(name);
+    throw;
+  }
 }
 
 bool MemoryFileSystem::Replace(const std::string& temporaryPath,
@@ -304,23 +328,23 @@ bool MemoryFileSystem::Replace(const std::string& temporaryPath,
 }
 
 void MemoryFileSystem::Remove(const std::string& temporaryPath) {
+  // Nothing here allocates but the record (which cannot throw): a run
+  // removes its temporary files in destructors.
   const auto temporary = temporaries_.find(temporaryPath);
-  const std::string path =
-      temporary == temporaries_.end() ? temporaryPath : temporary->second;
-  bool ok = false;
   if (temporary == temporaries_.end()) {
     if (files_.count(temporaryPath) != 0 || images_.count(temporaryPath) != 0) {
       Misuse("removal of " + temporaryPath + ", no temporary file");
     }
+    Record(Call::Remove, temporaryPath, false, temporaryPath);
   } else if (IsOpen(temporaryPath)) {
     Misuse(temporaryPath + " removed while it is open");
+    Record(Call::Remove, temporary->second, false, temporaryPath);
   } else {
+    Record(Call::Remove, temporary->second, true, temporaryPath);
     files_.erase(temporaryPath);
-    temporaries_.erase(temporary);
     unstored_.erase(temporaryPath);
-    ok = true;
+    temporaries_.erase(temporary);
   }
-  Record(Call::Remove, path, ok, temporaryPath);
 }
 
 bool MemoryFileSystem::IsWritableFolder(const std::string& path) {

@@ -91,6 +91,7 @@ class PosixFile final : public File {
   }
 
   int fd() const { return fd_; }
+  void Adopt(int fd) { fd_ = fd; }
 
  private:
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
@@ -372,8 +373,12 @@ std::unique_ptr<File> NativeFileSystem::CreateTemporary(
   }
   const std::size_t slash = target.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // Everything that allocates comes before the file exists, so that memory
+  // running out cannot leave it behind.
+  auto file = std::make_unique<PosixFile>(-1);
+  std::string name;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = target.substr(0, nameStart);
+    name.assign(target, 0, nameStart);
     name += '.';
     name.append(target, nameStart, std::string::npos);
     name += kTemporaryMark;
@@ -388,12 +393,12 @@ std::unique_ptr<File> NativeFileSystem::CreateTemporary(
       if (errno == EEXIST) continue;
       return nullptr;
     }
+    file->Adopt(fd);
     NoteTemporary(name);
-    auto file = std::make_unique<PosixFile>(fd);
     // Held while written, so that a later run's clean-up leaves it alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
     if (old.st_mode != 0) KeepPermissions(fd, old);
-    temporaryPath = std::move(name);
+    temporaryPath.swap(name);
     return file;
   }
   return nullptr;
