@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/messages.h"
 #include "app/run_sequence.h"
 #include "platform/memory/memory_file_system.h"
@@ -31,8 +32,17 @@ TEST(OutOfMemory, EveryAllocationOfARunCanFailCleanly) {
   ASSERT_EQ(RunProgram(reference, quiet, args), 0);
   const std::map<std::string, std::string> whole = reference.files();
 
+  // From the first allocation after the command line is parsed: CLI11
+  // allocates inside functions that may not throw, so memory running out
+  // there ends the program before anything is opened.
+  constexpr long kCounting = 1L << 40;
+  allocationsLeft = kCounting;
+  (void)ParseCommandLine(args);
+  const long parsing = kCounting - allocationsLeft;
+  allocationsLeft = -1;
+
   int failed = 0;
-  for (long n = 0;; n += 1 + n / 64) {
+  for (long n = parsing;; n += 1 + n / 64) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     MemoryFileSystem files;
     files.AddImage("rom.smc", MemoryImage::Of(rom));

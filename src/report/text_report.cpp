@@ -25,7 +25,7 @@ TextReport Render(std::span<const Record> records, TextEncoding encoding,
     } else {
       entry.clear();
       writeEntry(record, entry);
-      report.bytes += ShiftJisToUtf8(entry);
+      AppendUtf8(report.bytes, entry);  // converted in place
     }
     report.entryEnds.push_back(report.bytes.size());
   }

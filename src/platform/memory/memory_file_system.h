@@ -138,6 +138,9 @@ class MemoryFileSystem final : public FileSystem {
   bool IsClaimed(const std::string& folder) const {
     return claimed_.count(folder) > 0;
   }
+  // The identity of the file of `path` (the files it opens report it): one
+  // for each path, as no file here has two names.
+  FileIdentity IdentityOf(const std::string& path);
   const std::vector<Event>& events() const { return events_; }
   // Called after each call is recorded, with the files as they are then:
   // what a process killed at that moment would leave.
@@ -175,6 +178,7 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> claimed_;
   std::set<std::string> unstored_;  // temporary files whose close failed
   std::map<std::string, PathState> states_;
+  std::map<std::string, std::uint64_t> identities_;
   std::vector<Event> events_;
   std::function<void(const Event&)> observer_;
   std::vector<std::string> misuses_;

@@ -90,6 +90,14 @@ class PosixFile final : public File {
     return true;
   }
 
+  bool Identity(FileIdentity& identity) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+  }
+
   int fd() const { return fd_; }
   void Adopt(int fd) { fd_ = fd; }
 

@@ -28,15 +28,17 @@ TemporarySlot temporaries[4];
 
 const char* interruptLine = nullptr;
 std::size_t interruptLineSize = 0;
+volatile sig_atomic_t interruptOutput = STDERR_FILENO;
 
 void EndRun(int signal) {
   for (TemporarySlot& slot : temporaries) {
     if (slot.used != 0) ::unlink(slot.path);
   }
+  const int fd = interruptOutput;
   std::size_t done = 0;
-  while (done < interruptLineSize) {
+  while (fd >= 0 && done < interruptLineSize) {
     const ssize_t n =
-        ::write(STDERR_FILENO, interruptLine + done, interruptLineSize - done);
+        ::write(fd, interruptLine + done, interruptLineSize - done);
     if (n <= 0 && errno != EINTR) break;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
@@ -108,6 +110,8 @@ bool EndOnInterrupt(std::string_view line) {
   }
   return true;
 }
+
+void SetInterruptOutput(int fd) { interruptOutput = fd; }
 
 void NoteTemporary(const std::string& path) {
   if (path.size() >= kPathLimit) return;

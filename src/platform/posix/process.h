@@ -25,6 +25,11 @@ namespace zt8 {
 // file of its name stays. `line` must live as long as the process.
 [[nodiscard]] bool EndOnInterrupt(std::string_view line);
 
+// Where the interruption line goes: standard error (the default), or
+// another descriptor when standard error must not be written (it is the
+// ROM); -1 for nowhere.
+void SetInterruptOutput(int fd);
+
 // The temporary files that an interrupt removes: noted once created, and
 // forgotten once moved into place or removed. A few at a time.
 void NoteTemporary(const std::string& path);
