@@ -807,11 +807,13 @@ few_descriptors() {
 case_few_descriptors() { few_descriptors none "$OPEN_FAILED"; }
 case_few_descriptors_report() { few_descriptors sample "$MONSTER_NOT_CREATED"; }
 
-case_overlapping_runs() {
-  # Pairs of runs on two different ROMs start together in one folder.
-  # Whenever a run says it finished, the two reports left are one ROM's
-  # pair (the finished run's own, if the other failed), never a mix; a
-  # run that fails says that a report could not be created.
+# overlapping_runs FORMAT STAGGER: pairs of runs on two different ROMs in
+# one folder, the second started STAGGER (0 or "staggered": 0-9 ms) after
+# the first. Whenever a run says it finished, the files left are all one
+# ROM's (the finished run's own, if the other failed), never a mix; a run
+# that fails says that its first file could not be created.
+overlapping_runs() {
+  local format=$1 stagger=$2
   rom=$work/a.smc
   make_rom "$work/a.smc" sample 4m 1
   make_rom "$work/b.smc" sample 4m 2
@@ -820,35 +822,41 @@ case_overlapping_runs() {
   a_before=$(rom_print)
   rom=$work/b.smc
   b_before=$(rom_print)
-  local r
+  local r f
   for r in a b; do
-    if ! (mkdir "ref-$r" && cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null); then
+    if ! (mkdir "ref-$r" && cd "ref-$r" &&
+      "$zt8dump" --format "$format" "../$r.smc" >/dev/null); then
       echo "reference run $r failed" >&2
       exit 1
     fi
   done
-  cmp -s ref-a/MonsterData.txt ref-b/MonsterData.txt &&
-    { echo "the two ROMs give the same monster report" >&2; exit 1; }
-  cmp -s ref-a/ItemData.txt ref-b/ItemData.txt &&
-    { echo "the two ROMs give the same item report" >&2; exit 1; }
+  local names=()
+  for f in ref-a/*; do names+=("${f#ref-a/}"); done
+  for f in "${names[@]}"; do
+    cmp -s "ref-a/$f" "ref-b/$f" &&
+      { echo "the two ROMs give the same $f" >&2; exit 1; }
+  done
   mkdir runs && cd runs || exit 1
-  pair_of() {  # which ROM's pair the folder holds: a, b or mixed
-    local r
+  files_of() {  # whose files the folder holds: a, b or mixed
+    local r f same
     for r in a b; do
-      if cmp -s MonsterData.txt "../ref-$r/MonsterData.txt" &&
-        cmp -s ItemData.txt "../ref-$r/ItemData.txt"; then
-        echo "$r"
-        return
-      fi
+      same=1
+      for f in "${names[@]}"; do
+        cmp -s "$f" "../ref-$r/$f" || { same=0; break; }
+      done
+      [ "$same" -eq 0 ] || { echo "$r"; return; }
     done
     echo mixed
   }
   local pairs=40 both=0 one=0 i pid_a pid_b done_runs out_r err_r left
   local -A status
   for i in $(seq "$pairs"); do
-    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../a.smc >a.out 2>a.err &
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" --format "$format" ../a.smc \
+      >a.out 2>a.err &
     pid_a=$!
-    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../b.smc >b.out 2>b.err &
+    [ "$stagger" = 0 ] || sleep "0.00$((i % 10))"
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" --format "$format" ../b.smc \
+      >b.out 2>b.err &
     pid_b=$!
     wait "$pid_a"; status[a]=$?
     wait "$pid_b"; status[b]=$?
@@ -858,19 +866,21 @@ case_overlapping_runs() {
       if [ "${status[$r]}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
         done_runs+=$r
       elif [ "${status[$r]}" -ne 1 ] || [ -n "$out_r" ] ||
-        { [ "$err_r" != "$MONSTER_NOT_CREATED" ] && [ "$err_r" != "$ITEM_NOT_CREATED" ]; }; then
+        [ "$err_r" != "$MONSTER_NOT_CREATED" ]; then
         fail "pair $i, run $r: status ${status[$r]}, stdout '$out_r', stderr '$err_r'"
       fi
     done
-    left=$(pair_of)
+    left=$(files_of)
     case $done_runs in
       "") ;;
       ab) both=$((both + 1))
-        [ "$left" != mixed ] || fail "pair $i: both finished, reports mixed" ;;
+        [ "$left" != mixed ] || fail "pair $i: both finished, files mixed" ;;
       *) one=$((one + 1))
         [ "$left" = "$done_runs" ] ||
-          fail "pair $i: only $done_runs finished, reports left: $left" ;;
+          fail "pair $i: only $done_runs finished, files left: $left" ;;
     esac
+    [ -z "$(ls -A | grep -v '^[ab]\.\(out\|err\)$' | grep '^\.')" ] ||
+      fail "pair $i: temporary files left: $(ls -A)"
   done
   cd "$work" || exit 1
   echo "$pairs pairs: $both with both runs finished, $one with one"
@@ -878,6 +888,84 @@ case_overlapping_runs() {
   [ "$(rom_print)" = "$a_before" ] || fail "ROM a was changed"
   rom=$work/b.smc
   [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed"
+}
+case_overlapping_runs() { overlapping_runs text 0; }
+case_overlapping_runs_all() { overlapping_runs all 0; }
+case_overlapping_runs_all_staggered() { overlapping_runs all staggered; }
+
+# A run killed (SIGKILL, which nothing can catch) at each of its writes,
+# renames and removals leaves every report and export the old one or the
+# whole new one, never a mix; the temporary file it leaves is hidden, and
+# the next run into the folder removes it.
+case_killed_at_any_step() {
+  command -v strace >/dev/null || skip "strace is not installed"
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  mkdir ref && (cd ref && "$zt8dump" --format all ../rom.smc >/dev/null) ||
+    { echo "reference run failed" >&2; exit 1; }
+  local names=() f
+  for f in ref/*; do names+=("${f#ref/}"); done
+  mkdir out && cd out || exit 1
+  local step kill killed=0 n
+  for kill in write:9 renameat2:7 rename:7 unlink:7 close:12 ftruncate:1; do
+    n=${kill#*:}
+    for step in $(seq "$n"); do
+      for f in "${names[@]}"; do
+        head -c 150000 /dev/zero | tr '\0' o >"$f"  # longer than any new one
+      done
+      timeout -k 5 "$RUN_TIMEOUT" strace -f -o /dev/null \
+        -e inject="${kill%%:*}:signal=KILL:when=$step" \
+        "$zt8dump" --format all ../rom.smc >/dev/null 2>&1
+      [ $? -eq 137 ] && killed=$((killed + 1))
+      for f in "${names[@]}"; do
+        if ! cmp -s "$f" "../ref/$f" &&
+          [ -n "$(tr -d o <"$f" | head -c 1)" -o "$(stat -c %s "$f")" != 150000 ]; then
+          fail "killed at ${kill%%:*} $step: $f is a mix ($(stat -c %s "$f") bytes)"
+        fi
+      done
+      # Whatever was left, a later run cleans up and writes everything.
+      "$zt8dump" --format all ../rom.smc >/dev/null ||
+        fail "the run after a kill at ${kill%%:*} $step failed"
+      [ -z "$(ls -A | grep '^\.')" ] ||
+        fail "after a kill at ${kill%%:*} $step, left: $(ls -A | grep '^\.')"
+    done
+  done
+  [ "$killed" -gt 20 ] || fail "only $killed runs were killed"
+  echo "$killed runs killed part-way"
+}
+
+# SIGINT, SIGTERM and SIGHUP while a file is written: the file is
+# abandoned (the old one stays), the temporary file goes, one line says
+# so, and the status is 128 + the signal's number.
+case_interrupted() {
+  command -v strace >/dev/null || skip "strace is not installed"
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  local signal number when out err
+  for signal in INT:2 TERM:15 HUP:1; do
+    number=${signal#*:}
+    for when in 1 2 4; do
+      rm -f ./*.txt ./*.csv ./*.json ./*.html
+      old_reports
+      echo "$OLD_REPORT" >ItemData.csv
+      timeout -k 5 "$RUN_TIMEOUT" strace -f -o /dev/null \
+        -e inject="write:signal=${signal%%:*}:when=$when" \
+        "$zt8dump" --format all "$rom" >out.txt 2>err.txt
+      status=$?
+      out=$(cat out.txt) err=$(cat err.txt)
+      rm -f out.txt err.txt
+      [ "$status" -eq $((128 + number)) ] ||
+        fail "SIG${signal%%:*} at write $when: status $status"
+      [ "$err" = "中断: 処理を中断しました" ] && [ -z "$out" ] ||
+        fail "SIG${signal%%:*} at write $when: stdout '$out', stderr '$err'"
+      [ -z "$(ls -A | grep '^\.')" ] ||
+        fail "SIG${signal%%:*} at write $when: left $(ls -A | grep '^\.')"
+      [ "$(cat ItemData.csv)" = "$OLD_REPORT" ] ||
+        fail "SIG${signal%%:*} at write $when: ItemData.csv replaced"
+      [ "$when" -ne 1 ] || [ "$(cat MonsterData.txt)" = "$OLD_REPORT" ] ||
+        fail "SIG${signal%%:*} at the first write: MonsterData.txt replaced"
+    done
+  done
 }
 
 case_empty_output_dir() {

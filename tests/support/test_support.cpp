@@ -48,8 +48,7 @@ void AttachImage(RomImage& rom, MemoryFileSystem& files,
 std::vector<std::string> Created(const MemoryFileSystem& files) {
   std::vector<std::string> paths;
   for (const MemoryFileSystem::Event& event : files.events()) {
-    if (event.call == MemoryFileSystem::Call::CreateAlways ||
-        event.call == MemoryFileSystem::Call::CreateTemporary) {
+    if (event.call == MemoryFileSystem::Call::CreateTemporary) {
       paths.push_back(event.path);
     }
   }

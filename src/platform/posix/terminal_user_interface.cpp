@@ -10,6 +10,7 @@
 
 #include "platform/posix/pasted_path.h"
 #include "platform/posix/path_limit.h"
+#include "platform/posix/process.h"
 
 namespace zt8 {
 namespace {
@@ -110,17 +111,21 @@ bool TerminalUserInterface::ChooseRomFile(std::string& path) {
   return true;
 }
 
-void TerminalUserInterface::ShowMessage(const Message& message) {
-  // The UTF-8 texts the message carries: nothing is converted (or loaded)
-  // now, so the line shows even when no more files can be opened. One write,
-  // so that the line is not mixed with another program's output.
+std::string TerminalUserInterface::LineOf(const Message& message) {
   std::string line;
   line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
   line += message.utf8Caption;
   line += ": ";
   line += message.utf8Text;
   line += '\n';
-  Write(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
+  return line;
+}
+
+void TerminalUserInterface::ShowMessage(const Message& message) {
+  // The UTF-8 texts the message carries: nothing is converted (or loaded)
+  // now, so the line shows even when no more files can be opened. One write,
+  // so that the line is not mixed with another program's output.
+  Write(message.success ? STDOUT_FILENO : STDERR_FILENO, LineOf(message));
 }
 
 void TerminalUserInterface::ShowUsage(std::string_view text, bool error) {
@@ -132,6 +137,10 @@ bool TerminalUserInterface::KeepOutputOff(const FileIdentity& file) {
   const bool err = IsFile(STDERR_FILENO, file);
   stdoutKeptOff_ = stdoutKeptOff_ || out;
   stderrKeptOff_ = stderrKeptOff_ || err;
+  // The interruption line follows the messages.
+  SetInterruptOutput(!stderrKeptOff_   ? STDERR_FILENO
+                     : !stdoutKeptOff_ ? STDOUT_FILENO
+                                       : -1);
   return out || err;
 }
 

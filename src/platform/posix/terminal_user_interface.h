@@ -26,6 +26,9 @@ class TerminalUserInterface final : public UserInterface {
   // standard error.
   void ShowUsage(std::string_view text, bool error) override;
 
+  // The line ShowMessage prints for `message`, its line feed included.
+  static std::string LineOf(const Message& message);
+
   // True when standard output or standard error is `file`; what would go
   // there then goes to the other one, or nowhere when both are that file.
   bool KeepOutputOff(const FileIdentity& file) override;
