@@ -83,6 +83,8 @@ class Run {
     itemReport.reset();
     monsterReport.reset();
 
+    if (!ExportsMayBeReplaced()) return false;
+
     if (options_.Wants(Format::Csv) &&
         (!WriteWhole(MonsterCsv, RenderMonsterCsv(monsters_)) ||
          !WriteWhole(ItemCsv, RenderItemCsv(items_)))) {
@@ -141,12 +143,34 @@ class Run {
     return Fail(message.Get());
   }
 
+  // The path of `file` in the output folder, as the file system joins them.
   std::string PathOf(const OutputFile& file) const {
-    const std::string& dir = options_.outputDir;
-    if (dir.empty()) return file.name;
-    const char last = dir.back();
-    return last == '/' || last == '\\' ? dir + file.name
-                                       : dir + "/" + file.name;
+    return files_.Join(options_.outputDir, file.name);
+  }
+
+  // The exports this run writes, in order.
+  std::vector<OutputFile> Exports() const {
+    std::vector<OutputFile> exports;
+    if (options_.Wants(Format::Csv)) {
+      exports.insert(exports.end(), {MonsterCsv, ItemCsv});
+    }
+    if (options_.Wants(Format::Json)) {
+      exports.insert(exports.end(), {MonsterJson, ItemJson});
+    }
+    if (options_.Wants(Format::Html)) exports.push_back(Html);
+    return exports;
+  }
+
+  // A read-only file is not replaced. Every export is looked at before the
+  // first one is replaced, so that a run refused for one leaves them all as
+  // they were; the first read-only one is named.
+  bool ExportsMayBeReplaced() {
+    for (const OutputFile& output : Exports()) {
+      if (!files_.MayReplace(PathOf(output))) {
+        return Fail(output, messages::kNotCreated);
+      }
+    }
+    return true;
   }
 
   bool Create(const OutputFile& output, std::unique_ptr<File>& file) {

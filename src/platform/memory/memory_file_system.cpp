@@ -246,7 +246,8 @@ std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
 
 std::unique_ptr<File> MemoryFileSystem::CreateAlways(const std::string& path) {
   PathState& state = StateOf(path);
-  const bool ok = !Refused(state) && images_.count(path) == 0 &&
+  const bool ok = !Refused(state) && !state.faults.readOnly &&
+                  images_.count(path) == 0 &&
                   folders_.count(path) == 0 && !IsOpen(path) && !path.empty();
   Record(Call::CreateAlways, path, ok);
   if (!ok) return nullptr;
@@ -317,6 +318,19 @@ void MemoryFileSystem::Remove(const std::string& temporaryPath) {
 bool MemoryFileSystem::IsWritableFolder(const std::string& path) {
   const bool ok = path.empty() || folders_.count(path) != 0;
   Record(Call::IsWritableFolder, path, ok);
+  return ok;
+}
+
+std::string MemoryFileSystem::Join(const std::string& folder,
+                                   const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + '/' + name;
+}
+
+bool MemoryFileSystem::MayReplace(const std::string& path) {
+  const bool ok = !StateOf(path).faults.readOnly;
+  Record(Call::MayReplace, path, ok);
   return ok;
 }
 

@@ -69,6 +69,9 @@ struct FileFaults {
   bool failSetEnd = false;
   bool refuseOpen = false;     // the path cannot be opened or created
   bool refuseReplace = false;  // no temporary file can be moved over it
+  // The file is read-only: it cannot be opened for writing, and
+  // MayReplace says so.
+  bool readOnly = false;
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -81,6 +84,7 @@ class MemoryFileSystem final : public FileSystem {
     Replace,
     Remove,
     IsWritableFolder,
+    MayReplace,
     Write,
     SetEnd,
     Close,
@@ -122,6 +126,10 @@ class MemoryFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  // Joined with '/', unless the folder ends with '/' or '\\' already.
+  std::string Join(const std::string& folder,
+                   const std::string& name) override;
+  bool MayReplace(const std::string& path) override;
 
   // The files written (and those added), by name; temporary files among
   // them until they are moved or removed.
