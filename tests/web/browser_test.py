@@ -495,11 +495,15 @@ def main():
                 screenshot(driver, shots / "tables.png", full=True)
                 first = False
 
-        roms = [work / "sample-4m.smc", work / "sample-6m.smc"]
+        # Two ROMs whose files differ.
+        roms = [work / "queue-a.smc", work / "queue-b.smc"]
+        for seed, rom in enumerate(roms, 1):
+            subprocess.run([args.sample_rom, str(rom), "--seed", str(seed)],
+                           check=True)
         check_files_given_together(
             checks, driver, *roms,
             {rom.name: linux_reference(args.zt8dump, rom,
-                                       work / ("again-" + rom.stem),
+                                       work / rom.stem,
                                        with_options) for rom in roms})
         check_message_in_view_on_a_phone(checks, driver, roms[1])
 

@@ -407,10 +407,14 @@ case_output_folder_forms() {
   # Every form of the folder names the folder Windows means: a drive alone
   # is the current folder on it, and a \\?\ path works with or without its
   # last backslash.
-  local rom work="$tmp/work-forms" out="$tmp/out-forms"
+  # Drive Y: is a folder of its own here, so that a run that took "Y:" for
+  # its root writes under $tmp too; started in Y:\work, Wine's current
+  # folder is there.
+  local rom work="$tmp/drive-y/work" out="$tmp/out-forms"
   rom=$(new_rom "$tmp/roms-forms" 4m 17) || { fail "no sample ROM"; return; }
   mkdir -p "$work" "$out"
-  start_exe "$work" -o Z: "$(winpath "$rom")"
+  ln -sfn "$tmp/drive-y" "$WINEPREFIX/dosdevices/y:"
+  start_exe "$work" -o Y: "$(winpath "$rom")"
   answer_box "$done_caption"
   wait_exe && expect_status 0
   expect_reports_in "$work" "$rom"
