@@ -56,9 +56,23 @@ add_library(zt8rom STATIC
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/rom_image.cpp
+  src/rom/rom_survey.cpp
+  src/rom/hash/crc32.cpp
+  src/rom/hash/hash_common.cpp
+  src/rom/hash/md5.cpp
+  src/rom/hash/parallel_digests.cpp
+  src/rom/hash/sha1.cpp
+  src/rom/hash/sha256.cpp
 )
 zt8_expose_headers(zt8rom PUBLIC rom)
+zt8_expose_headers(zt8rom PUBLIC rom/hash)
 target_link_libraries(zt8rom PUBLIC zt8model zt8file)
+# The digests run on threads of their own; the browser build has none (it is
+# built without Emscripten's pthreads) and computes them one after another.
+if(NOT EMSCRIPTEN)
+  find_package(Threads REQUIRED)
+  target_link_libraries(zt8rom PRIVATE Threads::Threads)
+endif()
 
 # Rendering the records into the files' bytes (sources in src/report/).
 add_library(zt8report STATIC)
@@ -69,9 +83,11 @@ add_subdirectory(src/report)
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
   src/app/command_line.cpp
+  src/app/info_command.cpp
   src/app/options.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
+  src/app/subcommands.cpp
   src/app/version.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)

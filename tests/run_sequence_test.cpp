@@ -75,6 +75,30 @@ TEST_F(RunSequenceTest, UnopenableOrWrongSizedRomTouchesNoReport) {
   }
 }
 
+TEST_F(RunSequenceTest, RomThatReceivesTheMessagesIsRefusedUnread) {
+  // Asked for or given, the ROM is refused with the open failure before a
+  // byte of it is read; RunProgram ends as a failed run of its mode ends.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{romPath}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(args.empty() ? "asked" : "given");
+    test::RecordingUserInterface run;
+    run.answer = romPath;
+    run.outputs = {files.IdentityOf("other.txt"), files.IdentityOf(romPath)};
+    EXPECT_EQ(RunProgram(files, run, args), args.empty() ? 0 : 1);
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].text, messages::kOpenFailed.text);
+    EXPECT_EQ(run.keptOff,
+              std::vector<FileIdentity>{files.IdentityOf(romPath)});
+    EXPECT_EQ(files.CountsOf(romPath).reads, 0);
+    EXPECT_FALSE(files.IsOpen(romPath));
+    EXPECT_TRUE(test::Created(files).empty());
+  }
+  // Messages that go elsewhere do not refuse it.
+  user.answer = romPath;
+  user.outputs = {files.IdentityOf("other.txt")};
+  EXPECT_TRUE(RunSequence(files, user, options));
+}
+
 TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
   user.answer = romPath;
   bool romOpenAtMessage = false;
@@ -320,6 +344,58 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_NE(line.text.find("--encoding"), std::string::npos) << line.text;
   EXPECT_NE(line.text.find("usage: zt8dump [OPTIONS] [ROM]"),
             std::string::npos);
+}
+
+// Each usage error names what is wrong, once: the first argument that was
+// not expected (never "--", nor the arguments after it in reverse), an
+// empty value however it is written, an empty item of a format list.
+TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
+  const std::string formatNotIn = "--format:  not in {text,csv,json,html,all}";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--", "a.smc", "-o", "out"},
+       "The following argument was not expected: -o"},
+      {{"--formats", "csv", "a.smc"},
+       "The following argument was not expected: --formats"},
+      {{"a.smc", "b.smc", "c.smc"},
+       "The following argument was not expected: b.smc"},
+      {{"--bogus", "a.smc"},
+       "The following argument was not expected: --bogus"},
+      {{"--", "--", "x"}, "The following argument was not expected: x"},
+      {{"-o", "", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir", ""}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir=", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"-o"}, "--output-dir: 1 required DIR missing"},
+      {{"--format=", "a.smc"},
+       "--format: 1 required LIST:{text,csv,json,html,all} missing"},
+      {{"--encoding=", "a.smc"},
+       "--encoding: 1 required ENC:{sjis,utf-8} missing"},
+      {{"--format", ""}, formatNotIn},
+      {{"--format", "csv,,json"}, formatNotIn},
+      {{"--format", "csv,"}, formatNotIn},
+      {{"--format", ",json"}, formatNotIn},
+      {{"--format", ","}, formatNotIn},
+      {{"--format", "csv", "--format", ""}, formatNotIn},
+      {{"--format", "text,pdf"},
+       "--format: pdf not in {text,csv,json,html,all}"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLine::Action::UsageError);
+    EXPECT_EQ(line.text, UsageErrorText(c.message));
+  }
+  // After "--", "--output-dir=" is a ROM's name like any other.
+  const CommandLine line = ParseCommandLine({"--", "--output-dir="});
+  ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text;
+  EXPECT_EQ(line.options.romPath, "--output-dir=");
+  EXPECT_EQ(ParseCommandLine({"--output-dir=out"}).options.outputDir, "out");
+  EXPECT_EQ(ParseCommandLine({"--format=csv,json"}).options.formats,
+            (std::vector<Format>{Format::Csv, Format::Json}));
 }
 
 // The format names are one table: every name the parser accepts gives its

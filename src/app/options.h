@@ -1,29 +1,73 @@
 // What a run is asked to do: which ROM, where the files go, in which forms.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/records.h"
+#include "report/csv_report.h"
+#include "report/html_report.h"
+#include "report/json_report.h"
 #include "report/text_report.h"
 
 namespace zt8 {
 
 enum class Format { Text, Csv, Json, Html };
 
+// The file names, in the output folder.
+inline constexpr char MonsterReportName[] = "MonsterData.txt";
+inline constexpr char ItemReportName[] = "ItemData.txt";
+inline constexpr char MonsterCsvName[] = "MonsterData.csv";
+inline constexpr char ItemCsvName[] = "ItemData.csv";
+inline constexpr char MonsterJsonName[] = "MonsterData.json";
+inline constexpr char ItemJsonName[] = "ItemData.json";
+inline constexpr char HtmlName[] = "ZT8Data.html";
+
+// The decoded tables, as the renderers read them.
+struct Tables {
+  std::span<const MonsterRecord> monsters;
+  std::span<const ItemRecord> items;
+};
+
+// A file of an export: its name in the output folder, and the renderer of
+// its bytes.
+struct ExportFile {
+  std::string_view name;
+  std::string (*render)(const Tables& tables);
+};
+
 // The name of each form on the command line (--format NAME), in the order
-// "all" writes them: the one list the parser accepts names from and turns
-// them into formats with.
+// "all" writes them, with the files it writes in the order it writes them:
+// the one list the parser accepts names from and turns them into formats
+// with, and the run writes the exports from. The text reports are written
+// entry by entry, not whole, and so are the run's own (no files here).
 struct FormatName {
   std::string_view name;
   Format format;
+  std::array<ExportFile, 2> files{};  // the second is unused when unnamed
 };
 inline constexpr FormatName FormatNames[] = {
     {"text", Format::Text},
-    {"csv", Format::Csv},
-    {"json", Format::Json},
-    {"html", Format::Html},
+    {"csv",
+     Format::Csv,
+     {{{MonsterCsvName,
+        [](const Tables& t) { return RenderMonsterCsv(t.monsters); }},
+       {ItemCsvName, [](const Tables& t) { return RenderItemCsv(t.items); }}}}},
+    {"json",
+     Format::Json,
+     {{{MonsterJsonName,
+        [](const Tables& t) { return RenderMonsterJson(t.monsters); }},
+       {ItemJsonName,
+        [](const Tables& t) { return RenderItemJson(t.items); }}}}},
+    {"html",
+     Format::Html,
+     {{{HtmlName,
+        [](const Tables& t) { return RenderHtmlReport(t.monsters, t.items); }},
+       {}}}},
 };
 
 struct RunOptions {

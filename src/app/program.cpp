@@ -1,10 +1,16 @@
 #include "app/command_line.h"
 #include "app/run_sequence.h"
+#include "app/subcommands.h"
 
 namespace zt8 {
 
 int RunProgram(FileSystem& files, UserInterface& user,
                const std::vector<std::string>& args) {
+  if (!args.empty()) {
+    if (const Subcommand* command = FindSubcommand(args.front())) {
+      return command->run(files, user, {args.begin() + 1, args.end()});
+    }
+  }
   const CommandLine commandLine = ParseCommandLine(args);
   switch (commandLine.action) {
     case CommandLine::Action::Help:

@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "app/messages.h"
-#include "report/csv_report.h"
-#include "report/html_report.h"
-#include "report/json_report.h"
+#include "app/rom_messages.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
 
 namespace zt8 {
-namespace {
 
 // The message for a failure of the ROM reader; none for a failed
 // positioning, which stops the run silently.
@@ -36,6 +33,8 @@ const Message* MessageFor(RomError error) {
   return nullptr;
 }
 
+namespace {
+
 // A file the run writes. Its failures are told by messages that start
 // with its name (messages::FileMessage).
 struct OutputFile {
@@ -44,11 +43,6 @@ struct OutputFile {
 
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
-constexpr OutputFile MonsterCsv{MonsterCsvName};
-constexpr OutputFile ItemCsv{ItemCsvName};
-constexpr OutputFile MonsterJson{MonsterJsonName};
-constexpr OutputFile ItemJson{ItemJsonName};
-constexpr OutputFile Html{HtmlName};
 
 class Run {
  public:
@@ -85,19 +79,17 @@ class Run {
 
     if (!ExportsMayBeReplaced()) return false;
 
-    if (options_.Wants(Format::Csv) &&
-        (!WriteWhole(MonsterCsv, RenderMonsterCsv(monsters_)) ||
-         !WriteWhole(ItemCsv, RenderItemCsv(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Json) &&
-        (!WriteWhole(MonsterJson, RenderMonsterJson(monsters_)) ||
-         !WriteWhole(ItemJson, RenderItemJson(items_)))) {
-      return false;
-    }
-    if (options_.Wants(Format::Html) &&
-        !WriteWhole(Html, RenderHtmlReport(monsters_, items_))) {
-      return false;
+    // The exports, each rendered and written whole before the next.
+    const Tables tables{monsters_, items_};
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        // The names come from the table of formats, NUL-terminated.
+        if (file.render != nullptr &&
+            !WriteWhole(OutputFile{file.name.data()}, file.render(tables))) {
+          return false;
+        }
+      }
     }
     user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
@@ -114,7 +106,11 @@ class Run {
       return false;
     }
     std::unique_ptr<File> file = files_.OpenExclusive(path);
-    if (!file) {
+    // Messages written into the ROM (`zt8dump rom.smc >>rom.smc`) would
+    // change it: such a run is refused before anything is read, its message
+    // shown elsewhere if there is anywhere else.
+    FileIdentity identity;
+    if (!file || (file->Identity(identity) && user_.KeepOutputOff(identity))) {
       user_.ShowMessage(messages::kOpenFailed);
       return false;
     }
@@ -148,26 +144,17 @@ class Run {
     return files_.Join(options_.outputDir, file.name);
   }
 
-  // The exports this run writes, in order.
-  std::vector<OutputFile> Exports() const {
-    std::vector<OutputFile> exports;
-    if (options_.Wants(Format::Csv)) {
-      exports.insert(exports.end(), {MonsterCsv, ItemCsv});
-    }
-    if (options_.Wants(Format::Json)) {
-      exports.insert(exports.end(), {MonsterJson, ItemJson});
-    }
-    if (options_.Wants(Format::Html)) exports.push_back(Html);
-    return exports;
-  }
-
   // A read-only file is not replaced. Every export is looked at before the
   // first one is replaced, so that a run refused for one leaves them all as
   // they were; the first read-only one is named.
   bool ExportsMayBeReplaced() {
-    for (const OutputFile& output : Exports()) {
-      if (!files_.MayReplace(PathOf(output))) {
-        return Fail(output, messages::kNotCreated);
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        const OutputFile output{file.name.data()};
+        if (file.render != nullptr && !files_.MayReplace(PathOf(output))) {
+          return Fail(output, messages::kNotCreated);
+        }
       }
     }
     return true;

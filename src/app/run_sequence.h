@@ -14,14 +14,7 @@ namespace zt8 {
 // The file-name text the file choice starts with.
 inline constexpr char InitialFileName[] = "*.smc;*.fig";
 
-// The file names, in the output folder.
-inline constexpr char MonsterReportName[] = "MonsterData.txt";
-inline constexpr char ItemReportName[] = "ItemData.txt";
-inline constexpr char MonsterCsvName[] = "MonsterData.csv";
-inline constexpr char ItemCsvName[] = "ItemData.csv";
-inline constexpr char MonsterJsonName[] = "MonsterData.json";
-inline constexpr char ItemJsonName[] = "ItemData.json";
-inline constexpr char HtmlName[] = "ZT8Data.html";
+// The names of the files, in the output folder: app/options.h.
 
 // The whole run: the ROM and the files through `files`, the file choice and
 // the messages through `user`. True when every chosen file was written and

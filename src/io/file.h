@@ -7,6 +7,15 @@
 
 namespace zt8 {
 
+// Which file an open file is, whatever name it was opened by: equal for two
+// opens of one file, different for two files (a device and a number on it,
+// as the system counts them).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Destroying it closes it; it is never shared or copied. Every call says
 // whether it worked, and a caller that ignores the answer is refused by the
 // compiler.
@@ -32,6 +41,8 @@ class File {
   // of the name held beyond it. A file that starts out empty has nothing to
   // cut, which is what this default says.
   [[nodiscard]] virtual bool SetEnd() { return true; }
+  // Which file this is; false when that cannot be told.
+  [[nodiscard]] virtual bool Identity(FileIdentity&) { return false; }
 };
 
 }  // namespace zt8

@@ -175,83 +175,46 @@ constexpr std::string_view PageEnd =
 </html>
 )";
 
-// The page's columns of each table, by key into the record's field table,
-// in the page's order; each entry's heading titles its column.
-constexpr std::array<std::string_view, 45> MonsterColumns = {"index",
-                                                             "name",
-                                                             "nameId",
-                                                             "level",
-                                                             "experience",
-                                                             "gold",
-                                                             "maxAppearance",
-                                                             "attack",
-                                                             "defense",
-                                                             "agility",
-                                                             "maxHp",
-                                                             "maxMp",
-                                                             "intelligence",
-                                                             "pattern",
-                                                             "evasion",
-                                                             "actionCount",
-                                                             "naturalRecovery",
-                                                             "focusAttack",
-                                                             "dropItemId",
-                                                             "dropItemName",
-                                                             "dropRate",
-                                                             "炎",
-                                                             "氷",
-                                                             "バ",
-                                                             "デ",
-                                                             "死",
-                                                             "砕",
-                                                             "眠",
-                                                             "封",
-                                                             "減",
-                                                             "幻",
-                                                             "吸",
-                                                             "乱",
-                                                             "遅",
-                                                             "光",
-                                                             "paletteNumber",
-                                                             "graphicNumber",
-                                                             "action1",
-                                                             "action2",
-                                                             "action3",
-                                                             "action4",
-                                                             "action5",
-                                                             "action6",
-                                                             "action7",
-                                                             "action8"};
-constexpr std::array<std::string_view, 10> ItemColumns = {
-    "index",        "name",       "nameId", "categoryLabel", "statBonus",
-    "equipClasses", "useClasses", "tags",   "price",         "sellingPrice"};
-
-// The entries of `table` in the order of `keys`: every key names an entry
-// shown on the page, and every entry shown on the page is named once.
-template <typename Record, std::size_t N, std::size_t C>
-constexpr std::array<std::size_t, C> PageColumns(
-    const std::array<Field<Record>, N>& table,
-    const std::array<std::string_view, C>& keys) {
-  std::array<std::size_t, C> columns{};
-  std::size_t shown = 0;
+// The page's columns of a table: the entries shown on the page, in the
+// table's order, but with the name right after the record's number, where
+// a reader looks for it first.
+template <typename Record, std::size_t N>
+constexpr std::size_t PageColumnCount(
+    const std::array<Field<Record>, N>& table) {
+  std::size_t count = 0;
   for (const Field<Record>& field : table) {
-    if ((field.appearance & OnPage) != 0) ++shown;
+    if ((field.appearance & OnPage) != 0) ++count;
   }
-  if (shown != C) throw "the page shows another number of entries";
-  for (std::size_t c = 0; c < C; ++c) {
-    columns[c] = FieldIndex(table, keys[c]);
-    if (columns[c] == N || (table[columns[c]].appearance & OnPage) == 0) {
-      throw "a page column names no entry shown on the page";
+  return count;
+}
+
+template <std::size_t C, typename Record, std::size_t N>
+constexpr std::array<std::size_t, C> PageColumns(
+    const std::array<Field<Record>, N>& table) {
+  std::array<std::size_t, C> columns{};
+  std::size_t count = 0;
+  std::size_t name = N;
+  for (std::size_t i = 0; i < N; ++i) {
+    if ((table[i].appearance & OnPage) == 0) continue;
+    if (table[i].kind == FieldKind::Name) {
+      name = i;
+      continue;
     }
-    for (std::size_t d = 0; d < c; ++d) {
-      if (columns[d] == columns[c]) throw "a page column is named twice";
+    columns[count++] = i;
+    if (table[i].kind == FieldKind::Index && name == N) {
+      ++count;  // the name's place, filled below
     }
   }
+  if (name == N || table[columns[0]].kind != FieldKind::Index) {
+    throw "a page table starts with the number and the name";
+  }
+  columns[1] = name;
   return columns;
 }
 
-constexpr auto MonsterPage = PageColumns(MonsterFields, MonsterColumns);
-constexpr auto ItemPage = PageColumns(ItemFields, ItemColumns);
+constexpr auto MonsterPage =
+    PageColumns<PageColumnCount(MonsterFields)>(MonsterFields);
+constexpr auto ItemPage = PageColumns<PageColumnCount(ItemFields)>(ItemFields);
 
 // Whether a column sorts by number: the cells of these kinds are numbers,
 // or carry one as their sort key.

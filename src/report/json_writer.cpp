@@ -58,7 +58,7 @@ void JsonWriter::Key(std::string_view key) {
   afterKey_ = true;
 }
 
-void JsonWriter::Number(std::uint32_t value) {
+void JsonWriter::Number(std::uint64_t value) {
   BeforeValue();
   out_.Number(value);
 }

@@ -23,7 +23,7 @@ class JsonWriter {
   void EndArray() { End(']'); }
   // The next member's key; its value follows.
   void Key(std::string_view key);
-  void Number(std::uint32_t value);
+  void Number(std::uint64_t value);
   void Bool(bool value);
   void Null();
   // `text` is UTF-8.

@@ -41,6 +41,20 @@ ITEM_NOT_CREATED="エラー: ItemData.txtが作成できません"
 MONSTER_WRITE_FAILED="エラー: MonsterData.txtの書き込みに失敗"
 ITEM_WRITE_FAILED="エラー: ItemData.txtの書き込みに失敗"
 
+# Usage errors: the line that names the fault, then the usage line.
+USAGE="usage: zt8dump [OPTIONS] [ROM]"
+DIR_MISSING="zt8dump: --output-dir: 1 required DIR missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+FORMAT_MISSING="zt8dump: --format: 1 required LIST:{text,csv,json,html,all} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+ENCODING_MISSING="zt8dump: --encoding: 1 required ENC:{sjis,utf-8} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+EMPTY_FORMAT="zt8dump: --format:  not in {text,csv,json,html,all}"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_O="zt8dump: The following argument was not expected: -o"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_FORMATS="zt8dump: The following argument was not expected: --formats"$'\n'$USAGE
+
 OLD_REPORT="a report from an earlier run"
 RUN_TIMEOUT=60
 
@@ -134,9 +148,10 @@ sanitized_build() {
 #   --close FD          start the program with descriptor FD (0, 1 or 2)
 #                       closed; its output then goes nowhere
 #   --stdout-fd FD      standard output is the script's descriptor FD
+#   --stderr-fd FD      standard error is the script's descriptor FD
 run() {
   local input="" stdin_file=$work/stdin.txt prefix=() fsize="" memory="" nofile=""
-  local close=() stdout_fd="" inner=()
+  local close=() stdout_fd="" stderr_fd="" inner=()
   while [ $# -gt 0 ]; do
     case $1 in
       --stdin) input=$2; shift 2 ;;
@@ -147,6 +162,7 @@ run() {
       --nofile-limit) nofile=$2; shift 2 ;;
       --close) close+=("$2"); shift 2 ;;
       --stdout-fd) stdout_fd=$2; shift 2 ;;
+      --stderr-fd) stderr_fd=$2; shift 2 ;;
       *) break ;;
     esac
   done
@@ -176,6 +192,7 @@ run() {
       ulimit -n "$0" || exit 125
       exec "$@"' "$nofile")
     [ -z "$stdout_fd" ] || exec 1>&"$stdout_fd"
+    [ -z "$stderr_fd" ] || exec 2>&"$stderr_fd"
     for fd in "${close[@]}"; do
       eval "exec $fd>&-"
     done
@@ -691,6 +708,84 @@ case_stdout_broken_pipe() {
   expect_report ItemData.txt complete
 }
 
+# rom_receives_output STREAM... [prompt]: standard output, error or both
+# are appended to the ROM itself (zt8dump rom.smc >>rom.smc): the run is
+# refused before the ROM is read, with the open failure on the other stream
+# where there is one; the ROM (checked by run) and the reports stay as they
+# were. Asked for the file, the run ends with 0 as every failed one does.
+rom_receives_output() {
+  local redirect=() prompt="" streams=""
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  exec 7>>"$rom"
+  while [ $# -gt 0 ]; do
+    case $1 in
+      stdout) redirect+=(--stdout-fd 7); streams+=o ;;
+      stderr) redirect+=(--stderr-fd 7); streams+=e ;;
+      prompt) prompt=yes ;;
+    esac
+    shift
+  done
+  if [ -n "$prompt" ]; then
+    run "${redirect[@]}" --stdin "rom.smc"$'\n'
+  else
+    run "${redirect[@]}" "$rom"
+  fi
+  exec 7>&-
+  local status=1
+  [ -z "$prompt" ] || status=0
+  case $streams in
+    o) expect_output "$status" "" "$OPEN_FAILED" ;;
+    e) expect_output "$status" "$OPEN_FAILED" "" ;;
+    oe) expect_output "$status" "" "" ;;
+  esac
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+case_stdout_appends_to_rom() { rom_receives_output stdout; }
+case_stderr_appends_to_rom() { rom_receives_output stderr; }
+case_stdout_stderr_append_to_rom() { rom_receives_output stdout stderr; }
+case_prompt_stdout_appends_to_rom() { rom_receives_output stdout prompt; }
+
+case_prompt_on_terminal_stderr_appends_to_rom() {
+  # On a terminal, with standard error appended to the ROM: the prompt
+  # itself must not go there (it is written before the answer names the
+  # ROM); the open failure shows on the terminal.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  local before shown
+  before=$(rom_print)
+  shown=$(timeout -k 5 "$RUN_TIMEOUT" /usr/bin/python3 - "$zt8dump" "$rom" <<'PY'
+import os, pty, sys
+program, rom = sys.argv[1], sys.argv[2]
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(os.open(rom, os.O_WRONLY | os.O_APPEND), 2)
+    os.execv(program, [program])
+os.write(terminal, b"rom.smc\n")
+shown = b""
+while True:
+    try:
+        chunk = os.read(terminal, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    shown += chunk
+_, status = os.waitpid(pid, 0)
+sys.stdout.write(shown.decode("utf-8", "replace").replace("\r", ""))
+sys.stdout.write("status %d\n" % os.waitstatus_to_exitcode(status))
+PY
+)
+  [ "$(rom_print)" = "$before" ] || fail "the ROM file was changed"
+  [[ $shown == *"$OPEN_FAILED"* ]] || fail "the terminal showed '$shown'"
+  [[ $shown == *"status 0" ]] || fail "the terminal showed '$shown'"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
 # few_descriptors ROM MESSAGE: with room for a single file beside the
 # standard descriptors, the message is still printed in UTF-8 (no
 # conversion module to load).
@@ -785,6 +880,17 @@ case_overlapping_runs() {
   [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed"
 }
 
+case_empty_output_dir() {
+  # An empty folder name is refused, not taken for the current folder.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run -o "" "$rom"
+  expect_failure "$DIR_MISSING" 2
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
 # Asked for the file: the prompt's answer comes on standard input, and the
 # exit status is 0 even when the run fails.
 case_prompt_refused() {
@@ -813,6 +919,31 @@ case_prompt_sample() {
   expect_success
   expect_report MonsterData.txt complete
   expect_report ItemData.txt complete
+}
+
+case_prompt_pasted_path() {
+  # A file dragged onto a terminal, or a copied file pasted: the forms of
+  # GNOME Terminal, Konsole, macOS Terminal and a file manager's URI.
+  rom=$work/"ROM フォルダ"/"Bob's ROM (J).smc"
+  mkdir -p "$(dirname "$rom")"
+  make_rom "$rom" sample
+  local escaped uri form
+  escaped=$(printf '%s' "$rom" | sed "s/[ '()]/\\\\&/g")
+  uri=file://$(/usr/bin/python3 -c \
+    'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$rom")
+  for form in "'${rom//\'/\'\\\'\'}' " "$escaped " "$uri" "  \"$rom\""$'\r'; do
+    rm -f MonsterData.txt ItemData.txt
+    run --stdin "$form"$'\n'
+    expect_success
+    expect_report MonsterData.txt complete
+    [ "$failures" -eq 0 ] || { fail "pasted as [$form]"; return; }
+  done
+  # The answer as typed comes first when it names a file: here an empty
+  # one, beside a good ROM of the unquoted name.
+  make_rom rom.smc sample
+  : >"'rom.smc' "
+  run --stdin "'rom.smc' "$'\n'
+  expect_failure "$WRONG_SIZE" 0
 }
 
 case_prompt_stdin_closed() {

@@ -29,6 +29,11 @@ void RecordingUserInterface::ShowUsage(std::string_view text, bool) {
   usage.emplace_back(text);
 }
 
+bool RecordingUserInterface::KeepOutputOff(const FileIdentity& file) {
+  keptOff.push_back(file);
+  return std::find(outputs.begin(), outputs.end(), file) != outputs.end();
+}
+
 void AttachImage(RomImage& rom, MemoryFileSystem& files,
                  std::vector<std::uint8_t> bytes, std::uint32_t headerOffset,
                  const FileFaults& faults) {

@@ -65,6 +65,10 @@ class MemoryFileSystem::ImageFile final : public File {
     size = image_.size();
     return true;
   }
+  bool Identity(FileIdentity& identity) override {
+    identity = owner_.IdentityOf(path_);
+    return true;
+  }
   bool Seek(std::uint32_t position) override {
     ++state_.counts.seeks;
     if (seeks_++ == state_.faults.failSeek) {
@@ -221,6 +225,11 @@ bool MemoryFileSystem::Refused(PathState& state) {
 void MemoryFileSystem::Record(Call call, const std::string& path, bool ok,
                               const std::string& temporary) {
   events_.push_back({call, path, temporary, ok});
+}
+
+FileIdentity MemoryFileSystem::IdentityOf(const std::string& path) {
+  return {0,
+          identities_.try_emplace(path, identities_.size() + 1).first->second};
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {

@@ -140,6 +140,9 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> TakeFiles();
 
   bool IsOpen(const std::string& path) const { return open_.count(path) > 0; }
+  // The identity of the file of `path` (the files it opens report it): one
+  // for each path, as no file here has two names.
+  FileIdentity IdentityOf(const std::string& path);
   const std::vector<Event>& events() const { return events_; }
   Counts CountsOf(const std::string& path) const;
   // What no caller that keeps the interface's promises does: writing a file
@@ -170,6 +173,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> temporaries_;  // name -> its path
   std::set<std::string> open_;
   std::map<std::string, PathState> states_;
+  std::map<std::string, std::uint64_t> identities_;
   std::vector<Event> events_;
   std::vector<std::string> misuses_;
   unsigned nextTemporary_ = 0;

@@ -84,6 +84,14 @@ class PosixFile final : public File {
     return ::ftruncate(fd_, end) == 0;
   }
 
+  bool Identity(FileIdentity& identity) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+  }
+
   int fd() const { return fd_; }
 
   std::uint64_t oldSize = 0;  // the file's size when it was opened

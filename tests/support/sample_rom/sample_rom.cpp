@@ -45,6 +45,36 @@ std::uint8_t NameCode(Random& random) {
                                    random.Below(range[1] - range[0] + 1u));
 }
 
+// Writes the cartridge header of the layout, with a checksum that matches
+// the image as it now is. A checksum and its complement always add 0xFF +
+// 0xFF to the sum, so the sum is taken with a placeholder pair in place.
+void PutCartridgeHeader(RomBuilder& rom, RomLayout layout) {
+  const bool large = layout == RomLayout::Plain6MiB;
+  std::array<std::uint8_t, 32> header{};
+  header.fill(' ');
+  std::memcpy(header.data(), SampleTitle, sizeof SampleTitle - 1);
+  header[0x15] = large ? 0x35 : 0x31;  // ExHiROM or HiROM, fast ROM
+  header[0x16] = 0x02;                 // ROM, RAM and battery
+  header[0x17] = large ? 0x0D : 0x0C;  // 8 MiB (rounded up) or 4 MiB
+  header[0x18] = 0x03;                 // 8 KiB of RAM
+  header[0x19] = 0x00;                 // Japan
+  header[0x1A] = 0x00;
+  header[0x1B] = 0x00;
+  header[0x1C] = 0xFF;  // complement
+  header[0x1D] = 0xFF;
+  header[0x1E] = 0x00;  // checksum
+  header[0x1F] = 0x00;
+  const std::uint32_t at = large ? SampleExHiRomHeader : SampleHiRomHeader;
+  rom.Put(at, header.data(), header.size());
+  const std::uint16_t sum = SampleChecksum(rom.bytes(), rom.headerOffset());
+  const std::uint16_t complement = static_cast<std::uint16_t>(~sum);
+  const std::uint8_t pair[4] = {static_cast<std::uint8_t>(complement & 0xFF),
+                                static_cast<std::uint8_t>(complement >> 8),
+                                static_cast<std::uint8_t>(sum & 0xFF),
+                                static_cast<std::uint8_t>(sum >> 8)};
+  rom.Put(at + 0x1C, pair, sizeof pair);
+}
+
 }  // namespace
 
 std::array<std::uint8_t, ItemRecordSize> PackItemRecord(const ItemRecord& r) {
@@ -220,7 +250,24 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
     m.maxAppearance = static_cast<std::uint8_t>(random.Below(16));
     rom.PutMonster(i, PackMonsterRecord(m));
   }
+  if (options.header != SampleHeader::None) {
+    PutCartridgeHeader(rom, options.layout);
+    if (options.header == SampleHeader::StaleChecksum) {
+      const std::uint8_t edited = 0x5A;
+      rom.Put(SampleEditedByte, &edited, 1);
+    }
+  }
   return std::move(rom.bytes());
+}
+
+std::uint16_t SampleChecksum(const std::vector<std::uint8_t>& file,
+                             std::uint32_t headerOffset) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = headerOffset; i < file.size(); ++i) {
+    const bool mirrored = i - headerOffset >= PlainRomSize;
+    sum += mirrored ? 2u * file[i] : file[i];
+  }
+  return static_cast<std::uint16_t>(sum);
 }
 
 bool WriteFileBytes(const std::string& path,

@@ -1,5 +1,8 @@
 // zt8-sample-rom OUT [--layout 4m|4m-header|6m] [--seed N] [--worst-case]
-// Writes a synthetic ROM image with made-up records and names.
+//                    [--stale-checksum | --no-header]
+// Writes a synthetic ROM image with made-up records and names, and a
+// cartridge header with a checksum that matches, one that no longer does
+// (--stale-checksum), or none (--no-header).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +15,7 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: zt8-sample-rom OUT [--layout 4m|4m-header|6m] [--seed N] "
-      "[--worst-case]\n",
+      "[--worst-case] [--stale-checksum | --no-header]\n",
       stderr);
   return 2;
 }
@@ -27,6 +30,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--worst-case") {
       options.worstCase = true;
+    } else if (arg == "--stale-checksum") {
+      options.header = zt8::sample::SampleHeader::StaleChecksum;
+    } else if (arg == "--no-header") {
+      options.header = zt8::sample::SampleHeader::None;
     } else if (arg == "--seed" && i + 1 < argc) {
       options.seed =
           static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));

@@ -1,0 +1,118 @@
+#include "app/info_command.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "app/info_notes.h"
+#include "app/messages.h"
+#include "app/rom_messages.h"
+#include "report/info_report.h"
+#include "rom/rom_survey.h"
+
+namespace zt8 {
+namespace {
+
+constexpr char UsageLine[] = "usage: zt8dump info [--json] ROM...\n";
+
+constexpr char Description[] =
+    "Says what each ROM file is: its size and layout, the CRC-32, MD5, "
+    "SHA-1 and SHA-256 of the whole file and of the image without its "
+    "copier header, the cartridge's internal header and checksum, how far "
+    "the string table reaches, and what a dump of it would do. It reads the "
+    "files only, whatever their size, and writes nothing.";
+
+constexpr char Footer[] =
+    "Exit status: 0 when every file was read; 1 when one could not be read "
+    "(its line on standard error says why); 2 for a usage error.";
+
+std::string InfoUsageError(const std::string& message) {
+  return "zt8dump info: " + message + "\n" + UsageLine;
+}
+
+}  // namespace
+
+DumpOutcome DumpOutcomeFor(RomError error) {
+  if (error == RomError::None) return {};
+  DumpOutcome outcome;
+  outcome.ok = false;
+  if (const Message* message = MessageFor(error)) {
+    outcome.caption = message->utf8Caption;
+    outcome.text = message->utf8Text;
+  }
+  return outcome;
+}
+
+std::vector<std::string_view> NotesFor(const RomInfo& info) {
+  std::vector<std::string_view> notes;
+  if (!info.accepted) notes.push_back(info_notes::kSizeRefused);
+  if (!info.header) {
+    notes.push_back(info_notes::kNoHeader);
+  } else if (!info.header->checksumValid) {
+    notes.push_back(info_notes::kChecksumMismatch);
+  }
+  if (info.copierHeader) notes.push_back(info_notes::kCopierHeader);
+  return notes;
+}
+
+int RunInfoCommand(FileSystem& files, UserInterface& user,
+                   const std::vector<std::string>& args) {
+  CLI::App app(Description, "zt8dump info");
+  app.footer(Footer);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  bool json = false;
+  std::vector<std::string> roms;
+  app.add_flag("--json", json, "Print JSON instead of key: value lines");
+  app.add_option("ROM", roms,
+                 "The ROM images (any name); after -- they may begin with a "
+                 "dash")
+      ->required();
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    user.ShowUsage(app.help(), false);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    user.ShowUsage(InfoUsageError(error.what()), true);
+    return 2;
+  }
+
+  std::vector<RomInfo> infos;
+  std::string failures;
+  for (const std::string& path : roms) {
+    // Opened as the dump opens it, so that a file the dump would refuse to
+    // open is reported the same way.
+    const std::unique_ptr<File> file = files.OpenExclusive(path);
+    RomInfo info;
+    RomError dump = RomError::None;
+    if (!file) {
+      failures += "zt8dump: " + path + ": " +
+                  std::string(messages::kOpenFailed.utf8Text) + "\n";
+      continue;
+    }
+    if (!SurveyRom(*file, info, dump)) {
+      failures += "zt8dump: " + path + ": " +
+                  std::string(info_notes::kReadFailed) + "\n";
+      continue;
+    }
+    info.file = path;
+    info.dump = DumpOutcomeFor(dump);
+    info.notes = NotesFor(info);
+    infos.push_back(std::move(info));
+  }
+
+  // With several files the JSON is always an array, also of fewer objects
+  // than files; one file that could not be read leaves no report at all.
+  const bool several = roms.size() > 1;
+  if (!infos.empty() || (json && several)) {
+    user.ShowUsage(
+        json ? RenderInfoJson(infos, several) : RenderInfoText(infos), false);
+  }
+  if (!failures.empty()) {
+    user.ShowUsage(failures, true);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zt8

@@ -1,0 +1,23 @@
+#include "app/subcommands.h"
+
+#include <array>
+
+#include "app/info_command.h"
+
+namespace zt8 {
+namespace {
+
+constexpr std::array<Subcommand, 1> Subcommands{{
+    {InfoCommandName, RunInfoCommand},
+}};
+
+}  // namespace
+
+const Subcommand* FindSubcommand(std::string_view firstArgument) {
+  for (const Subcommand& command : Subcommands) {
+    if (command.name == firstArgument) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace zt8

@@ -1,0 +1,22 @@
+// What is known of ROM files (zt8dump info), as JSON for programs and as
+// aligned "key: value" lines for people. Both forms give the same facts
+// under the same keys, in the same order; the text form names a nested
+// value by its path ("header.title") and shows offsets, header bytes and
+// checksums in hexadecimal.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "model/rom_info.h"
+
+namespace zt8 {
+
+// One object per file; an array of them when `asArray` (several files were
+// asked about). Ends with a line feed.
+std::string RenderInfoJson(std::span<const RomInfo> infos, bool asArray);
+
+// One block of lines per file, the blocks parted by an empty line; UTF-8.
+std::string RenderInfoText(std::span<const RomInfo> infos);
+
+}  // namespace zt8

@@ -1,0 +1,86 @@
+// The block buffering of MD5, SHA-1 and SHA-256, and the question whether
+// the CPU has SHA instructions.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "rom/hash/hash.h"
+#include "rom/hash/hash_internal.h"
+
+#if ZT8_HAVE_X86_SHA
+#include <cpuid.h>
+#endif
+
+namespace zt8::hash {
+namespace {
+
+std::atomic<bool> shaAllowed{true};
+
+bool CpuHasShaInstructions() {
+#if ZT8_HAVE_X86_SHA
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool ssse3 = (ecx >> 9 & 1) != 0;
+  const bool sse41 = (ecx >> 19 & 1) != 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool sha = (ebx >> 29 & 1) != 0;
+  return ssse3 && sse41 && sha;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+namespace detail {
+
+bool ShaInstructionsEnabled() {
+  static const bool available = CpuHasShaInstructions();
+  return available && shaAllowed.load(std::memory_order_relaxed);
+}
+
+}  // namespace detail
+
+bool UsesShaInstructions() { return detail::ShaInstructionsEnabled(); }
+
+void AllowShaInstructions(bool allowed) { shaAllowed.store(allowed); }
+
+void BlockBuffer::Feed(Bytes bytes, Compress compress, void* state) {
+  if (bytes.empty()) return;  // an empty span may hold no pointer at all
+  total_ += bytes.size();
+  if (pendingSize_ != 0) {
+    const std::size_t take = std::min(BlockSize - pendingSize_, bytes.size());
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), take);
+    pendingSize_ += take;
+    bytes = bytes.subspan(take);
+    if (pendingSize_ < BlockSize) return;
+    compress(state, pending_.data(), 1);
+    pendingSize_ = 0;
+  }
+  const std::size_t blocks = bytes.size() / BlockSize;
+  if (blocks != 0) compress(state, bytes.data(), blocks);
+  const std::size_t rest = bytes.size() % BlockSize;
+  if (rest != 0) {
+    std::memcpy(pending_.data(), bytes.data() + blocks * BlockSize, rest);
+    pendingSize_ = rest;
+  }
+}
+
+void BlockBuffer::Pad(bool bigEndianLength, Compress compress, void* state) {
+  const std::uint64_t bits = total_ * 8;
+  pending_[pendingSize_++] = 0x80;
+  if (pendingSize_ > BlockSize - 8) {
+    std::memset(pending_.data() + pendingSize_, 0, BlockSize - pendingSize_);
+    compress(state, pending_.data(), 1);
+    pendingSize_ = 0;
+  }
+  std::memset(pending_.data() + pendingSize_, 0, BlockSize - 8 - pendingSize_);
+  for (int i = 0; i < 8; ++i) {
+    const int shift = bigEndianLength ? 8 * (7 - i) : 8 * i;
+    pending_[BlockSize - 8 + i] = static_cast<std::uint8_t>(bits >> shift);
+  }
+  compress(state, pending_.data(), 1);
+  pendingSize_ = 0;
+}
+
+}  // namespace zt8::hash

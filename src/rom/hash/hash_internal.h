@@ -1,0 +1,57 @@
+// What the hash implementations share: byte order, rotation, and whether
+// the CPU's SHA instructions may be used.
+#pragma once
+
+#include <cstdint>
+
+// The x86 SHA extensions are reached through GCC's and Clang's intrinsics,
+// compiled for those instructions function by function (ZT8_SHA_TARGET) and
+// used only after the CPU has been asked. Every other build (another CPU,
+// the browser, another compiler) has the portable code alone.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define ZT8_HAVE_X86_SHA 1
+#define ZT8_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+#else
+#define ZT8_HAVE_X86_SHA 0
+#endif
+
+namespace zt8::hash::detail {
+
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+inline std::uint32_t LoadBe32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+         std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+}
+
+inline void StoreLe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+  p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+inline void StoreBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+inline constexpr std::uint32_t Rotl(std::uint32_t v, int n) {
+  return v << n | v >> (32 - n);
+}
+
+inline constexpr std::uint32_t Rotr(std::uint32_t v, int n) {
+  return v >> n | v << (32 - n);
+}
+
+// True when SHA-1 and SHA-256 are to run on the SHA instructions: the CPU
+// has them (and SSSE3 and SSE4.1, which the code also uses) and tests have
+// not turned them off.
+bool ShaInstructionsEnabled();
+
+}  // namespace zt8::hash::detail

@@ -1,0 +1,86 @@
+// The four digests of runs of bytes, computed at once while the bytes are
+// still arriving: each digest of each run is a task, and the tasks are
+// shared out among as many threads as the machine runs at a time. Each
+// thread feeds its digests whatever has arrived and then waits for more, so
+// that reading a file and hashing it overlap. Where there are no threads
+// (the browser build without them), or none can be started, the caller
+// computes the digests in Wait.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "model/rom_info.h"
+#include "rom/hash/hash.h"
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define ZT8_HASH_THREADS 1
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#else
+#define ZT8_HASH_THREADS 0
+#endif
+
+namespace zt8::hash {
+
+// The four digests of one run of bytes, fed piece by piece.
+struct DigestSet {
+  Crc32 crc32;
+  Md5 md5;
+  Sha1 sha1;
+  Sha256 sha256;
+
+  Digests Final();
+};
+
+// A run of bytes for a set of digests.
+struct DigestJob {
+  DigestSet* set;
+  Bytes bytes;
+};
+
+class ParallelDigests {
+ public:
+  // Starts feeding each job's bytes to its set's four digests. The jobs'
+  // bytes lie in one buffer, which is filled from its start: the bytes
+  // before `arrived` are there now (null: all of them are). The sets and
+  // the buffer must stay until Wait has returned; two jobs must not share a
+  // set.
+  ParallelDigests(std::span<const DigestJob> jobs, const std::uint8_t* arrived);
+  // Stops the work if Wait was not called (the sets are then unfinished).
+  ~ParallelDigests();
+  ParallelDigests(const ParallelDigests&) = delete;
+  ParallelDigests& operator=(const ParallelDigests&) = delete;
+
+  // The buffer now holds the bytes before `arrived`.
+  void Arrived(const std::uint8_t* arrived);
+  // Once every byte has arrived: returns when every digest has been fed.
+  void Wait();
+
+ private:
+  struct Task {
+    DigestSet* set;
+    const std::uint8_t* next;  // the first byte not yet fed
+    const std::uint8_t* end;
+    int digest;  // 0 CRC-32, 1 MD5, 2 SHA-1, 3 SHA-256
+  };
+  // Feeds thread `lane`'s tasks what has arrived, until they are done.
+  void Work(std::size_t lane);
+  // Feeds one task the bytes before `arrived`; true once it is done.
+  static bool Advance(Task& task, const std::uint8_t* arrived);
+
+  std::vector<Task> tasks_;
+  std::size_t lanes_ = 1;  // task i belongs to lane i % lanes_
+  const std::uint8_t* arrived_ = nullptr;
+#if ZT8_HASH_THREADS
+  bool stopped_ = false;
+  std::mutex mutex_;
+  std::condition_variable more_;
+  std::vector<std::thread> threads_;  // thread i works lane i
+#endif
+};
+
+}  // namespace zt8::hash
