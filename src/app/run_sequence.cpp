@@ -124,6 +124,8 @@ class Run {
       return false;
     }
 
+    if (!ExportsMayBeReplaced()) return false;
+
     // The exports, each rendered and written whole before the next.
     const Tables tables{monsters_, items_};
     for (const FormatName& format : FormatNames) {
@@ -195,12 +197,25 @@ class Run {
     return MonsterReport;
   }
 
+  // The path of `file` in the output folder, as the file system joins them.
   std::string PathOf(const OutputFile& file) const {
-    const std::string& dir = options_.outputDir;
-    if (dir.empty()) return file.name;
-    const char last = dir.back();
-    return last == '/' || last == '\\' ? dir + file.name
-                                       : dir + "/" + file.name;
+    return files_.Join(options_.outputDir, file.name);
+  }
+
+  // A read-only file is not replaced. Every export is looked at before the
+  // first one is replaced, so that a run refused for one leaves them all as
+  // they were; the first read-only one is named.
+  bool ExportsMayBeReplaced() {
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        const OutputFile output{file.name.data()};
+        if (file.render != nullptr && !files_.MayReplace(PathOf(output))) {
+          return Fail(output, messages::kNotCreated);
+        }
+      }
+    }
+    return true;
   }
 
   // Writes a text report with one call. When that fails (a full disk, a

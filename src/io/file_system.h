@@ -63,6 +63,17 @@ class FileSystem {
 
   // True when `path` is an existing folder that files can be created in.
   [[nodiscard]] virtual bool IsWritableFolder(const std::string& path) = 0;
+
+  // The path of the file `name` (a plain file name) in `folder`, "" being
+  // the current folder, as this system joins them. Empty when the folder
+  // cannot be made into a path (the file of an empty path is never created).
+  [[nodiscard]] virtual std::string Join(const std::string& folder,
+                                         const std::string& name) = 0;
+
+  // False when `path` is an existing file the user may not write (a
+  // read-only file): the run neither replaces nor rewrites it. True when
+  // there is no such file.
+  [[nodiscard]] virtual bool MayReplace(const std::string& path) = 0;
 };
 
 }  // namespace zt8

@@ -24,6 +24,15 @@ class NativeFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  // POSIX: joined with '/'. Windows: the folder made a full path with
+  // GetFullPathNameW ("Y:" is the current folder on drive Y:), joined with
+  // a backslash; a path that starts with \\?\ is taken as it is, as
+  // Windows takes it.
+  std::string Join(const std::string& folder,
+                   const std::string& name) override;
+  // POSIX: a file the user may not write (root may write any). Windows: a
+  // file with the read-only attribute.
+  bool MayReplace(const std::string& path) override;
 };
 
 }  // namespace zt8

@@ -448,4 +448,19 @@ bool NativeFileSystem::IsWritableFolder(const std::string& path) {
          ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+std::string NativeFileSystem::Join(const std::string& folder,
+                                   const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+bool NativeFileSystem::MayReplace(const std::string& path) {
+  // The test a report's open for writing makes: a file of the name that
+  // the user may not write is refused (root may write any). A rename would
+  // replace it all the same, since only the folder's permission counts.
+  struct stat info {};
+  if (!UsablePath(path) || ::stat(path.c_str(), &info) != 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace zt8
