@@ -6,6 +6,7 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
+#include "app/whole_file.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -134,11 +135,7 @@ class Run {
   }
 
   std::string PathOf(const OutputFile& file) const {
-    const std::string& dir = options_.outputDir;
-    if (dir.empty()) return file.name;
-    const char last = dir.back();
-    return last == '/' || last == '\\' ? dir + file.name
-                                       : dir + "/" + file.name;
+    return PathInFolder(options_.outputDir, file.name);
   }
 
   bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
@@ -177,21 +174,15 @@ class Run {
   // in the same folder, moved over the old file only once complete. A
   // failure leaves the old file untouched and no temporary file behind.
   bool WriteWhole(const OutputFile& output, const std::string& bytes) {
-    const std::string path = PathOf(output);
-    std::string temporary;
-    std::unique_ptr<File> file = files_.CreateTemporary(path, temporary);
-    if (!file) return Fail(output, messages::kNotCreated);
-    const bool written = file->Write(bytes.data(), bytes.size());
-    file.reset();  // closed before it is moved or removed
-    if (!written) {
-      files_.Remove(temporary);
-      return Fail(output, messages::kWriteFailed);
+    switch (WriteWholeFile(files_, PathOf(output), bytes)) {
+      case WholeFileOutcome::Written:
+        return true;
+      case WholeFileOutcome::NotCreated:
+        return Fail(output, messages::kNotCreated);
+      case WholeFileOutcome::WriteFailed:
+        return Fail(output, messages::kWriteFailed);
     }
-    if (!files_.Replace(temporary, path)) {
-      files_.Remove(temporary);
-      return Fail(output, messages::kNotCreated);
-    }
-    return true;
+    return false;
   }
 
   FileSystem& files_;

@@ -1,0 +1,32 @@
+#include "app/whole_file.h"
+
+#include <memory>
+
+namespace zt8 {
+
+WholeFileOutcome WriteWholeFile(FileSystem& files, const std::string& path,
+                                std::string_view bytes) {
+  std::string temporary;
+  std::unique_ptr<File> file = files.CreateTemporary(path, temporary);
+  if (!file) return WholeFileOutcome::NotCreated;
+  const bool written = file->Write(bytes.data(), bytes.size());
+  file.reset();  // closed before it is moved or removed
+  if (!written) {
+    files.Remove(temporary);
+    return WholeFileOutcome::WriteFailed;
+  }
+  if (!files.Replace(temporary, path)) {
+    files.Remove(temporary);
+    return WholeFileOutcome::NotCreated;
+  }
+  return WholeFileOutcome::Written;
+}
+
+std::string PathInFolder(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  const char last = dir.back();
+  return last == '/' || last == '\\' ? dir + std::string(name)
+                                     : dir + "/" + std::string(name);
+}
+
+}  // namespace zt8
