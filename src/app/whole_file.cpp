@@ -10,8 +10,11 @@ WholeFileOutcome WriteWholeFile(FileSystem& files, const std::string& path,
   std::unique_ptr<File> file = files.CreateTemporary(path, temporary);
   if (!file) return WholeFileOutcome::NotCreated;
   const bool written = file->Write(bytes.data(), bytes.size());
-  file.reset();  // closed before it is moved or removed
-  if (!written) {
+  // Closed before it is moved or removed; a close that did not store what
+  // was written fails the write.
+  const bool stored = file->Close();
+  file.reset();
+  if (!written || !stored) {
     files.Remove(temporary);
     return WholeFileOutcome::WriteFailed;
   }
