@@ -56,6 +56,7 @@ add_library(zt8rom STATIC
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/rom_image.cpp
+  src/rom/rom_compare.cpp
   src/rom/rom_survey.cpp
   src/rom/hash/crc32.cpp
   src/rom/hash/hash_common.cpp
@@ -83,12 +84,14 @@ add_subdirectory(src/report)
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
   src/app/command_line.cpp
+  src/app/diff_command.cpp
   src/app/info_command.cpp
   src/app/options.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
   src/app/subcommands.cpp
   src/app/version.cpp
+  src/app/whole_file.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)
 target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io

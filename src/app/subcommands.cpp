@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "app/diff_command.h"
 #include "app/info_command.h"
 
 namespace zt8 {
 namespace {
 
-constexpr std::array<Subcommand, 1> Subcommands{{
+constexpr std::array<Subcommand, 2> Subcommands{{
     {InfoCommandName, RunInfoCommand},
+    {DiffCommandName, RunDiffCommand},
 }};
 
 }  // namespace
