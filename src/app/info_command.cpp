@@ -82,7 +82,7 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
   for (const std::string& path : roms) {
     // Opened as the dump opens it, so that a file the dump would refuse to
     // open is reported the same way.
-    const std::unique_ptr<File> file = files.OpenExclusive(path);
+    const std::unique_ptr<File> file = files.OpenForReading(path);
     RomInfo info;
     RomError dump = RomError::None;
     if (!file) {

@@ -25,6 +25,15 @@ class FileSystem {
   [[nodiscard]] virtual std::unique_ptr<File> OpenExclusive(
       const std::string& path) = 0;
 
+  // Opens an existing regular file to be read only, for looking at it: not
+  // refused for being read-only or in use, since nothing is written or
+  // kept. Null when the file is missing or is not a regular file. By
+  // default, as OpenExclusive.
+  [[nodiscard]] virtual std::unique_ptr<File> OpenForReading(
+      const std::string& path) {
+    return OpenExclusive(path);
+  }
+
   // Held while a run writes into a folder; the folder is free again when it
   // is destroyed.
   class Claim {

@@ -346,6 +346,22 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
+std::unique_ptr<File> NativeFileSystem::OpenForReading(
+    const std::string& path) {
+  if (!UsablePath(path)) return nullptr;
+  // As for a ROM to dump: only a regular file, never a device or a FIFO.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  auto file = std::make_unique<PosixFile>(fd);
+  if (!IsRegularFile(fd) || !ClearNonBlocking(fd)) return nullptr;
+  return file;
+}
+
 std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
     const std::string& path) {
   auto claim = std::make_unique<FolderClaim>();
