@@ -87,6 +87,7 @@ add_library(zt8app STATIC
   src/app/diff_command.cpp
   src/app/info_command.cpp
   src/app/options.cpp
+  src/app/parse_arguments.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
   src/app/subcommands.cpp
