@@ -55,6 +55,7 @@ add_library(zt8rom STATIC
   src/rom/fixed_strings.cpp
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
+  src/rom/patch_format.cpp
   src/rom/rom_image.cpp
   src/rom/rom_survey.cpp
   src/rom/hash/crc32.cpp
