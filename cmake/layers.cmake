@@ -56,6 +56,7 @@ add_library(zt8rom STATIC
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/patch_format.cpp
+  src/rom/rom_edit.cpp
   src/rom/rom_image.cpp
   src/rom/rom_survey.cpp
   src/rom/hash/crc32.cpp
@@ -84,6 +85,7 @@ add_subdirectory(src/report)
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
   src/app/command_line.cpp
+  src/app/edit_reader.cpp
   src/app/info_command.cpp
   src/app/options.cpp
   src/app/program.cpp
@@ -93,7 +95,7 @@ add_library(zt8app STATIC
 )
 zt8_expose_headers(zt8app PUBLIC app)
 target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io
-                      PRIVATE zt8_cli11)
+                      PRIVATE zt8_cli11 zt8_json)
 target_compile_definitions(zt8app PRIVATE
   ZT8_VERSION="${PROJECT_VERSION}")
 
