@@ -126,7 +126,7 @@ enum Fault {
   FailWrite,      // write N to the file fails
   DiskFull,       // a file-size limit of 4 * N bytes
   RefuseReplace,  // the finished temporary file cannot be moved in
-  FailSetEnd,     // the file cannot be cut at its end
+  FailClose,      // the file system reports at close it was not stored
   FaultCount
 };
 
@@ -342,8 +342,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     case RefuseReplace:
       faults.refuseReplace = true;
       break;
-    case FailSetEnd:
-      faults.failSetEnd = true;
+    case FailClose:
+      faults.failClose = true;
       break;
     default:
       break;
@@ -390,15 +390,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         ZT8_FUZZ_CHECK(event.path == RomPath);
         ++romOpens;
         break;
-      case Call::CreateAlways:
       case Call::CreateTemporary: {
-        // Text reports are written in place, everything else through a
-        // temporary file; each file is created once.
+        // Every file is written through a temporary file, created once.
         const auto planned = std::find(paths.begin(), paths.end(), event.path);
         ZT8_FUZZ_CHECK(planned != paths.end());
-        const bool text =
-            Outputs[planned - paths.begin()].format == Format::Text;
-        ZT8_FUZZ_CHECK(text == (event.call == Call::CreateAlways));
         ZT8_FUZZ_CHECK(std::find(created.begin(), created.end(), event.path) ==
                        created.end());
         created.push_back(event.path);
@@ -442,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       ZT8_FUZZ_CHECK(IsAbout(shown, target, m::kNotCreated));
     } else {
       ZT8_FUZZ_CHECK(fault == FailWrite || fault == DiskFull ||
-                     fault == FailSetEnd);
+                     fault == FailClose);
       ZT8_FUZZ_CHECK(IsAbout(shown, target, m::kWriteFailed));
     }
   }
@@ -490,7 +485,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const bool untouched =
         olderFiles ? found != nullptr && *found == older : found == nullptr;
     const bool faulty = outputFaultHit && file == target;
-    if (k >= created.size() || (faulty && fault == RefuseCreate) ||
+    // A file not stored (a failed close) or not moved in leaves the older
+    // one, text reports too.
+    if (k >= created.size() ||
+        (faulty && (fault == RefuseCreate || fault == FailClose ||
+                    fault == RefuseReplace)) ||
         (!text && untouched)) {
       ZT8_FUZZ_CHECK(untouched);
       ZT8_FUZZ_CHECK(last && !finished);
@@ -506,10 +505,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                      oracle->itemError == RomError::None);
       ZT8_FUZZ_CHECK(bytes == Render(file, *oracle, options.encoding));
       complete = true;
-    } else if (faulty && fault == FailSetEnd) {
-      // What lies past the new text cannot be cut off; the run says so.
-      ZT8_FUZZ_CHECK(last && !finished);
-      continue;
     } else {
       std::vector<std::size_t> entryEnds;
       const std::string whole =

@@ -12,4 +12,4 @@ if [ "${1:-}" = --with-recommends ]; then
   shift
 fi
 exec bash "$(dirname "$0")/install-packages.sh" "${flags[@]}" libcli11-dev \
-  nlohmann-json3-dev "$@"
+  nlohmann-json3-dev strace fuse3 libfuse3-dev pkg-config "$@"

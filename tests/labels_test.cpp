@@ -14,7 +14,7 @@
 namespace zt8 {
 namespace {
 
-namespace sjis = labels::sjis;
+using sjis = labels::Sjis;
 
 // Each Shift-JIS form is `before`, the label, `after`, as iconv encodes it.
 template <typename Forms, typename Labels>

@@ -53,31 +53,29 @@ TEST(MemoryFileSystem, ImageIsZerosExceptWhereBytesWerePlacedAndOnlyRead) {
   EXPECT_EQ(files.misuses().size(), 1u);
   EXPECT_EQ(ReadAll(*rom, 4, 4), "LENT");
   rom.reset();
-  EXPECT_EQ(files.CreateAlways("rom"), nullptr);
   std::string temporary;
-  ASSERT_NE(files.CreateTemporary("rom", temporary), nullptr);
-  EXPECT_FALSE(files.Replace(temporary, "rom"));
-  files.Remove(temporary);
+  EXPECT_EQ(files.CreateTemporary("rom", temporary), nullptr);
   EXPECT_TRUE(files.files().empty());
 }
 
 TEST(MemoryFileSystem, AnOpenPathIsSharedWithNobody) {
   MemoryFileSystem files;
   files.AddImage("rom", MemoryImage::Of({1}));
+  files.AddFile("report", "old");
   for (const std::string path : {"rom", "report"}) {
     SCOPED_TRACE(path);
-    std::unique_ptr<File> held =
-        path == "rom" ? files.OpenExclusive(path) : files.CreateAlways(path);
+    std::unique_ptr<File> held = files.OpenExclusive(path);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(files.IsOpen(path));
     EXPECT_EQ(files.OpenExclusive(path), nullptr);
-    EXPECT_EQ(files.CreateAlways(path), nullptr);
     std::string temporary;
-    std::unique_ptr<File> other = files.CreateTemporary(path, temporary);
-    ASSERT_NE(other, nullptr);
-    other.reset();
-    EXPECT_FALSE(files.Replace(temporary, path));
-    files.Remove(temporary);
+    if (path == "report") {
+      std::unique_ptr<File> other = files.CreateTemporary(path, temporary);
+      ASSERT_NE(other, nullptr);
+      other.reset();
+      EXPECT_FALSE(files.Replace(temporary, path));
+      files.Remove(temporary);
+    }
     held.reset();
     EXPECT_FALSE(files.IsOpen(path));
     EXPECT_NE(files.OpenExclusive(path), nullptr);
@@ -85,27 +83,41 @@ TEST(MemoryFileSystem, AnOpenPathIsSharedWithNobody) {
   EXPECT_TRUE(files.misuses().empty());
 }
 
-TEST(MemoryFileSystem, ReportIsWrittenOverTheOldOneAndCutOnlyBySetEnd) {
+TEST(MemoryFileSystem, TemporaryFileStartsEmptyAndIsMadeForAFileNameOnly) {
   MemoryFileSystem files;
   files.AddFile("report", "a longer old report");
   files.AddFolder("out");
-  std::unique_ptr<File> file = files.CreateAlways("report");
+  std::string temporary;
+  std::unique_ptr<File> file = files.CreateTemporary("report", temporary);
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(Write(*file, "new"));
-  EXPECT_EQ(*files.Find("report"), "newonger old report");
+  EXPECT_EQ(*files.Find(temporary), "new");
+  EXPECT_EQ(*files.Find("report"), "a longer old report");
   std::size_t got = 1;
   char byte;
   EXPECT_FALSE(file->Read(&byte, 1, got));  // opened for writing only
   EXPECT_EQ(got, 0u);
-  ASSERT_TRUE(file->SetEnd());
-  EXPECT_EQ(*files.Find("report"), "new");
+  ASSERT_TRUE(file->Close());
   file.reset();
+  ASSERT_TRUE(files.Replace(temporary, "report"));
+  EXPECT_EQ(*files.Find("report"), "new");
   // Neither a folder nor the current folder's name can be a file.
-  EXPECT_EQ(files.CreateAlways("out"), nullptr);
-  EXPECT_EQ(files.CreateAlways(""), nullptr);
+  EXPECT_EQ(files.CreateTemporary("out", temporary), nullptr);
+  EXPECT_EQ(files.CreateTemporary("", temporary), nullptr);
   EXPECT_TRUE(files.IsWritableFolder(""));
   EXPECT_TRUE(files.IsWritableFolder("out"));
   EXPECT_FALSE(files.IsWritableFolder("report"));
+}
+
+TEST(MemoryFileSystem, OneClaimOfAFolderAtATime) {
+  MemoryFileSystem files;
+  std::unique_ptr<FileSystem::Claim> first = files.ClaimFolder("");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(files.ClaimFolder(""), nullptr);
+  EXPECT_NE(files.ClaimFolder("out"), nullptr);  // another folder
+  first.reset();
+  EXPECT_FALSE(files.IsClaimed(""));
+  EXPECT_NE(files.ClaimFolder(""), nullptr);
 }
 
 TEST(MemoryFileSystem, InjectedFailuresHitTheirCallAndStoreNothing) {
@@ -125,13 +137,16 @@ TEST(MemoryFileSystem, InjectedFailuresHitTheirCallAndStoreNothing) {
     files.SetFaults("report", c.faults);
     // Counted afresh for each file.
     for (int round = 0; round < 2; ++round) {
-      std::unique_ptr<File> file = files.CreateAlways("report");
+      std::string temporary;
+      std::unique_ptr<File> file = files.CreateTemporary("report", temporary);
       ASSERT_NE(file, nullptr);
       for (const char* piece : {"ab", "cd", "ef"}) {
         EXPECT_EQ(Write(*file, piece),
                   c.stored.find(piece) != std::string::npos);
       }
-      ASSERT_TRUE(file->SetEnd());
+      ASSERT_TRUE(file->Close());
+      file.reset();
+      ASSERT_TRUE(files.Replace(temporary, "report"));
     }
     EXPECT_EQ(*files.Find("report"), c.stored);
     EXPECT_EQ(files.CountsOf("report").writes, 6);
@@ -153,17 +168,29 @@ TEST(MemoryFileSystem, InjectedFailuresHitTheirCallAndStoreNothing) {
   EXPECT_EQ(files.CountsOf("rom").faultsHit, 2);
 
   files.SetFaults("rom", {.refuseOpen = true});
-  files.SetFaults("export", {.failSetEnd = true, .refuseReplace = true});
+  files.SetFaults("export", {.refuseReplace = true});
   rom.reset();
   EXPECT_EQ(files.OpenExclusive("rom"), nullptr);
   std::string temporary;
   std::unique_ptr<File> exported = files.CreateTemporary("export", temporary);
   ASSERT_NE(exported, nullptr);
-  EXPECT_FALSE(exported->SetEnd());
+  EXPECT_TRUE(exported->Close());
   exported.reset();
   EXPECT_FALSE(files.Replace(temporary, "export"));
-  EXPECT_EQ(files.CountsOf("export").faultsHit, 2);
+  EXPECT_EQ(files.CountsOf("export").faultsHit, 1);
+  files.Remove(temporary);
   EXPECT_TRUE(files.misuses().empty());
+
+  // A file whose close failed was not stored: moving it is a misuse.
+  files.SetFaults("report", {.failClose = true});
+  std::unique_ptr<File> report = files.CreateTemporary("report", temporary);
+  ASSERT_NE(report, nullptr);
+  EXPECT_FALSE(report->Close());
+  report.reset();
+  EXPECT_FALSE(files.Replace(temporary, "report"));
+  EXPECT_EQ(files.misuses().size(), 1u);
+  files.Remove(temporary);
+  EXPECT_EQ(files.Find(temporary), nullptr);
 }
 
 TEST(MemoryFileSystem, TemporaryFilesAndTheRecordOfCalls) {

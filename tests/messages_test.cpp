@@ -42,6 +42,8 @@ TEST(Messages, TextsCaptionsAndIconsAreExact) {
        MessageIcon::Error},
       {kItemReadFailed, "アイテムデータの読み込みに失敗", "エラー",
        MessageIcon::Error},
+      {kOutOfMemory, "メモリが足りません", "エラー", MessageIcon::Error},
+      {kInterrupted, "処理を中断しました", "中断", MessageIcon::Error},
   };
   ASSERT_EQ(std::size(cases), kAll.size());
   for (const auto& c : cases) {

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/native_file_system.h"
 #include "platform/posix/path_limit.h"
@@ -88,16 +90,30 @@ class PosixFilesTest : public ::testing::Test {
     return holder->locked() ? holder : nullptr;
   }
 
-  // A file with the given text, created through the layer under test.
+  // A file with the given text, as an earlier run or the user left it.
   std::string Existing(const std::string& name, const std::string& text) {
     const std::string path = dir / name;
-    std::unique_ptr<File> file = disk.CreateAlways(path);
-    EXPECT_NE(file, nullptr) << name;
-    if (file) {
-      EXPECT_TRUE(WriteText(*file, text));
-      EXPECT_TRUE(file->SetEnd());
-    }
+    test::WriteBytes(path, {text.begin(), text.end()});
     return path;
+  }
+
+  // Writes `text` as the new file of `path`, through a temporary file.
+  bool WriteWhole(const std::string& path, const std::string& text) {
+    std::string temporary;
+    std::unique_ptr<File> file = disk.CreateTemporary(path, temporary);
+    if (!file) return false;
+    const bool written = WriteText(*file, text) && file->Close();
+    file.reset();
+    return written && disk.Replace(temporary, path);
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   test::ScratchDir dir;
@@ -173,8 +189,6 @@ TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
   } holders[] = {
       {"exclusive open",
        [&] { return std::shared_ptr<void>(disk.OpenExclusive(path)); }, true},
-      {"report creation",
-       [&] { return std::shared_ptr<void>(disk.CreateAlways(path)); }, true},
       {"another program's flock", [&] { return LockedBy(path, Lock::Flock); },
        true},
       {"another program's lockf",
@@ -189,7 +203,7 @@ TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
     std::shared_ptr<void> held = holder.hold();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(disk.OpenExclusive(path) == nullptr, holder.romRefused);
-    EXPECT_EQ(disk.CreateAlways(path), nullptr);
+    EXPECT_FALSE(WriteWhole(path, "report"));
     held.reset();
     // Once the holder has closed, the file opens again, untouched.
     std::unique_ptr<File> again = disk.OpenExclusive(path);
@@ -205,32 +219,92 @@ TEST_F(PosixFilesTest, NamesThatCannotBeAReportAreLeftAlone) {
   fs::create_symlink("/dev/full", device);
   for (const std::string& path : {fifo, device, dir.path().string()}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(disk.CreateAlways(path), nullptr);  // and did not wait
+    std::string temporary;
+    EXPECT_EQ(disk.CreateTemporary(path, temporary), nullptr);
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_symlink(device));
 }
 
-TEST_F(PosixFilesTest, ReportIsWrittenOverTheOldOneAndEndedBySetEnd) {
-  const std::string path = Existing("MonsterData.txt", "a longer old report");
-  std::unique_ptr<File> file = disk.CreateAlways(path);
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(WriteText(*file, "new"));
-  // Nothing is cut until SetEnd: the old file's size still shows.
-  std::uint64_t size = 0;
-  ASSERT_TRUE(file->Size(size));
-  EXPECT_EQ(size, 19u);
-  ASSERT_TRUE(file->SetEnd());
-  file.reset();
-  EXPECT_EQ(test::ReadText(path), "new");
+// A replaced file keeps what the user gave it; a link keeps pointing.
+TEST_F(PosixFilesTest, ReplacedFileKeepsItsModeOwnerAndLinks) {
+  const std::string kept = Existing("MonsterData.txt", "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  // Root may give the file away; the replacement is then given back.
+  const bool root = test::RunningAsRoot();
+  if (root) {
+    ASSERT_EQ(::chown(kept.c_str(), 65534, 100), 0);
+  }
+  ASSERT_TRUE(WriteWhole(kept, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 100u);
+  }
+  EXPECT_EQ(test::ReadText(kept), "new");
 
-  const std::string fresh = dir / "ItemData.txt";
-  file = disk.CreateAlways(fresh);
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(WriteText(*file, "items"));
-  ASSERT_TRUE(file->SetEnd());
-  file.reset();
-  EXPECT_EQ(test::ReadText(fresh), "items");
+  // A symbolic link (relative, in a chain): the file it points to is
+  // replaced, in its own folder, and the links stay.
+  fs::create_directory(dir / "real");
+  const std::string target = Existing("real/ItemData.json", "old");
+  fs::create_symlink("real/ItemData.json", dir / "link1");
+  fs::create_symlink("link1", dir / "ItemData.json");
+  ASSERT_TRUE(WriteWhole(dir / "ItemData.json", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "ItemData.json"));
+  EXPECT_EQ(test::ReadText(target), "new");
+  // A link to nowhere yet: the file is made where it points.
+  fs::create_symlink("real/ZT8Data.html", dir / "ZT8Data.html");
+  ASSERT_TRUE(WriteWhole(dir / "ZT8Data.html", "page"));
+  EXPECT_EQ(test::ReadText(dir / "real/ZT8Data.html"), "page");
+
+  // A hard link: this name gets a new file, the other keeps the old one.
+  const std::string linked = Existing("ItemData.txt", "old");
+  fs::create_hard_link(linked, dir / "copy.txt");
+  ASSERT_TRUE(WriteWhole(linked, "new"));
+  EXPECT_EQ(test::ReadText(linked), "new");
+  EXPECT_EQ(test::ReadText(dir / "copy.txt"), "old");
+
+  // A file the user may not write is not replaced (root may write any).
+  const std::string readOnly = Existing("MonsterData.csv", "old");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  EXPECT_EQ(WriteWhole(readOnly, "new"), root);
+  EXPECT_EQ(test::ReadText(readOnly), root ? "new" : "old");
+}
+
+// The folder is claimed by one run at a time; the claim removes the
+// temporary files of runs that died, but not one a live writer holds, nor
+// any other file.
+TEST_F(PosixFilesTest, FolderClaimRemovesOnlyAbandonedTemporaryFiles) {
+  const std::string path = dir / "MonsterData.txt";
+  std::string live;
+  std::string dead;
+  std::unique_ptr<File> writer = disk.CreateTemporary(path, live);
+  ASSERT_NE(writer, nullptr);
+  {
+    std::unique_ptr<File> killed = disk.CreateTemporary(path, dead);
+    ASSERT_NE(killed, nullptr);
+  }  // closed, never moved nor removed: what a killed run leaves
+  EXPECT_EQ(fs::path(live).filename().string()[0], '.');
+  Existing(".MonsterData.txt.zt8dump-notmine", "user's");
+  Existing(".other", "user's");
+  {
+    const std::unique_ptr<FileSystem::Claim> claim =
+        disk.ClaimFolder(dir.path().string());
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(disk.ClaimFolder(dir.path().string()), nullptr);
+    EXPECT_EQ(disk.ClaimFolder(dir.path().string() + "/."), nullptr);
+  }
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(dead));
+  std::vector<std::string> left = {".MonsterData.txt.zt8dump-notmine", ".other",
+                                   fs::path(live).filename().string()};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(), left);
+  writer.reset();
+  EXPECT_NE(disk.ClaimFolder(dir.path().string()), nullptr);
+  EXPECT_EQ(Names().size(), 2u);
 }
 
 TEST_F(PosixFilesTest, WriteThatFailsPartWayIsTakenBack) {
@@ -243,8 +317,9 @@ TEST_F(PosixFilesTest, WriteThatFailsPartWayIsTakenBack) {
   }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  const std::string path = dir / "MonsterData.txt";
-  std::unique_ptr<File> report = disk.CreateAlways(path);
+  std::string path;
+  std::unique_ptr<File> report =
+      disk.CreateTemporary(dir / "MonsterData.txt", path);
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(WriteText(*report, "entry 1\n"));
   rlimit limited = saved;
@@ -274,16 +349,19 @@ TEST_F(PosixFilesTest, TemporaryFileIsMovedOverInOneStep) {
   ASSERT_NE(file, nullptr);
   std::unique_ptr<File> other = disk.CreateTemporary(path, second);
   ASSERT_NE(other, nullptr);
-  // Beside the file, under names of their own, with the mode a new file
-  // gets.
+  // Beside the file, under hidden names of their own, with the mode a new
+  // file gets.
   EXPECT_NE(first, second);
   EXPECT_EQ(fs::path(first).parent_path(), dir.path());
+  EXPECT_TRUE(fs::path(first).filename().string().starts_with(
+      ".MonsterData.csv.zt8dump-"));
   const mode_t mask = ::umask(0);
   ::umask(mask);
   struct stat info {};
   ASSERT_EQ(::stat(first.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
   ASSERT_TRUE(WriteText(*file, "new"));
+  ASSERT_TRUE(file->Close());
   file.reset();
   other.reset();
 

@@ -16,6 +16,8 @@
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
+#include "rom/decode.h"
+#include "rom/rom_image.h"
 #include "sample_rom.h"
 #include "support/test_support.h"
 
@@ -23,6 +25,16 @@ namespace zt8 {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sample ROM's monster report in Shift-JIS, with its entries' ends.
+TextReport SampleMonsterText() {
+  MemoryFileSystem scratch;
+  RomImage rom;
+  test::AttachImage(rom, scratch, sample::BuildSampleRom({}), 0);
+  std::vector<MonsterRecord> monsters;
+  EXPECT_EQ(DecodeMonsters(rom, monsters), RomError::None);
+  return RenderMonsterText(monsters, TextEncoding::ShiftJis);
+}
 
 // Runs over a ROM in memory, with the reports in memory.
 class RunSequenceTest : public ::testing::Test {
@@ -75,6 +87,30 @@ TEST_F(RunSequenceTest, UnopenableOrWrongSizedRomTouchesNoReport) {
   }
 }
 
+TEST_F(RunSequenceTest, RomThatReceivesTheMessagesIsRefusedUnread) {
+  // Asked for or given, the ROM is refused with the open failure before a
+  // byte of it is read; RunProgram ends as a failed run of its mode ends.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{romPath}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(args.empty() ? "asked" : "given");
+    test::RecordingUserInterface run;
+    run.answer = romPath;
+    run.outputs = {files.IdentityOf("other.txt"), files.IdentityOf(romPath)};
+    EXPECT_EQ(RunProgram(files, run, args), args.empty() ? 0 : 1);
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].text, messages::kOpenFailed.text);
+    EXPECT_EQ(run.keptOff,
+              std::vector<FileIdentity>{files.IdentityOf(romPath)});
+    EXPECT_EQ(files.CountsOf(romPath).reads, 0);
+    EXPECT_FALSE(files.IsOpen(romPath));
+    EXPECT_TRUE(test::Created(files).empty());
+  }
+  // Messages that go elsewhere do not refuse it.
+  user.answer = romPath;
+  user.outputs = {files.IdentityOf("other.txt")};
+  EXPECT_TRUE(RunSequence(files, user, options));
+}
+
 TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
   user.answer = romPath;
   bool romOpenAtMessage = false;
@@ -86,13 +122,14 @@ TEST_F(RunSequenceTest, FullRunWritesMonstersFirstThenItemsThenSaysSo) {
 
   EXPECT_EQ(test::Created(files),
             (std::vector<std::string>{MonsterReportName, ItemReportName}));
-  // The monster report was written and ended before the item report was
-  // created, and stayed open (held) until the item report was complete.
+  // The monster report was in place before the item report was begun, and
+  // the folder was the run's from before the first file to after the last.
   using Call = MemoryFileSystem::Call;
-  const std::size_t itemsCreated = Calls(Call::CreateAlways, ItemReportName)[0];
-  EXPECT_LT(Calls(Call::SetEnd, MonsterReportName).back(), itemsCreated);
-  EXPECT_GT(Calls(Call::Close, MonsterReportName)[0],
-            Calls(Call::SetEnd, ItemReportName).back());
+  EXPECT_LT(Calls(Call::Replace, MonsterReportName).at(0),
+            Calls(Call::CreateTemporary, ItemReportName).at(0));
+  EXPECT_LT(Calls(Call::ClaimFolder, "").at(0),
+            Calls(Call::CreateTemporary, MonsterReportName).at(0));
+  EXPECT_FALSE(files.IsClaimed(""));
   EXPECT_FALSE(files.Find(MonsterReportName)->empty());
   ASSERT_EQ(user.shown.size(), 1u);
   EXPECT_EQ(user.shown[0].text, messages::kDone.text);
@@ -163,8 +200,124 @@ TEST_F(RunSequenceTest, ExportThatCannotTakeItsNameLeavesNothingBehind) {
   ASSERT_EQ(user.shown.size(), 1u);
   EXPECT_EQ(user.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
   EXPECT_TRUE(files.files().empty());
-  EXPECT_EQ(files.CountsOf(HtmlName).writes, 1);  // the temporary file's
+  EXPECT_EQ(files.CountsOf(HtmlName).writes, 0);  // refused before writing
   EXPECT_TRUE(files.misuses().empty());
+}
+
+// What a run killed at any moment leaves: after every call of the file
+// system, each file is the older one, the whole new one or, for a text
+// report, a whole-entry prefix of the new one; never bytes of two runs.
+TEST_F(RunSequenceTest, AtEveryStepEachFileIsTheOldOneOrOfTheNewRunAlone) {
+  options.romPath = romPath;
+  options.formats = {Format::Text, Format::Csv, Format::Json, Format::Html};
+  // The new files, from a run into an empty file system.
+  MemoryFileSystem fresh;
+  fresh.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
+  ASSERT_TRUE(RunSequence(fresh, user, options));
+  const std::map<std::string, std::string> whole = fresh.files();
+  ASSERT_EQ(whole.size(), 7u);
+
+  // Older files, longer than the new ones and of other bytes.
+  std::map<std::string, std::string> old;
+  for (const auto& [name, bytes] : whole) {
+    old[name] = std::string(bytes.size() + 5000, 'o');
+    files.AddFile(name, old[name]);
+  }
+  int checked = 0;
+  files.OnEvent([&](const MemoryFileSystem::Event&) {
+    ++checked;
+    for (const auto& [name, bytes] : old) {
+      const std::string* now = files.Find(name);
+      ASSERT_NE(now, nullptr) << name;
+      EXPECT_TRUE(*now == bytes || *now == whole.at(name))
+          << name << " holds " << now->size() << " bytes of a mix";
+    }
+  });
+  EXPECT_TRUE(RunSequence(files, user, options));
+  files.OnEvent(nullptr);
+  EXPECT_GT(checked, 20);
+  EXPECT_EQ(files.files(), whole);
+  EXPECT_TRUE(files.misuses().empty());
+}
+
+// A text report that fills the disk keeps exactly the entries that fit,
+// none of the older report's bytes, and no temporary file is left.
+TEST_F(RunSequenceTest, TextReportCutByAFullDiskHoldsWholeEntriesOnly) {
+  options.romPath = romPath;
+  const std::string old(200000, 'o');
+  files.AddFile(MonsterReportName, old);
+  files.AddFile(ItemReportName, old);
+  const TextReport report = SampleMonsterText();
+  ASSERT_GT(report.entryEnds.size(), 3u);
+  const std::size_t fits = report.entryEnds[2];
+  files.SetFaults(MonsterReportName,
+                  {.sizeLimit = static_cast<long long>(fits) + 10});
+  EXPECT_FALSE(RunSequence(files, user, options));
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.txtの書き込みに失敗");
+  EXPECT_EQ(*files.Find(MonsterReportName), report.bytes.substr(0, fits));
+  EXPECT_EQ(*files.Find(ItemReportName), old);  // not begun
+  EXPECT_EQ(files.files().size(), 2u);          // no temporary file
+  EXPECT_TRUE(files.misuses().empty());
+}
+
+// A file the file system could not store, as it says when the file is
+// closed, is a write failure: the older file stays, the temporary file goes
+// and the run fails. An item report failing so leaves the monster report
+// complete.
+TEST_F(RunSequenceTest, FailedCloseLeavesTheOlderFileAndFailsTheRun) {
+  options.romPath = romPath;
+  const struct {
+    const char* name;
+    std::vector<Format> formats;
+  } cases[] = {
+      {MonsterReportName, {Format::Text}},
+      {ItemReportName, {Format::Text}},
+      {MonsterCsvName, {Format::Csv}},
+      {HtmlName, {Format::Html}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    disk.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
+    disk.AddFile(c.name, "older");
+    disk.SetFaults(c.name, {.failClose = true});
+    test::RecordingUserInterface run;
+    options.formats = c.formats;
+    EXPECT_FALSE(RunSequence(disk, run, options));
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].utf8Text, std::string(c.name) + "の書き込みに失敗");
+    EXPECT_EQ(*disk.Find(c.name), "older");
+    EXPECT_EQ(disk.CountsOf(c.name).faultsHit, 1);
+    const bool item = std::string(c.name) == ItemReportName;
+    EXPECT_EQ(disk.files().size(), item ? 2u : 1u);  // no temporary file
+    if (item) {
+      EXPECT_EQ(*disk.Find(MonsterReportName), SampleMonsterText().bytes);
+    }
+    EXPECT_TRUE(disk.misuses().empty());
+  }
+}
+
+// A run that cannot have the folder to itself writes nothing, and says so
+// with the create-failure message of the first file it would write.
+TEST_F(RunSequenceTest, FolderHeldByAnotherRunIsRefusedUntouched) {
+  options.romPath = romPath;
+  const std::unique_ptr<FileSystem::Claim> other = files.ClaimFolder("");
+  ASSERT_NE(other, nullptr);
+  for (const auto& [formats, message] :
+       {std::pair{std::vector{Format::Text, Format::Csv},
+                  "MonsterData.txtが作成できません"},
+        {std::vector{Format::Json, Format::Html},
+         "MonsterData.jsonが作成できません"},
+        {std::vector{Format::Html}, "ZT8Data.htmlが作成できません"}}) {
+    SCOPED_TRACE(message);
+    user.shown.clear();
+    options.formats = formats;
+    EXPECT_FALSE(RunSequence(files, user, options));
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].utf8Text, message);
+    EXPECT_TRUE(test::Created(files).empty());
+  }
 }
 
 // The same runs on the disk, through the operating system's file system.
@@ -276,6 +429,58 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_NE(line.text.find("--encoding"), std::string::npos) << line.text;
   EXPECT_NE(line.text.find("usage: zt8dump [OPTIONS] [ROM]"),
             std::string::npos);
+}
+
+// Each usage error names what is wrong, once: the first argument that was
+// not expected (never "--", nor the arguments after it in reverse), an
+// empty value however it is written, an empty item of a format list.
+TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
+  const std::string formatNotIn = "--format:  not in {text,csv,json,html,all}";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--", "a.smc", "-o", "out"},
+       "The following argument was not expected: -o"},
+      {{"--formats", "csv", "a.smc"},
+       "The following argument was not expected: --formats"},
+      {{"a.smc", "b.smc", "c.smc"},
+       "The following argument was not expected: b.smc"},
+      {{"--bogus", "a.smc"},
+       "The following argument was not expected: --bogus"},
+      {{"--", "--", "x"}, "The following argument was not expected: x"},
+      {{"-o", "", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir", ""}, "--output-dir: 1 required DIR missing"},
+      {{"--output-dir=", "a.smc"}, "--output-dir: 1 required DIR missing"},
+      {{"-o"}, "--output-dir: 1 required DIR missing"},
+      {{"--format=", "a.smc"},
+       "--format: 1 required LIST:{text,csv,json,html,all} missing"},
+      {{"--encoding=", "a.smc"},
+       "--encoding: 1 required ENC:{sjis,utf-8} missing"},
+      {{"--format", ""}, formatNotIn},
+      {{"--format", "csv,,json"}, formatNotIn},
+      {{"--format", "csv,"}, formatNotIn},
+      {{"--format", ",json"}, formatNotIn},
+      {{"--format", ","}, formatNotIn},
+      {{"--format", "csv", "--format", ""}, formatNotIn},
+      {{"--format", "text,pdf"},
+       "--format: pdf not in {text,csv,json,html,all}"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLine::Action::UsageError);
+    EXPECT_EQ(line.text, UsageErrorText(c.message));
+  }
+  // After "--", "--output-dir=" is a ROM's name like any other.
+  const CommandLine line = ParseCommandLine({"--", "--output-dir="});
+  ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text;
+  EXPECT_EQ(line.options.romPath, "--output-dir=");
+  EXPECT_EQ(ParseCommandLine({"--output-dir=out"}).options.outputDir, "out");
+  EXPECT_EQ(ParseCommandLine({"--format=csv,json"}).options.formats,
+            (std::vector<Format>{Format::Csv, Format::Json}));
 }
 
 // The format names are one table: every name the parser accepts gives its

@@ -66,14 +66,10 @@ struct SharedHandle {
 
 class Win32FilesTest : public ::testing::Test {
  protected:
-  // A file with the given text, created through the layer under test.
+  // A file with the given text, as an earlier run or the user left it.
   std::string Existing(const std::string& name, const std::string& text) {
     const std::string path = Utf8(dir.path() / PathOf(name));
-    std::unique_ptr<File> file = disk.CreateAlways(path);
-    EXPECT_NE(file, nullptr) << name;
-    if (file) {
-      EXPECT_TRUE(WriteText(*file, text));
-    }
+    test::WriteBytes(PathOf(path), {text.begin(), text.end()});
     return path;
   }
 
@@ -90,12 +86,6 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
   } holders[] = {
       {"exclusive open",
        [&] { return std::shared_ptr<void>(disk.OpenExclusive(path)); }},
-      {"report creation",
-       [&] {
-         std::shared_ptr<File> report = disk.CreateAlways(path);
-         if (report && !WriteText(*report, "rom")) report.reset();
-         return std::shared_ptr<void>(report);
-       }},
       {"another program sharing all",
        [&] {
          auto shared = std::make_shared<SharedHandle>(PathOf(path));
@@ -108,9 +98,7 @@ TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
     const char* name;
     Opener open;
   } openers[] = {{"OpenExclusive",
-                  [&](const std::string& p) { return disk.OpenExclusive(p); }},
-                 {"CreateAlways",
-                  [&](const std::string& p) { return disk.CreateAlways(p); }}};
+                  [&](const std::string& p) { return disk.OpenExclusive(p); }}};
   for (const auto& holder : holders) {
     for (const auto& opener : openers) {
       SCOPED_TRACE(std::string(holder.holder) + " / " + opener.name);
@@ -183,20 +171,6 @@ TEST_F(Win32FilesTest, AnExportIsNotMovedOverTheOpenRom) {
   EXPECT_EQ(test::ReadText(PathOf(rom)), "rom");
 }
 
-TEST_F(Win32FilesTest, CreateAlwaysReplacesTheWholeFile) {
-  const std::string path = Existing("MonsterData.txt", "a longer old report");
-  std::unique_ptr<File> file = disk.CreateAlways(path);
-  ASSERT_NE(file, nullptr);
-  std::uint64_t size = 1;
-  ASSERT_TRUE(file->Size(size));
-  EXPECT_EQ(size, 0u);
-  ASSERT_TRUE(WriteText(*file, "new"));
-  file.reset();
-  std::unique_ptr<File> reopened = disk.OpenExclusive(path);
-  ASSERT_NE(reopened, nullptr);
-  EXPECT_EQ(Contents(*reopened), "new");
-}
-
 TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
   const std::string path = Existing("rom.smc", "0123456789");
   std::unique_ptr<File> file = disk.OpenExclusive(path);
@@ -223,8 +197,9 @@ TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
 
 TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
   // A report is opened for writing only: positioning works, reading fails.
+  std::string temporary;
   std::unique_ptr<File> report =
-      disk.CreateAlways(Utf8(dir.path() / "ItemData.txt"));
+      disk.CreateTemporary(Utf8(dir.path() / "ItemData.txt"), temporary);
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(WriteText(*report, "0123456789"));
   EXPECT_TRUE(report->Seek(2));
@@ -250,8 +225,6 @@ TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
     Opener open;
   } openers[] = {{"OpenExclusive",
                   [&](const std::string& p) { return disk.OpenExclusive(p); }},
-                 {"CreateAlways",
-                  [&](const std::string& p) { return disk.CreateAlways(p); }},
                  // "NUL.tmp-..." is the NUL device too: the temporary file is
                  // refused like any other.
                  {"CreateTemporary", [&](const std::string& p) {
@@ -275,8 +248,9 @@ TEST_F(Win32FilesTest, WriteThatFailsPartWayIsTakenBack) {
     GTEST_SKIP() << "no file-size limit set";
   }
   const std::size_t limit = std::strtoull(limitText, nullptr, 10);
+  std::string temporary;
   std::unique_ptr<File> report =
-      disk.CreateAlways(Utf8(dir.path() / "MonsterData.txt"));
+      disk.CreateTemporary(Utf8(dir.path() / "MonsterData.txt"), temporary);
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(WriteText(*report, "entry 1\n"));
   // One write that crosses the limit: stored in part, then refused.
@@ -288,7 +262,7 @@ TEST_F(Win32FilesTest, WriteThatFailsPartWayIsTakenBack) {
   // Writing goes on where the last whole write ended.
   EXPECT_TRUE(WriteText(*report, "entry 2\n"));
   report.reset();
-  const std::string text = test::ReadText(dir.path() / "MonsterData.txt");
+  const std::string text = test::ReadText(PathOf(temporary));
   ASSERT_EQ(text.size(), 16u);
   EXPECT_EQ(text, "entry 1\nentry 2\n");
 }

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <utility>
 
 namespace zt8 {
 namespace {
@@ -49,6 +51,51 @@ std::string FormatHelp() {
   return help + " or " + AllFormats + "; comma-separated or repeated";
 }
 
+// The items of one --format value, split at its commas; an empty item (as
+// in "", "csv," or "csv,,json") is one of them, and no format has its name.
+std::vector<std::string> FormatItems(const std::string& list) {
+  std::vector<std::string> items;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', begin);
+    items.push_back(list.substr(begin, comma - begin));
+    if (comma == std::string::npos) return items;
+    begin = comma + 1;
+  }
+}
+
+// "--output-dir=", "--format=" or "--encoding=": CLI11 would take the next
+// argument as the value of an option whose "=" has nothing after it. Such
+// an argument before "--" is refused as a missing value, in the words
+// CLI11 uses for an option at the end of the line.
+void RefuseEmptyAssignments(const CLI::App& app,
+                            const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return;
+    if (arg.size() < 4 || !arg.starts_with("--") || arg.back() != '=') {
+      continue;
+    }
+    const CLI::Option* option =
+        app.get_option_no_throw(arg.substr(0, arg.size() - 1));
+    if (option != nullptr && option->get_type_size() > 0) {
+      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
+                                                option->get_type_name());
+    }
+  }
+}
+
+// CLI11 keeps the arguments it did not expect in their order but joins them
+// last first in its message, "--" among them. The message names the first
+// of them alone; the "--" that ends the options is not one of them (the
+// first "--" CLI11 keeps is always that one).
+std::string UnexpectedArgumentText(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining();
+  const auto mark = std::find(left.begin(), left.end(), "--");
+  if (mark != left.end()) left.erase(mark);
+  return left.empty() ? std::string()
+                      : "The following argument was not expected: " + left[0];
+}
+
 }  // namespace
 
 std::string UsageErrorText(const std::string& message) {
@@ -78,17 +125,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "(Shift-JIS, the default) or utf-8")
       ->type_name("ENC")
       ->check(CLI::IsMember({"sjis", "utf-8"}));
+  // Each value is split here, not by CLI11, which would drop empty items.
+  CLI::Validator formatNames = CLI::IsMember(FormatChoices());
   app.add_option("--format", formats, FormatHelp())
       ->type_name("LIST")
-      ->delimiter(',')
       ->allow_extra_args(false)
-      ->check(CLI::IsMember(FormatChoices()));
+      ->check(CLI::Validator(
+          [formatNames](std::string& list) mutable {
+            for (std::string item : FormatItems(list)) {
+              std::string refusal = formatNames(item);
+              if (!refusal.empty()) return refusal;
+            }
+            return std::string();
+          },
+          formatNames.get_description()));
 
   CommandLine result;
   try {
     // CLI11 takes the arguments last first.
+    RefuseEmptyAssignments(app, args);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
+    // An empty folder name is no folder (it is not the current folder).
+    if (app.count("--output-dir") > 0 && outputDir.empty()) {
+      const CLI::Option* option = app.get_option("--output-dir");
+      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
+                                                option->get_type_name());
+    }
   } catch (const CLI::CallForHelp&) {
     result.action = CommandLine::Action::Help;
     result.text = app.help();
@@ -96,6 +159,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } catch (const CLI::CallForVersion& version) {
     result.action = CommandLine::Action::Version;
     result.text = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ExtrasError& error) {
+    result.action = CommandLine::Action::UsageError;
+    const std::string text = UnexpectedArgumentText(app);
+    result.text = UsageErrorText(text.empty() ? error.what() : text);
     return result;
   } catch (const CLI::ParseError& error) {
     result.action = CommandLine::Action::UsageError;
@@ -112,7 +180,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       encoding == "utf-8" ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
   if (!formats.empty()) {
     options.formats.clear();
-    for (const std::string& name : formats) {
+    std::vector<std::string> names;
+    for (const std::string& list : formats) {
+      for (std::string& item : FormatItems(list)) {
+        names.push_back(std::move(item));
+      }
+    }
+    for (const std::string& name : names) {
       if (name == AllFormats) {
         options.formats.clear();
         for (const FormatName& entry : FormatNames) {

@@ -59,6 +59,15 @@ inline constexpr Message kMonsterReadFailed =
 inline constexpr Message kItemReadFailed =
     Make<"アイテムデータの読み込みに失敗", "エラー">(MessageIcon::Error);
 
+// Memory ran out: the run stopped, leaving each file old or whole.
+inline constexpr Message kOutOfMemory =
+    Make<"メモリが足りません", "エラー">(MessageIcon::Error);
+
+// A signal (an interrupt from the terminal, a request to end) stopped the
+// run: the files being written were abandoned, the older ones stay.
+inline constexpr Message kInterrupted =
+    Make<"処理を中断しました", "中断">(MessageIcon::Error);
+
 // The messages shown as they are.
 inline constexpr std::array kAll{
     &kDone,
@@ -69,6 +78,8 @@ inline constexpr std::array kAll{
     &kFixedStringReadFailed,
     &kMonsterReadFailed,
     &kItemReadFailed,
+    &kOutOfMemory,
+    &kInterrupted,
 };
 
 // The messages about one output file, whose texts start with the file's

@@ -1,11 +1,15 @@
+#include <new>
+
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run_sequence.h"
 #include "app/subcommands.h"
 
 namespace zt8 {
+namespace {
 
-int RunProgram(FileSystem& files, UserInterface& user,
-               const std::vector<std::string>& args) {
+int Program(FileSystem& files, UserInterface& user,
+            const std::vector<std::string>& args) {
   if (!args.empty()) {
     if (const Subcommand* command = FindSubcommand(args.front())) {
       return command->run(files, user, {args.begin() + 1, args.end()});
@@ -38,6 +42,25 @@ int RunProgram(FileSystem& files, UserInterface& user,
   // status tells scripts whether it worked.
   if (!options.romPath) return 0;
   return finished ? 0 : 1;
+}
+
+}  // namespace
+
+int RunProgram(FileSystem& files, UserInterface& user,
+               const std::vector<std::string>& args) {
+  // An allocation that fails anywhere below ends the run here, after every
+  // owner on the way has let go (a temporary file is removed, the folder
+  // and the ROM released), so each file is the old one or a whole new one.
+  try {
+    return Program(files, user, args);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    user.ShowMessage(messages::kOutOfMemory);
+  } catch (const std::bad_alloc&) {
+    // Not even the message fits; the exit status still tells.
+  }
+  return 1;
 }
 
 }  // namespace zt8

@@ -44,6 +44,45 @@ struct OutputFile {
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
 
+// A temporary file made for one output file: removed when this goes unless
+// it was moved into place, on every path out of the run, an exception among
+// them.
+class Temporary {
+ public:
+  Temporary(FileSystem& files, const std::string& path)
+      : files_(files), path_(path) {
+    file_ = files_.CreateTemporary(path_, name_);
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    file_.reset();
+    if (!name_.empty()) files_.Remove(name_);
+  }
+
+  explicit operator bool() const { return file_ != nullptr; }
+  File& file() { return *file_; }
+
+  // Closes the file; false when the system did not store what was written.
+  bool Close() {
+    const bool closed = file_->Close();
+    file_.reset();
+    return closed;
+  }
+  // Moves the closed file over the output file.
+  bool MoveIntoPlace() {
+    if (!files_.Replace(name_, path_)) return false;
+    name_.clear();
+    return true;
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  std::string name_;
+  std::unique_ptr<File> file_;
+};
+
 class Run {
  public:
   Run(FileSystem& files, UserInterface& user, const RunOptions& options)
@@ -53,29 +92,37 @@ class Run {
     if (!OpenRom()) return false;
     const bool text = options_.Wants(Format::Text);
 
-    // The monster report is complete before the item report is created;
-    // after a failed monster report the item report is not touched. The
-    // monster report stays open (and locked) until the item report is
-    // complete, so that two runs in one folder cannot leave a mixed pair.
-    std::unique_ptr<File> monsterReport;
-    if (text && !Create(MonsterReport, monsterReport)) return false;
-    RomError error = DecodeMonsters(rom_, monsters_);
-    if (text && !WriteText(*monsterReport, MonsterReport,
-                           RenderMonsterText(monsters_, options_.encoding))) {
-      return false;
-    }
-    if (!Succeeded(error)) return false;
+    // The folder is this run's until it ends: another run that writes
+    // there at the same time is refused, so that the files a run leaves are
+    // all of one ROM.
+    const std::unique_ptr<FileSystem::Claim> claim =
+        files_.ClaimFolder(options_.outputDir);
+    if (!claim) return Fail(FirstOutput(), messages::kNotCreated);
 
-    std::unique_ptr<File> itemReport;
-    if (text && !Create(ItemReport, itemReport)) return false;
-    error = DecodeItems(rom_, items_);
-    if (text && !WriteText(*itemReport, ItemReport,
-                           RenderItemText(items_, options_.encoding))) {
+    // The monster report is in place before the item report is begun;
+    // after a failed monster report the item report is not touched.
+    if (text) {
+      Temporary monsterReport(files_, PathOf(MonsterReport));
+      if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
+      const RomError error = DecodeMonsters(rom_, monsters_);
+      if (!WriteText(monsterReport, MonsterReport,
+                     RenderMonsterText(monsters_, options_.encoding))) {
+        return false;
+      }
+      if (!Succeeded(error)) return false;
+
+      Temporary itemReport(files_, PathOf(ItemReport));
+      if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
+      const RomError itemError = DecodeItems(rom_, items_);
+      if (!WriteText(itemReport, ItemReport,
+                     RenderItemText(items_, options_.encoding))) {
+        return false;
+      }
+      if (!Succeeded(itemError)) return false;
+    } else if (!Succeeded(DecodeMonsters(rom_, monsters_)) ||
+               !Succeeded(DecodeItems(rom_, items_))) {
       return false;
     }
-    if (!Succeeded(error)) return false;
-    itemReport.reset();
-    monsterReport.reset();
 
     // The exports, each rendered and written whole before the next.
     const Tables tables{monsters_, items_};
@@ -104,15 +151,18 @@ class Run {
       return false;
     }
     std::unique_ptr<File> file = files_.OpenExclusive(path);
-    if (!file) {
+    // Messages written into the ROM (`zt8dump rom.smc >>rom.smc`) would
+    // change it: such a run is refused before anything is read, its message
+    // shown elsewhere if there is anywhere else.
+    FileIdentity identity;
+    if (!file || (file->Identity(identity) && user_.KeepOutputOff(identity))) {
       user_.ShowMessage(messages::kOpenFailed);
       return false;
     }
     return Succeeded(rom_.Open(std::move(file)));
   }
 
-  // The ROM and any open report are closed once the message is dismissed,
-  // when the run ends.
+  // The ROM is closed once the message is dismissed, when the run ends.
   bool Succeeded(RomError error) {
     if (error == RomError::None) return true;
     if (const Message* message = MessageFor(error)) {
@@ -133,6 +183,18 @@ class Run {
     return Fail(message.Get());
   }
 
+  // The first file the run would write.
+  OutputFile FirstOutput() const {
+    if (options_.Wants(Format::Text)) return MonsterReport;
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        if (file.render != nullptr) return OutputFile{file.name.data()};
+      }
+    }
+    return MonsterReport;
+  }
+
   std::string PathOf(const OutputFile& file) const {
     const std::string& dir = options_.outputDir;
     if (dir.empty()) return file.name;
@@ -141,18 +203,16 @@ class Run {
                                        : dir + "/" + file.name;
   }
 
-  bool Create(const OutputFile& output, std::unique_ptr<File>& file) {
-    file = files_.CreateAlways(PathOf(output));
-    return file != nullptr || Fail(output, messages::kNotCreated);
-  }
-
   // Writes a text report with one call. When that fails (a full disk, a
   // file-size limit), the file layer has taken the write back, and the
   // entries are written again one by one, so that the report keeps exactly
-  // the whole entries that fit. The second attempt writing them all counts
-  // as success: nothing is missing.
-  bool WriteText(File& file, const OutputFile& output,
+  // the whole entries that fit; that much is moved into place, and the
+  // failure shown. The second attempt writing them all counts as success:
+  // nothing is missing. A file the system could not store (a failed close)
+  // is not moved: the older report stays.
+  bool WriteText(Temporary& temporary, const OutputFile& output,
                  const TextReport& report) {
+    File& file = temporary.file();
     bool written = file.Write(report.bytes.data(), report.bytes.size());
     if (!written) {
       written = true;
@@ -165,32 +225,26 @@ class Run {
         begin = end;
       }
     }
-    // Whatever an older report held past the new text goes, also after a
-    // failure, so that the file holds only whole entries of this run.
-    if (!file.SetEnd() || !written) {
-      return Fail(output, messages::kWriteFailed);
+    if (!temporary.Close()) return Fail(output, messages::kWriteFailed);
+    if (!temporary.MoveIntoPlace()) {
+      return Fail(output,
+                  written ? messages::kNotCreated : messages::kWriteFailed);
     }
-    return true;
+    return written || Fail(output, messages::kWriteFailed);
   }
 
   // Writes a file that is either whole or not there: under a temporary name
-  // in the same folder, moved over the old file only once complete. A
-  // failure leaves the old file untouched and no temporary file behind.
+  // in the same folder, moved over the old file only once complete and
+  // stored. A failure leaves the old file untouched and no temporary file
+  // behind.
   bool WriteWhole(const OutputFile& output, const std::string& bytes) {
-    const std::string path = PathOf(output);
-    std::string temporary;
-    std::unique_ptr<File> file = files_.CreateTemporary(path, temporary);
-    if (!file) return Fail(output, messages::kNotCreated);
-    const bool written = file->Write(bytes.data(), bytes.size());
-    file.reset();  // closed before it is moved or removed
-    if (!written) {
-      files_.Remove(temporary);
+    Temporary temporary(files_, PathOf(output));
+    if (!temporary) return Fail(output, messages::kNotCreated);
+    const bool written = temporary.file().Write(bytes.data(), bytes.size());
+    if (!temporary.Close() || !written) {
       return Fail(output, messages::kWriteFailed);
     }
-    if (!files_.Replace(temporary, path)) {
-      files_.Remove(temporary);
-      return Fail(output, messages::kNotCreated);
-    }
+    if (!temporary.MoveIntoPlace()) return Fail(output, messages::kNotCreated);
     return true;
   }
 

@@ -7,6 +7,15 @@
 
 namespace zt8 {
 
+// Which file an open file is, whatever name it was opened by: equal for two
+// opens of one file, different for two files (a device and a number on it,
+// as the system counts them).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Destroying it closes it; it is never shared or copied. Every call says
 // whether it worked, and a caller that ignores the answer is refused by the
 // compiler.
@@ -28,10 +37,14 @@ class File {
   // Writes all `count` bytes, or returns false with the file cut back to
   // where this write began.
   [[nodiscard]] virtual bool Write(const void* data, std::size_t count) = 0;
-  // Ends the file at the current position, cutting off what an older file
-  // of the name held beyond it. A file that starts out empty has nothing to
-  // cut, which is what this default says.
-  [[nodiscard]] virtual bool SetEnd() { return true; }
+  // Closes the file and says whether everything written was stored: a file
+  // system may report a write it had delayed (a full disk, a quota, a
+  // server's I/O error) only here, and then the file was not written. After
+  // it, no other call may be made. Destroying a file closes it too, without
+  // an answer; a file only read needs none, which is what this default says.
+  [[nodiscard]] virtual bool Close() { return true; }
+  // Which file this is; false when that cannot be told.
+  [[nodiscard]] virtual bool Identity(FileIdentity&) { return false; }
 };
 
 }  // namespace zt8

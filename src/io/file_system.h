@@ -25,20 +25,36 @@ class FileSystem {
   [[nodiscard]] virtual std::unique_ptr<File> OpenExclusive(
       const std::string& path) = 0;
 
-  // Creates a file for writing, shared with nobody, replacing any file of
-  // that name: it is written from its start, and SetEnd() ends it after
-  // the last byte written. Null when it cannot be created or the name is
-  // not a regular file.
-  [[nodiscard]] virtual std::unique_ptr<File> CreateAlways(
+  // Held while a run writes into a folder; the folder is free again when it
+  // is destroyed.
+  class Claim {
+   public:
+    Claim() = default;
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    virtual ~Claim() = default;
+  };
+
+  // Claims the folder `path` ("" for the current one) for one run, so that
+  // two runs cannot write their files into it at the same time, and removes
+  // the temporary files that runs which ended without cleaning up left
+  // there. Null when another run holds it.
+  [[nodiscard]] virtual std::unique_ptr<Claim> ClaimFolder(
       const std::string& path) = 0;
 
-  // Creates a new file for writing beside `path` (in the same folder) under
-  // a name of its own, given back in `temporaryPath`. Null when it cannot.
+  // Creates a new, empty file for writing beside the file `path` stands for
+  // (in the same folder) under a name of its own, given back in
+  // `temporaryPath`; when `path` names an existing file, the new one gets
+  // its permissions where the system allows. Null when it cannot, or when
+  // `path` names something that is no regular file.
   [[nodiscard]] virtual std::unique_ptr<File> CreateTemporary(
       const std::string& path, std::string& temporaryPath) = 0;
 
-  // Moves a closed temporary file over `path` in one step, replacing any
-  // file of that name. False when it cannot (the temporary file stays).
+  // Moves a temporary file, closed with success, over `path` in one step,
+  // replacing any file of that name: a reader sees the old file or the new
+  // one, never a mix. When `path` is a symbolic link, the file it points to
+  // is replaced and the link stays; another hard link of the old file keeps
+  // the old content. False when it cannot (the temporary file stays).
   [[nodiscard]] virtual bool Replace(const std::string& temporaryPath,
                                      const std::string& path) = 0;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/file.h"
 #include "io/message.h"
 
 namespace zt8 {
@@ -27,6 +28,15 @@ class UserInterface {
   // Shows the help, the version or a usage error (UTF-8 text ending with a
   // line feed); `error` tells a usage error from the others.
   virtual void ShowUsage(std::string_view text, bool error) = 0;
+
+  // Keeps every later message off `file` (the ROM): true when one of the
+  // places the messages go to is that file, as a redirection of standard
+  // output or error onto it makes it; they then go to the others only. A
+  // front end whose messages go into no file (boxes, a page) has nothing
+  // to keep off.
+  [[nodiscard]] virtual bool KeepOutputOff(const FileIdentity&) {
+    return false;
+  }
 };
 
 }  // namespace zt8

@@ -16,9 +16,8 @@ class NativeFileSystem final : public FileSystem {
   // The ROM: a regular file, opened for reading only and shared with nobody;
   // refused when the user may not write it.
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
-  // A report: a regular file opened (or created) for writing and shared with
-  // nobody, written from its start and ended with SetEnd.
-  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  // The folder, held with an flock while the run writes there.
+  std::unique_ptr<Claim> ClaimFolder(const std::string& path) override;
   std::unique_ptr<File> CreateTemporary(const std::string& path,
                                         std::string& temporaryPath) override;
   bool Replace(const std::string& temporaryPath,

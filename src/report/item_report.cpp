@@ -6,9 +6,9 @@
 namespace zt8 {
 namespace {
 
-namespace sjis = labels::sjis;
-
+template <TextEncoding Encoding>
 void AppendTags(const ItemRecord& record, std::string& entry) {
+  using sjis = labels::ReportTexts<Encoding>;
   const std::size_t before = entry.size();
   for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
     if (labels::HasTag(record, static_cast<labels::ItemTag>(tag))) {
@@ -22,23 +22,34 @@ void AppendTags(const ItemRecord& record, std::string& entry) {
 
 }  // namespace
 
-void WriteItemEntry(const ItemRecord& record, std::string& entry) {
+template <TextEncoding Encoding>
+void WriteItemEntryIn(const ItemRecord& record, std::string& entry) {
+  using sjis = labels::ReportTexts<Encoding>;  // the report's texts
   AppendFormat(entry, sjis::IndexFormat, static_cast<unsigned>(record.index));
-  entry += record.name.data();
+  AppendName<Encoding>(record.name, entry);
   if (record.category < sjis::CategoryLabels.size()) {
     entry += sjis::CategoryLabels[record.category].view();
-    FormatStatBonus(record.statType, record.statValue, entry);
+    FormatStatBonusIn<Encoding>(record.statType, record.statValue, entry);
     entry += sjis::EquipLabel.view();
-    FormatClassMask(record.equipMask, entry);
+    FormatClassMaskIn<Encoding>(record.equipMask, entry);
   }
   entry += sjis::UseLabel.view();
-  FormatClassMask(record.useMask, entry);
+  FormatClassMaskIn<Encoding>(record.useMask, entry);
   entry += '\n';
-  AppendTags(record, entry);
+  AppendTags<Encoding>(record, entry);
   AppendFormat(entry, sjis::BuyingPriceFormat,
                static_cast<unsigned long>(record.price));
   AppendFormat(entry, sjis::SellingPriceFormat,
                static_cast<unsigned long>(fields::SellingPriceOf(record)));
+}
+
+template void WriteItemEntryIn<TextEncoding::ShiftJis>(const ItemRecord&,
+                                                       std::string&);
+template void WriteItemEntryIn<TextEncoding::Utf8>(const ItemRecord&,
+                                                   std::string&);
+
+void WriteItemEntry(const ItemRecord& record, std::string& entry) {
+  WriteItemEntryIn<TextEncoding::ShiftJis>(record, entry);
 }
 
 }  // namespace zt8

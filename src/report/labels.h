@@ -111,61 +111,70 @@ inline constexpr char IndexFormat[] = "(0x%03X)";
 
 }  // namespace zt8::labels
 
-// The Shift-JIS forms the text reports write: the labels above with what
-// surrounds them in an entry, and the formats of the entries' pieces, which
-// only the text reports use. The formats are checked against their
-// arguments when compiled (CheckedFormat).
-namespace zt8::labels::sjis {
+// The texts the text reports write, in the report's encoding: the labels
+// above with what surrounds them in an entry, and the formats of the
+// entries' pieces, which only the text reports use. The formats are checked
+// against their arguments when compiled (CheckedFormat).
+namespace zt8::labels {
 
-// Shared by both reports.
-inline constexpr auto IndexFormat = ShiftJis(labels::IndexFormat);
-inline constexpr auto GradeMarks = ShiftJisEach<labels::GradeMarks, "", " ">;
-inline constexpr auto ClassInitials = ShiftJisEach<labels::ClassInitials>;
-inline constexpr auto NoClass = ShiftJis(labels::NoClass);
+template <TextEncoding E>
+struct ReportTexts {
+  // Shared by both reports.
+  static constexpr auto IndexFormat = Encoded<E>(labels::IndexFormat);
+  static constexpr auto GradeMarks =
+      EncodedEach<E, labels::GradeMarks, "", " ">;
+  static constexpr auto ClassInitials = EncodedEach<E, labels::ClassInitials>;
+  static constexpr auto NoClass = Encoded<E>(labels::NoClass);
 
-// MonsterData.txt, in the order of an entry.
-inline constexpr auto LevelFormat = ShiftJis("\nLv:%-u");
-inline constexpr auto ExperienceFormat = ShiftJis(", 経験値:%-u");
-inline constexpr auto GoldFormat = ShiftJis(", ゴールド:%-u");
-inline constexpr auto MaxAppearanceFormat = ShiftJis(" 最大出現数:%-u匹");
-inline constexpr auto AttackFormat = ShiftJis("\n攻撃力:%-u");
-inline constexpr auto DefenseFormat = ShiftJis(", 守備力:%-u");
-inline constexpr auto AgilityFormat = ShiftJis(", すばやさ:%-u");
-inline constexpr auto MaxHpFormat = ShiftJis(", 最大ＨＰ:%-u");
-inline constexpr auto MaxMpFormat = ShiftJis(", 最大ＭＰ:%-u");
-inline constexpr auto IntelligenceFormat = ShiftJis("\n知能:%-u");
-inline constexpr auto PatternFormat = ShiftJis(", パターン:%-u");
-inline constexpr auto EvasionFormat = ShiftJis(", 回避率:%-u");
-inline constexpr auto ActionCountFormat = ShiftJis(", 行動回数:%-u");
-inline constexpr auto NaturalRecoveryFormat = ShiftJis(", 自然回復:%-u");
-inline constexpr auto FocusAttackFormat = ShiftJis(", 集中攻撃:%-u");
-inline constexpr auto DropItemLabel = ShiftJis("\nドロップアイテム名:");
-inline constexpr auto DropRateFormat = ShiftJis(", ドロップ確率:%-u");
-// The resistances: six on the first line, the rest on the second.
-inline constexpr auto ResistanceLine = ShiftJis("\n耐性 ");
-inline constexpr auto SecondResistanceLine = ShiftJis("\n     ");
-inline constexpr std::size_t FirstLineResistances = 6;
-inline constexpr auto ResistanceLabels =
-    ShiftJisEach<labels::ResistanceLabels, "", ":">;
-inline constexpr auto PaletteFormat = ShiftJis("\nパレットアクセス番号:%-u");
-inline constexpr auto GraphicFormat =
-    ShiftJis(", モンスターグラフィック番号:%-u\n");
-// Each action: its label, its number, then the action and its animation.
-inline constexpr auto ActionLabels =
-    ShiftJisEach<labels::ActionNumbers, "行動番号">;
-inline constexpr auto ActionFormat = ShiftJis(":%03u");
-inline constexpr auto AnimationFormat = ShiftJis(" (ani:%-u)\n");
+  // MonsterData.txt, in the order of an entry.
+  static constexpr auto LevelFormat = Encoded<E>("\nLv:%-u");
+  static constexpr auto ExperienceFormat = Encoded<E>(", 経験値:%-u");
+  static constexpr auto GoldFormat = Encoded<E>(", ゴールド:%-u");
+  static constexpr auto MaxAppearanceFormat = Encoded<E>(" 最大出現数:%-u匹");
+  static constexpr auto AttackFormat = Encoded<E>("\n攻撃力:%-u");
+  static constexpr auto DefenseFormat = Encoded<E>(", 守備力:%-u");
+  static constexpr auto AgilityFormat = Encoded<E>(", すばやさ:%-u");
+  static constexpr auto MaxHpFormat = Encoded<E>(", 最大ＨＰ:%-u");
+  static constexpr auto MaxMpFormat = Encoded<E>(", 最大ＭＰ:%-u");
+  static constexpr auto IntelligenceFormat = Encoded<E>("\n知能:%-u");
+  static constexpr auto PatternFormat = Encoded<E>(", パターン:%-u");
+  static constexpr auto EvasionFormat = Encoded<E>(", 回避率:%-u");
+  static constexpr auto ActionCountFormat = Encoded<E>(", 行動回数:%-u");
+  static constexpr auto NaturalRecoveryFormat = Encoded<E>(", 自然回復:%-u");
+  static constexpr auto FocusAttackFormat = Encoded<E>(", 集中攻撃:%-u");
+  static constexpr auto DropItemLabel = Encoded<E>("\nドロップアイテム名:");
+  static constexpr auto DropRateFormat = Encoded<E>(", ドロップ確率:%-u");
+  // The resistances: six on the first line, the rest on the second.
+  static constexpr auto ResistanceLine = Encoded<E>("\n耐性 ");
+  static constexpr auto SecondResistanceLine = Encoded<E>("\n     ");
+  static constexpr std::size_t FirstLineResistances = 6;
+  static constexpr auto ResistanceLabels =
+      EncodedEach<E, labels::ResistanceLabels, "", ":">;
+  static constexpr auto PaletteFormat =
+      Encoded<E>("\nパレットアクセス番号:%-u");
+  static constexpr auto GraphicFormat =
+      Encoded<E>(", モンスターグラフィック番号:%-u\n");
+  // Each action: its label, its number, then the action and its animation.
+  static constexpr auto ActionLabels =
+      EncodedEach<E, labels::ActionNumbers, "行動番号">;
+  static constexpr auto ActionFormat = Encoded<E>(":%03u");
+  static constexpr auto AnimationFormat = Encoded<E>(" (ani:%-u)\n");
 
-// ItemData.txt, in the order of an entry.
-inline constexpr auto CategoryLabels =
-    ShiftJisEach<labels::CategoryLabels, "\n", " ">;
-inline constexpr auto StatNames = ShiftJisEach<labels::StatNames>;
-inline constexpr auto StatBonusFormat = ShiftJis(labels::StatBonusFormat);
-inline constexpr auto NoStatBonus = ShiftJis(labels::NoStatBonus);
-inline constexpr auto EquipLabel = ShiftJis("\n装備可能: ");
-inline constexpr auto UseLabel = ShiftJis("\n使用可能: ");
-inline constexpr auto ItemTags = ShiftJisEach<labels::ItemTags>;
-inline constexpr auto BuyingPriceFormat = ShiftJis("買値:%-lu ");
-inline constexpr auto SellingPriceFormat = ShiftJis("売値:%-lu\n\n");
+  // ItemData.txt, in the order of an entry.
+  static constexpr auto CategoryLabels =
+      EncodedEach<E, labels::CategoryLabels, "\n", " ">;
+  static constexpr auto StatNames = EncodedEach<E, labels::StatNames>;
+  static constexpr auto StatBonusFormat = Encoded<E>(labels::StatBonusFormat);
+  static constexpr auto NoStatBonus = Encoded<E>(labels::NoStatBonus);
+  static constexpr auto EquipLabel = Encoded<E>("\n装備可能: ");
+  static constexpr auto UseLabel = Encoded<E>("\n使用可能: ");
+  static constexpr auto ItemTags = EncodedEach<E, labels::ItemTags>;
+  static constexpr auto BuyingPriceFormat = Encoded<E>("買値:%-lu ");
+  static constexpr auto SellingPriceFormat = Encoded<E>("売値:%-lu\n\n");
+};
 
-}  // namespace zt8::labels::sjis
+// The Shift-JIS texts, as MonsterData.txt and ItemData.txt are written by
+// default.
+using Sjis = ReportTexts<TextEncoding::ShiftJis>;
+
+}  // namespace zt8::labels

@@ -6,21 +6,22 @@
 namespace zt8 {
 namespace {
 
-namespace sjis = labels::sjis;
-
+template <TextEncoding Encoding>
 void AppendResistances(const MonsterRecord& record, std::size_t first,
                        std::size_t end, std::string& entry) {
   for (std::size_t r = first; r < end; ++r) {
-    entry += sjis::ResistanceLabels[r].view();
-    FormatResistance(record.resistances[r], entry);
+    entry += labels::ReportTexts<Encoding>::ResistanceLabels[r].view();
+    FormatResistanceIn<Encoding>(record.resistances[r], entry);
   }
 }
 
 }  // namespace
 
-void WriteMonsterEntry(const MonsterRecord& r, std::string& entry) {
+template <TextEncoding Encoding>
+void WriteMonsterEntryIn(const MonsterRecord& r, std::string& entry) {
+  using sjis = labels::ReportTexts<Encoding>;  // the report's texts
   AppendFormat(entry, sjis::IndexFormat, unsigned{r.index});
-  entry += r.name.data();
+  AppendName<Encoding>(r.name, entry);
 
   AppendFormat(entry, sjis::LevelFormat, unsigned{r.level});
   AppendFormat(entry, sjis::ExperienceFormat, unsigned{r.experience});
@@ -41,13 +42,14 @@ void WriteMonsterEntry(const MonsterRecord& r, std::string& entry) {
   AppendFormat(entry, sjis::FocusAttackFormat, unsigned{r.focusAttack});
 
   entry += sjis::DropItemLabel.view();
-  entry += r.dropItemName.data();
+  AppendName<Encoding>(r.dropItemName, entry);
   AppendFormat(entry, sjis::DropRateFormat, unsigned{r.dropRate});
 
   entry += sjis::ResistanceLine.view();
-  AppendResistances(r, 0, sjis::FirstLineResistances, entry);
+  AppendResistances<Encoding>(r, 0, sjis::FirstLineResistances, entry);
   entry += sjis::SecondResistanceLine.view();
-  AppendResistances(r, sjis::FirstLineResistances, ResistanceCount, entry);
+  AppendResistances<Encoding>(r, sjis::FirstLineResistances, ResistanceCount,
+                              entry);
 
   AppendFormat(entry, sjis::PaletteFormat, unsigned{r.paletteNumber});
   AppendFormat(entry, sjis::GraphicFormat, unsigned{r.graphicNumber});
@@ -58,6 +60,15 @@ void WriteMonsterEntry(const MonsterRecord& r, std::string& entry) {
     AppendFormat(entry, sjis::AnimationFormat, unsigned{r.actionAnims[k]});
   }
   entry += '\n';  // the entry ends with an empty line
+}
+
+template void WriteMonsterEntryIn<TextEncoding::ShiftJis>(const MonsterRecord&,
+                                                          std::string&);
+template void WriteMonsterEntryIn<TextEncoding::Utf8>(const MonsterRecord&,
+                                                      std::string&);
+
+void WriteMonsterEntry(const MonsterRecord& record, std::string& entry) {
+  WriteMonsterEntryIn<TextEncoding::ShiftJis>(record, entry);
 }
 
 }  // namespace zt8

@@ -5,20 +5,24 @@
 #include <cstring>
 
 #include "report/labels.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
 
-namespace sjis = labels::sjis;
-
-// The class mask text is nine double-byte characters.
-constexpr bool ClassMarksAreDoubleByte() {
-  for (const auto& initial : sjis::ClassInitials) {
-    if (initial.size != 2) return false;
+// The class mask text is nine characters of one size: two bytes each in
+// Shift-JIS, three in UTF-8.
+template <TextEncoding Encoding>
+constexpr bool ClassMarksAreOfOneSize() {
+  using Texts = labels::ReportTexts<Encoding>;
+  for (const auto& initial : Texts::ClassInitials) {
+    if (initial.size != Texts::NoClass.size) return false;
   }
-  return sjis::NoClass.size == 2;
+  return true;
 }
-static_assert(ClassMarksAreDoubleByte());
+static_assert(ClassMarksAreOfOneSize<TextEncoding::ShiftJis>() &&
+              labels::Sjis::NoClass.size == 2);
+static_assert(ClassMarksAreOfOneSize<TextEncoding::Utf8>());
 
 }  // namespace
 
@@ -99,32 +103,85 @@ void AppendConverted(std::string& text, std::string_view format,
   text.append(piece, length);
 }
 
-void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
-                     std::string& text) {
-  if (statType >= 1 && statType <= sjis::StatNames.size()) {
-    text += sjis::StatNames[statType - 1].view();
-    AppendFormat(text, sjis::StatBonusFormat, statValue);
+template <TextEncoding Encoding>
+void AppendName(const Name& name, std::string& text) {
+  const void* end = std::memchr(name.data(), '\0', name.size());
+  const std::size_t length =
+      end == nullptr ? name.size()
+                     : static_cast<std::size_t>(static_cast<const char*>(end) -
+                                                name.data());
+  if constexpr (Encoding == TextEncoding::Utf8) {
+    AppendUtf8(text, {name.data(), length});
   } else {
-    text += sjis::NoStatBonus.view();
+    text.append(name.data(), length);
   }
 }
 
-void FormatClassMask(std::uint16_t mask, std::string& text) {
-  constexpr std::size_t count = sjis::ClassInitials.size();
-  char initials[2 * count];
+template void AppendName<TextEncoding::ShiftJis>(const Name&, std::string&);
+template void AppendName<TextEncoding::Utf8>(const Name&, std::string&);
+
+template <TextEncoding Encoding>
+void FormatStatBonusIn(std::uint8_t statType, std::uint16_t statValue,
+                       std::string& text) {
+  using Texts = labels::ReportTexts<Encoding>;
+  if (statType >= 1 && statType <= Texts::StatNames.size()) {
+    text += Texts::StatNames[statType - 1].view();
+    AppendFormat(text, Texts::StatBonusFormat, statValue);
+  } else {
+    text += Texts::NoStatBonus.view();
+  }
+}
+
+template <TextEncoding Encoding>
+void FormatClassMaskIn(std::uint16_t mask, std::string& text) {
+  using Texts = labels::ReportTexts<Encoding>;
+  constexpr std::size_t count = Texts::ClassInitials.size();
+  // Every initial and the mark of no class are of one size in either
+  // encoding (two bytes, or three), so the nine are built in one piece.
+  constexpr std::size_t width = Texts::NoClass.size;
+  char initials[width * count];
   for (unsigned bit = 0; bit < count; ++bit) {
-    std::memcpy(initials + 2 * bit,
-                (mask >> bit & 1) != 0 ? sjis::ClassInitials[bit].c_str()
-                                       : sjis::NoClass.c_str(),
-                2);
+    std::memcpy(initials + width * bit,
+                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
+                                       : Texts::NoClass.c_str(),
+                width);
   }
   text.append(initials, sizeof initials);
 }
 
-void FormatResistance(std::uint16_t grade, std::string& text) {
-  if (grade < sjis::GradeMarks.size()) {
-    text += sjis::GradeMarks[grade].view();  // the mark and a space
+template <TextEncoding Encoding>
+void FormatResistanceIn(std::uint16_t grade, std::string& text) {
+  using Texts = labels::ReportTexts<Encoding>;
+  if (grade < Texts::GradeMarks.size()) {
+    text += Texts::GradeMarks[grade].view();  // the mark and a space
   }
+}
+
+template void FormatStatBonusIn<TextEncoding::ShiftJis>(std::uint8_t,
+                                                        std::uint16_t,
+                                                        std::string&);
+template void FormatStatBonusIn<TextEncoding::Utf8>(std::uint8_t, std::uint16_t,
+                                                    std::string&);
+template void FormatClassMaskIn<TextEncoding::ShiftJis>(std::uint16_t,
+                                                        std::string&);
+template void FormatClassMaskIn<TextEncoding::Utf8>(std::uint16_t,
+                                                    std::string&);
+template void FormatResistanceIn<TextEncoding::ShiftJis>(std::uint16_t,
+                                                         std::string&);
+template void FormatResistanceIn<TextEncoding::Utf8>(std::uint16_t,
+                                                     std::string&);
+
+void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
+                     std::string& text) {
+  FormatStatBonusIn<TextEncoding::ShiftJis>(statType, statValue, text);
+}
+
+void FormatClassMask(std::uint16_t mask, std::string& text) {
+  FormatClassMaskIn<TextEncoding::ShiftJis>(mask, text);
+}
+
+void FormatResistance(std::uint16_t grade, std::string& text) {
+  FormatResistanceIn<TextEncoding::ShiftJis>(grade, text);
 }
 
 }  // namespace zt8

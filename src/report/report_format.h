@@ -11,7 +11,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "model/records.h"
 #include "report/shift_jis.h"
+#include "report/text_encoding.h"
 
 namespace zt8 {
 
@@ -90,6 +92,9 @@ void AppendFormat(std::string& text,
   AppendConverted(text, format.text, format.conversions, values);
 }
 
+// The pieces below append Shift-JIS text; the ...In<Encoding> forms the
+// same text in either encoding of the text reports.
+
 // Appends the ability that an item raises with its amount, for example
 // "攻撃力:+12", or "(上昇能力値なし)" when it raises none.
 void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
@@ -102,5 +107,18 @@ void FormatClassMask(std::uint16_t mask, std::string& text);
 // Appends the text of a resistance grade 0..3 ("× " .. "◎ "); nothing for any
 // other value.
 void FormatResistance(std::uint16_t grade, std::string& text);
+
+// Appends a record's name (its bytes up to the NUL), converted to UTF-8
+// when that is the encoding.
+template <TextEncoding Encoding>
+void AppendName(const Name& name, std::string& text);
+
+template <TextEncoding Encoding>
+void FormatStatBonusIn(std::uint8_t statType, std::uint16_t statValue,
+                       std::string& text);
+template <TextEncoding Encoding>
+void FormatClassMaskIn(std::uint16_t mask, std::string& text);
+template <TextEncoding Encoding>
+void FormatResistanceIn(std::uint16_t grade, std::string& text);
 
 }  // namespace zt8

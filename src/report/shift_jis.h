@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "report/cp932_table.h"
+#include "report/text_encoding.h"
 
 namespace zt8 {
 
@@ -88,8 +89,9 @@ constexpr std::uint16_t DoubleByteCode(char32_t codePoint) {
         "run it";
 }
 
-// Appends the Shift-JIS form of `utf8` to `text`.
-template <std::size_t Capacity>
+// Appends the Shift-JIS form of `utf8` to `text`, or with `Encoding` UTF-8
+// the text as it is (checked all the same).
+template <TextEncoding Encoding = TextEncoding::ShiftJis, std::size_t Capacity>
 constexpr void Append(ShiftJisText<Capacity>& text, std::string_view utf8) {
   const auto put = [&](unsigned byte) {
     if (text.size + 1 >= Capacity) {
@@ -98,8 +100,13 @@ constexpr void Append(ShiftJisText<Capacity>& text, std::string_view utf8) {
     text.bytes[text.size++] = static_cast<char>(byte);
   };
   for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t start = at;
     const char32_t codePoint = NextCodePoint(utf8, at);
-    if (codePoint < 0x80) {
+    if (Encoding == TextEncoding::Utf8) {
+      for (std::size_t i = start; i < at; ++i) {
+        put(static_cast<unsigned char>(utf8[i]));
+      }
+    } else if (codePoint < 0x80) {
       put(codePoint);
     } else if (codePoint >= 0xFF61 && codePoint <= 0xFF9F) {
       put(0xA1 + (codePoint - 0xFF61));
@@ -149,15 +156,16 @@ constexpr std::size_t Longest(const Texts& texts) {
   return longest;
 }
 
-template <const auto& Texts, Utf8Literal Before, Utf8Literal After>
+template <TextEncoding Encoding, const auto& Texts, Utf8Literal Before,
+          Utf8Literal After>
 consteval auto Each() {
   constexpr std::size_t capacity =
       sizeof Before.chars + Longest(Texts) + sizeof After.chars - 1;
   std::array<ShiftJisText<capacity>, std::size(Texts)> each{};
   for (std::size_t i = 0; i < each.size(); ++i) {
-    Append(each[i], Before.view());
-    Append(each[i], Texts[i]);
-    Append(each[i], After.view());
+    Append<Encoding>(each[i], Before.view());
+    Append<Encoding>(each[i], Texts[i]);
+    Append<Encoding>(each[i], After.view());
   }
   return each;
 }
@@ -169,6 +177,22 @@ consteval auto Each() {
 // ShiftJisEach<CategoryLabels, "\n", " ">[0].view() is "\n武器 " in
 // Shift-JIS.
 template <const auto& Texts, Utf8Literal Before = "", Utf8Literal After = "">
-inline constexpr auto ShiftJisEach = shift_jis::Each<Texts, Before, After>();
+inline constexpr auto ShiftJisEach =
+    shift_jis::Each<TextEncoding::ShiftJis, Texts, Before, After>();
+
+// A text in the encoding of a text report: its Shift-JIS form, or in UTF-8
+// the text as it is. The reports' texts are written once and come in both.
+template <TextEncoding Encoding, std::size_t N>
+consteval ShiftJisText<N> Encoded(const char (&utf8)[N]) {
+  ShiftJisText<N> text;
+  shift_jis::Append<Encoding>(text, {utf8, N - 1});
+  return text;
+}
+
+// ShiftJisEach in the encoding of a text report.
+template <TextEncoding Encoding, const auto& Texts, Utf8Literal Before = "",
+          Utf8Literal After = "">
+inline constexpr auto EncodedEach =
+    shift_jis::Each<Encoding, Texts, Before, After>();
 
 }  // namespace zt8

@@ -12,20 +12,23 @@ namespace {
 constexpr std::size_t MonsterEntrySize = 720;
 constexpr std::size_t ItemEntrySize = 200;
 
-template <typename Record, typename WriteEntry>
+// Each entry is written straight into the report, in its encoding: in
+// UTF-8 only the names are converted, every other text having been made in
+// UTF-8 when the program was compiled. A UTF-8 entry is at most 1.5 times
+// its Shift-JIS size.
+template <typename Record, typename WriteShiftJis, typename WriteUtf8>
 TextReport Render(std::span<const Record> records, TextEncoding encoding,
-                  std::size_t entrySize, WriteEntry writeEntry) {
+                  std::size_t entrySize, WriteShiftJis writeShiftJis,
+                  WriteUtf8 writeUtf8) {
   TextReport report;
   report.entryEnds.reserve(records.size());
-  report.bytes.reserve(records.size() * entrySize);
-  std::string entry;
+  const bool utf8 = encoding == TextEncoding::Utf8;
+  report.bytes.reserve(records.size() * entrySize * (utf8 ? 3 : 2) / 2);
   for (const Record& record : records) {
-    if (encoding == TextEncoding::ShiftJis) {
-      writeEntry(record, report.bytes);
+    if (utf8) {
+      writeUtf8(record, report.bytes);
     } else {
-      entry.clear();
-      writeEntry(record, entry);
-      report.bytes += ShiftJisToUtf8(entry);
+      writeShiftJis(record, report.bytes);
     }
     report.entryEnds.push_back(report.bytes.size());
   }
@@ -36,12 +39,16 @@ TextReport Render(std::span<const Record> records, TextEncoding encoding,
 
 TextReport RenderMonsterText(std::span<const MonsterRecord> monsters,
                              TextEncoding encoding) {
-  return Render(monsters, encoding, MonsterEntrySize, WriteMonsterEntry);
+  return Render(monsters, encoding, MonsterEntrySize,
+                WriteMonsterEntryIn<TextEncoding::ShiftJis>,
+                WriteMonsterEntryIn<TextEncoding::Utf8>);
 }
 
 TextReport RenderItemText(std::span<const ItemRecord> items,
                           TextEncoding encoding) {
-  return Render(items, encoding, ItemEntrySize, WriteItemEntry);
+  return Render(items, encoding, ItemEntrySize,
+                WriteItemEntryIn<TextEncoding::ShiftJis>,
+                WriteItemEntryIn<TextEncoding::Utf8>);
 }
 
 }  // namespace zt8

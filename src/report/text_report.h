@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "model/records.h"
+#include "report/text_encoding.h"
 
 namespace zt8 {
-
-enum class TextEncoding {
-  ShiftJis,  // code page 932, as the game's own texts
-  Utf8,      // the same text in UTF-8, without a byte order mark
-};
 
 struct TextReport {
   std::string bytes;

@@ -1,6 +1,7 @@
 #include "report/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "report/cp932_table.h"
@@ -18,13 +19,31 @@ static_assert(SortedByCode(), "the table is searched by code");
 
 constexpr char32_t Replacement = 0xFFFD;
 
-bool IsLeadByte(unsigned char b) {
+constexpr bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
 bool IsTrailByte(unsigned char b) {
   return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
+
+// What a byte is where a character starts.
+enum class ByteKind : std::uint8_t { Ascii, Katakana, Lead, Other };
+struct ByteKindTable {
+  ByteKind kinds[256];
+};
+constexpr ByteKindTable KindsOfBytes() {
+  ByteKindTable table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    table.kinds[b] = b < 0x80                 ? ByteKind::Ascii
+                     : b >= 0xA1 && b <= 0xDF ? ByteKind::Katakana
+                     : IsLeadByte(static_cast<unsigned char>(b))
+                         ? ByteKind::Lead
+                         : ByteKind::Other;
+  }
+  return table;
+}
+constexpr ByteKindTable ByteKinds = KindsOfBytes();
 
 // Writes a code point of the Basic Multilingual Plane as UTF-8 at `out`;
 // returns the position after it.
@@ -64,11 +83,37 @@ constexpr SpreadTable Spread() {
 }
 constexpr SpreadTable ByLeadAndTrail = Spread();
 
-char32_t LookUp(unsigned lead, unsigned trail) {
-  const std::uint16_t codePoint =
-      ByLeadAndTrail.codePoints[LeadIndex(lead) * TrailCount + (trail - 0x40)];
-  return codePoint != 0 ? codePoint : Replacement;
+// The same, as the UTF-8 bytes of each character: a character is then one
+// copy of three bytes instead of a code point taken apart.
+struct Utf8Of {
+  char bytes[3];
+  std::uint8_t length;
+};
+struct SpreadUtf8Table {
+  Utf8Of chars[60 * TrailCount];
+};
+
+constexpr SpreadUtf8Table SpreadUtf8() {
+  SpreadUtf8Table spread{};
+  for (std::size_t i = 0; i < 60 * TrailCount; ++i) {
+    const char32_t codePoint = ByLeadAndTrail.codePoints[i] != 0
+                                   ? ByLeadAndTrail.codePoints[i]
+                                   : Replacement;
+    Utf8Of& utf8 = spread.chars[i];
+    if (codePoint < 0x800) {
+      utf8.bytes[0] = static_cast<char>(0xC0 | codePoint >> 6);
+      utf8.bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+      utf8.length = 2;
+    } else {
+      utf8.bytes[0] = static_cast<char>(0xE0 | codePoint >> 12);
+      utf8.bytes[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+      utf8.bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+      utf8.length = 3;
+    }
+  }
+  return spread;
 }
+constexpr SpreadUtf8Table ByLeadAndTrailUtf8 = SpreadUtf8();
 
 }  // namespace
 
@@ -88,19 +133,36 @@ void AppendUtf8(std::string& out, std::string_view sjis) {
 char* PutUtf8(std::string_view sjis, char* next) {
   // Each byte gives at most three bytes of UTF-8 (a half-width katakana, or
   // a replacement); a double-byte character gives three for two.
-  for (std::size_t i = 0; i < sjis.size(); ++i) {
-    const auto b = static_cast<unsigned char>(sjis[i]);
-    if (b < 0x80) {
-      *next++ = static_cast<char>(b);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      next = PutCodePoint(0xFF61 + (b - 0xA1), next);
-    } else if (IsLeadByte(b) && i + 1 < sjis.size() &&
-               IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
-      const auto trail = static_cast<unsigned char>(sjis[++i]);
-      next = PutCodePoint(LookUp(b, trail), next);
-    } else {
-      next = PutCodePoint(Replacement, next);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sjis.data());
+  const std::size_t size = sjis.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char b = bytes[i];
+    switch (ByteKinds.kinds[b]) {
+      case ByteKind::Ascii:
+        *next++ = static_cast<char>(b);
+        ++i;
+        continue;
+      case ByteKind::Lead:
+        if (i + 1 < size && IsTrailByte(bytes[i + 1])) {
+          const Utf8Of& utf8 =
+              ByLeadAndTrailUtf8
+                  .chars[LeadIndex(b) * TrailCount + (bytes[i + 1] - 0x40)];
+          std::memcpy(next, utf8.bytes, 3);  // all three, then counted
+          next += utf8.length;
+          i += 2;
+          continue;
+        }
+        break;
+      case ByteKind::Katakana:
+        next = PutCodePoint(0xFF61 + (b - 0xA1), next);
+        ++i;
+        continue;
+      case ByteKind::Other:
+        break;
     }
+    next = PutCodePoint(Replacement, next);
+    ++i;
   }
   return next;
 }

@@ -41,6 +41,20 @@ ITEM_NOT_CREATED="エラー: ItemData.txtが作成できません"
 MONSTER_WRITE_FAILED="エラー: MonsterData.txtの書き込みに失敗"
 ITEM_WRITE_FAILED="エラー: ItemData.txtの書き込みに失敗"
 
+# Usage errors: the line that names the fault, then the usage line.
+USAGE="usage: zt8dump [OPTIONS] [ROM]"
+DIR_MISSING="zt8dump: --output-dir: 1 required DIR missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+FORMAT_MISSING="zt8dump: --format: 1 required LIST:{text,csv,json,html,all} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+ENCODING_MISSING="zt8dump: --encoding: 1 required ENC:{sjis,utf-8} missing"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+EMPTY_FORMAT="zt8dump: --format:  not in {text,csv,json,html,all}"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_O="zt8dump: The following argument was not expected: -o"$'\n'$USAGE
+# shellcheck disable=SC2034  # named by rows of the table only
+UNEXPECTED_FORMATS="zt8dump: The following argument was not expected: --formats"$'\n'$USAGE
+
 OLD_REPORT="a report from an earlier run"
 RUN_TIMEOUT=60
 
@@ -134,9 +148,10 @@ sanitized_build() {
 #   --close FD          start the program with descriptor FD (0, 1 or 2)
 #                       closed; its output then goes nowhere
 #   --stdout-fd FD      standard output is the script's descriptor FD
+#   --stderr-fd FD      standard error is the script's descriptor FD
 run() {
   local input="" stdin_file=$work/stdin.txt prefix=() fsize="" memory="" nofile=""
-  local close=() stdout_fd="" inner=()
+  local close=() stdout_fd="" stderr_fd="" inner=()
   while [ $# -gt 0 ]; do
     case $1 in
       --stdin) input=$2; shift 2 ;;
@@ -147,6 +162,7 @@ run() {
       --nofile-limit) nofile=$2; shift 2 ;;
       --close) close+=("$2"); shift 2 ;;
       --stdout-fd) stdout_fd=$2; shift 2 ;;
+      --stderr-fd) stderr_fd=$2; shift 2 ;;
       *) break ;;
     esac
   done
@@ -176,6 +192,7 @@ run() {
       ulimit -n "$0" || exit 125
       exec "$@"' "$nofile")
     [ -z "$stdout_fd" ] || exec 1>&"$stdout_fd"
+    [ -z "$stderr_fd" ] || exec 2>&"$stderr_fd"
     for fd in "${close[@]}"; do
       eval "exec $fd>&-"
     done
@@ -691,6 +708,84 @@ case_stdout_broken_pipe() {
   expect_report ItemData.txt complete
 }
 
+# rom_receives_output STREAM... [prompt]: standard output, error or both
+# are appended to the ROM itself (zt8dump rom.smc >>rom.smc): the run is
+# refused before the ROM is read, with the open failure on the other stream
+# where there is one; the ROM (checked by run) and the reports stay as they
+# were. Asked for the file, the run ends with 0 as every failed one does.
+rom_receives_output() {
+  local redirect=() prompt="" streams=""
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  exec 7>>"$rom"
+  while [ $# -gt 0 ]; do
+    case $1 in
+      stdout) redirect+=(--stdout-fd 7); streams+=o ;;
+      stderr) redirect+=(--stderr-fd 7); streams+=e ;;
+      prompt) prompt=yes ;;
+    esac
+    shift
+  done
+  if [ -n "$prompt" ]; then
+    run "${redirect[@]}" --stdin "rom.smc"$'\n'
+  else
+    run "${redirect[@]}" "$rom"
+  fi
+  exec 7>&-
+  local status=1
+  [ -z "$prompt" ] || status=0
+  case $streams in
+    o) expect_output "$status" "" "$OPEN_FAILED" ;;
+    e) expect_output "$status" "$OPEN_FAILED" "" ;;
+    oe) expect_output "$status" "" "" ;;
+  esac
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+case_stdout_appends_to_rom() { rom_receives_output stdout; }
+case_stderr_appends_to_rom() { rom_receives_output stderr; }
+case_stdout_stderr_append_to_rom() { rom_receives_output stdout stderr; }
+case_prompt_stdout_appends_to_rom() { rom_receives_output stdout prompt; }
+
+case_prompt_on_terminal_stderr_appends_to_rom() {
+  # On a terminal, with standard error appended to the ROM: the prompt
+  # itself must not go there (it is written before the answer names the
+  # ROM); the open failure shows on the terminal.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  local before shown
+  before=$(rom_print)
+  shown=$(timeout -k 5 "$RUN_TIMEOUT" /usr/bin/python3 - "$zt8dump" "$rom" <<'PY'
+import os, pty, sys
+program, rom = sys.argv[1], sys.argv[2]
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(os.open(rom, os.O_WRONLY | os.O_APPEND), 2)
+    os.execv(program, [program])
+os.write(terminal, b"rom.smc\n")
+shown = b""
+while True:
+    try:
+        chunk = os.read(terminal, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    shown += chunk
+_, status = os.waitpid(pid, 0)
+sys.stdout.write(shown.decode("utf-8", "replace").replace("\r", ""))
+sys.stdout.write("status %d\n" % os.waitstatus_to_exitcode(status))
+PY
+)
+  [ "$(rom_print)" = "$before" ] || fail "the ROM file was changed"
+  [[ $shown == *"$OPEN_FAILED"* ]] || fail "the terminal showed '$shown'"
+  [[ $shown == *"status 0" ]] || fail "the terminal showed '$shown'"
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
+}
+
 # few_descriptors ROM MESSAGE: with room for a single file beside the
 # standard descriptors, the message is still printed in UTF-8 (no
 # conversion module to load).
@@ -712,11 +807,13 @@ few_descriptors() {
 case_few_descriptors() { few_descriptors none "$OPEN_FAILED"; }
 case_few_descriptors_report() { few_descriptors sample "$MONSTER_NOT_CREATED"; }
 
-case_overlapping_runs() {
-  # Pairs of runs on two different ROMs start together in one folder.
-  # Whenever a run says it finished, the two reports left are one ROM's
-  # pair (the finished run's own, if the other failed), never a mix; a
-  # run that fails says that a report could not be created.
+# overlapping_runs FORMAT STAGGER: pairs of runs on two different ROMs in
+# one folder, the second started STAGGER (0 or "staggered": 0-9 ms) after
+# the first. Whenever a run says it finished, the files left are all one
+# ROM's (the finished run's own, if the other failed), never a mix; a run
+# that fails says that its first file could not be created.
+overlapping_runs() {
+  local format=$1 stagger=$2
   rom=$work/a.smc
   make_rom "$work/a.smc" sample 4m 1
   make_rom "$work/b.smc" sample 4m 2
@@ -725,35 +822,41 @@ case_overlapping_runs() {
   a_before=$(rom_print)
   rom=$work/b.smc
   b_before=$(rom_print)
-  local r
+  local r f
   for r in a b; do
-    if ! (mkdir "ref-$r" && cd "ref-$r" && "$zt8dump" "../$r.smc" >/dev/null); then
+    if ! (mkdir "ref-$r" && cd "ref-$r" &&
+      "$zt8dump" --format "$format" "../$r.smc" >/dev/null); then
       echo "reference run $r failed" >&2
       exit 1
     fi
   done
-  cmp -s ref-a/MonsterData.txt ref-b/MonsterData.txt &&
-    { echo "the two ROMs give the same monster report" >&2; exit 1; }
-  cmp -s ref-a/ItemData.txt ref-b/ItemData.txt &&
-    { echo "the two ROMs give the same item report" >&2; exit 1; }
+  local names=()
+  for f in ref-a/*; do names+=("${f#ref-a/}"); done
+  for f in "${names[@]}"; do
+    cmp -s "ref-a/$f" "ref-b/$f" &&
+      { echo "the two ROMs give the same $f" >&2; exit 1; }
+  done
   mkdir runs && cd runs || exit 1
-  pair_of() {  # which ROM's pair the folder holds: a, b or mixed
-    local r
+  files_of() {  # whose files the folder holds: a, b or mixed
+    local r f same
     for r in a b; do
-      if cmp -s MonsterData.txt "../ref-$r/MonsterData.txt" &&
-        cmp -s ItemData.txt "../ref-$r/ItemData.txt"; then
-        echo "$r"
-        return
-      fi
+      same=1
+      for f in "${names[@]}"; do
+        cmp -s "$f" "../ref-$r/$f" || { same=0; break; }
+      done
+      [ "$same" -eq 0 ] || { echo "$r"; return; }
     done
     echo mixed
   }
   local pairs=40 both=0 one=0 i pid_a pid_b done_runs out_r err_r left
   local -A status
   for i in $(seq "$pairs"); do
-    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../a.smc >a.out 2>a.err &
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" --format "$format" ../a.smc \
+      >a.out 2>a.err &
     pid_a=$!
-    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" ../b.smc >b.out 2>b.err &
+    [ "$stagger" = 0 ] || sleep "0.00$((i % 10))"
+    timeout -k 5 "$RUN_TIMEOUT" "$zt8dump" --format "$format" ../b.smc \
+      >b.out 2>b.err &
     pid_b=$!
     wait "$pid_a"; status[a]=$?
     wait "$pid_b"; status[b]=$?
@@ -763,19 +866,21 @@ case_overlapping_runs() {
       if [ "${status[$r]}" -eq 0 ] && [ "$out_r" = "$DONE" ] && [ -z "$err_r" ]; then
         done_runs+=$r
       elif [ "${status[$r]}" -ne 1 ] || [ -n "$out_r" ] ||
-        { [ "$err_r" != "$MONSTER_NOT_CREATED" ] && [ "$err_r" != "$ITEM_NOT_CREATED" ]; }; then
+        [ "$err_r" != "$MONSTER_NOT_CREATED" ]; then
         fail "pair $i, run $r: status ${status[$r]}, stdout '$out_r', stderr '$err_r'"
       fi
     done
-    left=$(pair_of)
+    left=$(files_of)
     case $done_runs in
       "") ;;
       ab) both=$((both + 1))
-        [ "$left" != mixed ] || fail "pair $i: both finished, reports mixed" ;;
+        [ "$left" != mixed ] || fail "pair $i: both finished, files mixed" ;;
       *) one=$((one + 1))
         [ "$left" = "$done_runs" ] ||
-          fail "pair $i: only $done_runs finished, reports left: $left" ;;
+          fail "pair $i: only $done_runs finished, files left: $left" ;;
     esac
+    [ -z "$(ls -A | grep -v '^[ab]\.\(out\|err\)$' | grep '^\.')" ] ||
+      fail "pair $i: temporary files left: $(ls -A)"
   done
   cd "$work" || exit 1
   echo "$pairs pairs: $both with both runs finished, $one with one"
@@ -783,6 +888,95 @@ case_overlapping_runs() {
   [ "$(rom_print)" = "$a_before" ] || fail "ROM a was changed"
   rom=$work/b.smc
   [ "$(rom_print)" = "$b_before" ] || fail "ROM b was changed"
+}
+case_overlapping_runs() { overlapping_runs text 0; }
+case_overlapping_runs_all() { overlapping_runs all 0; }
+case_overlapping_runs_all_staggered() { overlapping_runs all staggered; }
+
+# A run killed (SIGKILL, which nothing can catch) at each of its writes,
+# renames and removals leaves every report and export the old one or the
+# whole new one, never a mix; the temporary file it leaves is hidden, and
+# the next run into the folder removes it.
+case_killed_at_any_step() {
+  command -v strace >/dev/null || skip "strace is not installed"
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  mkdir ref && (cd ref && "$zt8dump" --format all ../rom.smc >/dev/null) ||
+    { echo "reference run failed" >&2; exit 1; }
+  local names=() f
+  for f in ref/*; do names+=("${f#ref/}"); done
+  mkdir out && cd out || exit 1
+  local step kill killed=0 n
+  for kill in write:9 renameat2:7 rename:7 unlink:7 close:12 ftruncate:1; do
+    n=${kill#*:}
+    for step in $(seq "$n"); do
+      for f in "${names[@]}"; do
+        head -c 150000 /dev/zero | tr '\0' o >"$f"  # longer than any new one
+      done
+      timeout -k 5 "$RUN_TIMEOUT" strace -f -o /dev/null \
+        -e inject="${kill%%:*}:signal=KILL:when=$step" \
+        "$zt8dump" --format all ../rom.smc >/dev/null 2>&1
+      [ $? -eq 137 ] && killed=$((killed + 1))
+      for f in "${names[@]}"; do
+        if ! cmp -s "$f" "../ref/$f" &&
+          [ -n "$(tr -d o <"$f" | head -c 1)" -o "$(stat -c %s "$f")" != 150000 ]; then
+          fail "killed at ${kill%%:*} $step: $f is a mix ($(stat -c %s "$f") bytes)"
+        fi
+      done
+      # Whatever was left, a later run cleans up and writes everything.
+      "$zt8dump" --format all ../rom.smc >/dev/null ||
+        fail "the run after a kill at ${kill%%:*} $step failed"
+      [ -z "$(ls -A | grep '^\.')" ] ||
+        fail "after a kill at ${kill%%:*} $step, left: $(ls -A | grep '^\.')"
+    done
+  done
+  [ "$killed" -gt 20 ] || fail "only $killed runs were killed"
+  echo "$killed runs killed part-way"
+}
+
+# SIGINT, SIGTERM and SIGHUP while a file is written: the file is
+# abandoned (the old one stays), the temporary file goes, one line says
+# so, and the status is 128 + the signal's number.
+case_interrupted() {
+  command -v strace >/dev/null || skip "strace is not installed"
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  local signal number when out err
+  for signal in INT:2 TERM:15 HUP:1; do
+    number=${signal#*:}
+    for when in 1 2 4; do
+      rm -f ./*.txt ./*.csv ./*.json ./*.html
+      old_reports
+      echo "$OLD_REPORT" >ItemData.csv
+      timeout -k 5 "$RUN_TIMEOUT" strace -f -o /dev/null \
+        -e inject="write:signal=${signal%%:*}:when=$when" \
+        "$zt8dump" --format all "$rom" >out.txt 2>err.txt
+      status=$?
+      out=$(cat out.txt) err=$(cat err.txt)
+      rm -f out.txt err.txt
+      [ "$status" -eq $((128 + number)) ] ||
+        fail "SIG${signal%%:*} at write $when: status $status"
+      [ "$err" = "中断: 処理を中断しました" ] && [ -z "$out" ] ||
+        fail "SIG${signal%%:*} at write $when: stdout '$out', stderr '$err'"
+      [ -z "$(ls -A | grep '^\.')" ] ||
+        fail "SIG${signal%%:*} at write $when: left $(ls -A | grep '^\.')"
+      [ "$(cat ItemData.csv)" = "$OLD_REPORT" ] ||
+        fail "SIG${signal%%:*} at write $when: ItemData.csv replaced"
+      [ "$when" -ne 1 ] || [ "$(cat MonsterData.txt)" = "$OLD_REPORT" ] ||
+        fail "SIG${signal%%:*} at the first write: MonsterData.txt replaced"
+    done
+  done
+}
+
+case_empty_output_dir() {
+  # An empty folder name is refused, not taken for the current folder.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  old_reports
+  run -o "" "$rom"
+  expect_failure "$DIR_MISSING" 2
+  expect_report MonsterData.txt unchanged
+  expect_report ItemData.txt unchanged
 }
 
 # Asked for the file: the prompt's answer comes on standard input, and the
@@ -813,6 +1007,31 @@ case_prompt_sample() {
   expect_success
   expect_report MonsterData.txt complete
   expect_report ItemData.txt complete
+}
+
+case_prompt_pasted_path() {
+  # A file dragged onto a terminal, or a copied file pasted: the forms of
+  # GNOME Terminal, Konsole, macOS Terminal and a file manager's URI.
+  rom=$work/"ROM フォルダ"/"Bob's ROM (J).smc"
+  mkdir -p "$(dirname "$rom")"
+  make_rom "$rom" sample
+  local escaped uri form
+  escaped=$(printf '%s' "$rom" | sed "s/[ '()]/\\\\&/g")
+  uri=file://$(/usr/bin/python3 -c \
+    'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$rom")
+  for form in "'${rom//\'/\'\\\'\'}' " "$escaped " "$uri" "  \"$rom\""$'\r'; do
+    rm -f MonsterData.txt ItemData.txt
+    run --stdin "$form"$'\n'
+    expect_success
+    expect_report MonsterData.txt complete
+    [ "$failures" -eq 0 ] || { fail "pasted as [$form]"; return; }
+  done
+  # The answer as typed comes first when it names a file: here an empty
+  # one, beside a good ROM of the unquoted name.
+  make_rom rom.smc sample
+  : >"'rom.smc' "
+  run --stdin "'rom.smc' "$'\n'
+  expect_failure "$WRONG_SIZE" 0
 }
 
 case_prompt_stdin_closed() {

@@ -29,6 +29,11 @@ void RecordingUserInterface::ShowUsage(std::string_view text, bool) {
   usage.emplace_back(text);
 }
 
+bool RecordingUserInterface::KeepOutputOff(const FileIdentity& file) {
+  keptOff.push_back(file);
+  return std::find(outputs.begin(), outputs.end(), file) != outputs.end();
+}
+
 void AttachImage(RomImage& rom, MemoryFileSystem& files,
                  std::vector<std::uint8_t> bytes, std::uint32_t headerOffset,
                  const FileFaults& faults) {
@@ -43,8 +48,7 @@ void AttachImage(RomImage& rom, MemoryFileSystem& files,
 std::vector<std::string> Created(const MemoryFileSystem& files) {
   std::vector<std::string> paths;
   for (const MemoryFileSystem::Event& event : files.events()) {
-    if (event.call == MemoryFileSystem::Call::CreateAlways ||
-        event.call == MemoryFileSystem::Call::CreateTemporary) {
+    if (event.call == MemoryFileSystem::Call::CreateTemporary) {
       paths.push_back(event.path);
     }
   }

@@ -41,12 +41,17 @@ class RecordingUserInterface final : public UserInterface {
   bool ChooseRomFile(std::string& path) override;
   void ShowMessage(const Message& message) override;
   void ShowUsage(std::string_view text, bool error) override;
+  bool KeepOutputOff(const FileIdentity& file) override;
 
   std::optional<std::string> answer;
   // Called with each message as it is shown.
   std::function<void(const Message&)> onMessage;
 
-  std::string initialFileName;  // what ChooseRomFile was given
+  // The files its messages would go into, as a redirection makes them.
+  std::vector<FileIdentity> outputs;
+
+  std::string initialFileName;        // what ChooseRomFile was given
+  std::vector<FileIdentity> keptOff;  // what KeepOutputOff was given
   std::vector<ShownMessage> shown;
   std::vector<std::string> usage;  // help, version and usage-error texts
 };

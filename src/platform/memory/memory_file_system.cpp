@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace zt8 {
@@ -65,6 +66,10 @@ class MemoryFileSystem::ImageFile final : public File {
     size = image_.size();
     return true;
   }
+  bool Identity(FileIdentity& identity) override {
+    identity = owner_.IdentityOf(path_);
+    return true;
+  }
   bool Seek(std::uint32_t position) override {
     ++state_.counts.seeks;
     if (seeks_++ == state_.faults.failSeek) {
@@ -94,11 +99,7 @@ class MemoryFileSystem::ImageFile final : public File {
     owner_.Record(Call::Write, path_, false);
     return false;
   }
-  bool SetEnd() override {
-    owner_.Misuse("SetEnd on " + path_ + ", opened for reading");
-    owner_.Record(Call::SetEnd, path_, false);
-    return false;
-  }
+  bool Close() override { return true; }
 
  private:
   MemoryFileSystem& owner_;
@@ -161,15 +162,11 @@ class MemoryFileSystem::WrittenFile final : public File {
     owner_.Record(Call::Write, path_, true, Temporary());
     return true;
   }
-  bool SetEnd() override {
-    if (state_.faults.failSetEnd) {
-      ++state_.counts.faultsHit;
-      owner_.Record(Call::SetEnd, path_, false, Temporary());
-      return false;
-    }
-    bytes_.resize(static_cast<std::size_t>(position_));
-    owner_.Record(Call::SetEnd, path_, true, Temporary());
-    return true;
+  bool Close() override {
+    if (!state_.faults.failClose) return true;
+    ++state_.counts.faultsHit;
+    owner_.unstored_.insert(name_);
+    return false;
   }
 
  private:
@@ -220,7 +217,20 @@ bool MemoryFileSystem::Refused(PathState& state) {
 
 void MemoryFileSystem::Record(Call call, const std::string& path, bool ok,
                               const std::string& temporary) {
-  events_.push_back({call, path, temporary, ok});
+  // The record is the tests' own: memory running out (which a test may
+  // cause) loses the event, never a file, and nothing is thrown from the
+  // destructors and removals that record.
+  try {
+    events_.push_back({call, path, temporary, ok});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (observer_) observer_(events_.back());
+}
+
+FileIdentity MemoryFileSystem::IdentityOf(const std::string& path) {
+  return {0,
+          identities_.try_emplace(path, identities_.size() + 1).first->second};
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
@@ -244,20 +254,39 @@ std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> MemoryFileSystem::CreateAlways(const std::string& path) {
-  PathState& state = StateOf(path);
-  const bool ok = !Refused(state) && images_.count(path) == 0 &&
-                  folders_.count(path) == 0 && !IsOpen(path) && !path.empty();
-  Record(Call::CreateAlways, path, ok);
-  if (!ok) return nullptr;
-  open_.insert(path);
-  return std::make_unique<WrittenFile>(*this, path, path, files_[path], state);
+// Holds a folder for one run.
+class MemoryFileSystem::FolderClaim final : public FileSystem::Claim {
+ public:
+  FolderClaim(MemoryFileSystem& owner, std::string folder)
+      : owner_(owner), folder_(std::move(folder)) {}
+  ~FolderClaim() override { owner_.claimed_.erase(folder_); }
+
+ private:
+  MemoryFileSystem& owner_;
+  std::string folder_;
+};
+
+std::unique_ptr<FileSystem::Claim> MemoryFileSystem::ClaimFolder(
+    const std::string& path) {
+  if (IsClaimed(path)) {
+    Record(Call::ClaimFolder, path, false);
+    return nullptr;
+  }
+  // Made before the folder is marked, so that memory running out leaves it
+  // free.
+  auto claim = std::make_unique<FolderClaim>(*this, path);
+  claimed_.insert(path);
+  Record(Call::ClaimFolder, path, true);
+  return claim;
 }
 
 std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     const std::string& path, std::string& temporaryPath) {
   PathState& state = StateOf(path);
-  if (Refused(state)) {
+  // As on the disk: a temporary file is made for a file name, never for a
+  // folder or an image that is only read.
+  if (Refused(state) || path.empty() || images_.count(path) != 0 ||
+      folders_.count(path) != 0) {
     Record(Call::CreateTemporary, path, false);
     return nullptr;
   }
@@ -266,11 +295,21 @@ std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     name = path + ".tmp-" + std::to_string(nextTemporary_++);
   } while (files_.count(name) != 0 || images_.count(name) != 0 ||
            folders_.count(name) != 0);
-  temporaries_[name] = path;
-  open_.insert(name);
-  temporaryPath = name;
-  Record(Call::CreateTemporary, path, true, name);
-  return std::make_unique<WrittenFile>(*this, name, path, files_[name], state);
+  // Memory running out part-way leaves no trace of the file, as a failed
+  // create leaves none on a disk.
+  try {
+    std::string& bytes = files_[name];
+    temporaries_[name] = path;
+    open_.insert(name);
+    temporaryPath = name;
+    Record(Call::CreateTemporary, path, true, name);
+    return std::make_unique<WrittenFile>(*this, name, path, bytes, state);
+  } catch (...) {
+    files_.erase(name);
+    temporaries_.erase(name);
+    open_.erase(name);
+    throw;
+  }
 }
 
 bool MemoryFileSystem::Replace(const std::string& temporaryPath,
@@ -282,6 +321,8 @@ bool MemoryFileSystem::Replace(const std::string& temporaryPath,
            ", which it is no temporary file for");
   } else if (IsOpen(temporaryPath)) {
     Misuse(temporaryPath + " moved while it is open");
+  } else if (unstored_.count(temporaryPath) != 0) {
+    Misuse(temporaryPath + " moved though its close failed");
   } else if (PathState& state = StateOf(path); state.faults.refuseReplace) {
     ++state.counts.faultsHit;
   } else if (images_.count(path) == 0 && folders_.count(path) == 0 &&
@@ -296,22 +337,23 @@ bool MemoryFileSystem::Replace(const std::string& temporaryPath,
 }
 
 void MemoryFileSystem::Remove(const std::string& temporaryPath) {
+  // Nothing here allocates but the record (which cannot throw): a run
+  // removes its temporary files in destructors.
   const auto temporary = temporaries_.find(temporaryPath);
-  const std::string path =
-      temporary == temporaries_.end() ? temporaryPath : temporary->second;
-  bool ok = false;
   if (temporary == temporaries_.end()) {
     if (files_.count(temporaryPath) != 0 || images_.count(temporaryPath) != 0) {
       Misuse("removal of " + temporaryPath + ", no temporary file");
     }
+    Record(Call::Remove, temporaryPath, false, temporaryPath);
   } else if (IsOpen(temporaryPath)) {
     Misuse(temporaryPath + " removed while it is open");
+    Record(Call::Remove, temporary->second, false, temporaryPath);
   } else {
+    Record(Call::Remove, temporary->second, true, temporaryPath);
     files_.erase(temporaryPath);
+    unstored_.erase(temporaryPath);
     temporaries_.erase(temporary);
-    ok = true;
   }
-  Record(Call::Remove, path, ok, temporaryPath);
 }
 
 bool MemoryFileSystem::IsWritableFolder(const std::string& path) {

@@ -6,14 +6,16 @@
 // - a file is shared with nobody: a path that is open cannot be opened,
 //   created, replaced or removed until its file is closed;
 // - an image (the ROM) is only ever read, and cannot be replaced;
-// - a report is written from its start over what the file held, and cut
-//   at its end only by SetEnd;
+// - every file is written as a new temporary file and moved over the old
+//   one; a temporary file whose close failed cannot be moved;
+// - a folder is claimed by one run at a time;
 // - a failed write stores nothing of itself.
 // Files it gives out must not outlive it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,7 +68,9 @@ struct FileFaults {
   // A full disk, or a file-size limit: a write that would store a byte at
   // or past this position fails.
   long long sizeLimit = -1;
-  bool failSetEnd = false;
+  // The file system reports at close that it could not store the file (a
+  // delayed write error, as NFS gives for a full disk).
+  bool failClose = false;
   bool refuseOpen = false;     // the path cannot be opened or created
   bool refuseReplace = false;  // no temporary file can be moved over it
 };
@@ -76,13 +80,12 @@ class MemoryFileSystem final : public FileSystem {
   // The calls the file system and its files were given, in order.
   enum class Call {
     OpenExclusive,
-    CreateAlways,
+    ClaimFolder,
     CreateTemporary,
     Replace,
     Remove,
     IsWritableFolder,
     Write,
-    SetEnd,
     Close,
   };
   // `path` is the path the call was about: for a temporary file the path it
@@ -115,7 +118,7 @@ class MemoryFileSystem final : public FileSystem {
   void SetFaults(const std::string& path, const FileFaults& faults);
 
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
-  std::unique_ptr<File> CreateAlways(const std::string& path) override;
+  std::unique_ptr<Claim> ClaimFolder(const std::string& path) override;
   std::unique_ptr<File> CreateTemporary(const std::string& path,
                                         std::string& temporaryPath) override;
   bool Replace(const std::string& temporaryPath,
@@ -132,10 +135,22 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> TakeFiles();
 
   bool IsOpen(const std::string& path) const { return open_.count(path) > 0; }
+  bool IsClaimed(const std::string& folder) const {
+    return claimed_.count(folder) > 0;
+  }
+  // The identity of the file of `path` (the files it opens report it): one
+  // for each path, as no file here has two names.
+  FileIdentity IdentityOf(const std::string& path);
   const std::vector<Event>& events() const { return events_; }
+  // Called after each call is recorded, with the files as they are then:
+  // what a process killed at that moment would leave.
+  void OnEvent(std::function<void(const Event&)> observer) {
+    observer_ = std::move(observer);
+  }
   Counts CountsOf(const std::string& path) const;
   // What no caller that keeps the interface's promises does: writing a file
   // opened for reading (the ROM), replacing or removing an open file,
+  // moving a temporary file whose close failed,
   // removing a file that is not a temporary one, moving a temporary file
   // over another path than its own. Each is refused and described here.
   const std::vector<std::string>& misuses() const { return misuses_; }
@@ -143,6 +158,7 @@ class MemoryFileSystem final : public FileSystem {
  private:
   class ImageFile;
   class WrittenFile;
+  class FolderClaim;
   struct PathState {
     FileFaults faults;
     Counts counts;
@@ -153,16 +169,18 @@ class MemoryFileSystem final : public FileSystem {
   void Record(Call call, const std::string& path, bool ok,
               const std::string& temporary = {});
   void Misuse(const std::string& what) { misuses_.push_back(what); }
-  std::unique_ptr<File> OpenForWriting(const std::string& path,
-                                       PathState& state);
 
   std::map<std::string, MemoryImage> images_;
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
   std::map<std::string, std::string> temporaries_;  // name -> its path
   std::set<std::string> open_;
+  std::set<std::string> claimed_;
+  std::set<std::string> unstored_;  // temporary files whose close failed
   std::map<std::string, PathState> states_;
+  std::map<std::string, std::uint64_t> identities_;
   std::vector<Event> events_;
+  std::function<void(const Event&)> observer_;
   std::vector<std::string> misuses_;
   unsigned nextTemporary_ = 0;
 };

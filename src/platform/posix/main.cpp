@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "app/run_sequence.h"
 #include "platform/native_file_system.h"
 #include "platform/posix/process.h"
@@ -11,6 +12,10 @@
 
 int main(int argc, char** argv) {
   if (!zt8::PrepareProcess()) return 1;  // before any file is opened
+  // Made before it can be needed: the handler only writes it.
+  static const std::string interrupted =
+      zt8::TerminalUserInterface::LineOf(zt8::messages::kInterrupted);
+  if (!zt8::EndOnInterrupt(interrupted)) return 1;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   zt8::NativeFileSystem files;
   zt8::TerminalUserInterface user;

@@ -1,25 +1,29 @@
 // Files on POSIX systems. The ROM is opened read-only: nothing done through
-// its descriptor can change it. Windows opens the ROM and the reports with no
-// sharing; here two locks stand for that, so that a second open of the same
-// file (by this or another process) is refused:
+// its descriptor can change it. Windows opens the ROM with no sharing; here
+// two locks stand for that, so that a second open of the same file (by this
+// or another process) is refused:
 // - an exclusive flock, which other flock users respect;
-// - a POSIX record lock (a read lock on the ROM, a write lock on a report),
-//   which conflicts with the locks that lockf and fcntl take.
+// - a POSIX record lock (a read lock on the ROM), which conflicts with the
+//   locks that lockf and fcntl take.
 // Both are advisory: a program that takes no lock is not kept out.
-// A file that must be whole or not there is written under a unique name in
-// the same folder and renamed over the old one once complete (rename
-// replaces a file in one step, so a reader sees the old file or the new one).
+// Every file written is written under a hidden name of its own in the folder
+// of the file it replaces, locked while it is written, and moved over the
+// old one once complete and closed (a reader sees the old file or the new
+// one). The output folder itself is held with an flock during a run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "platform/native_file_system.h"
 #include "platform/posix/path_limit.h"
+#include "platform/posix/process.h"
 
 namespace zt8 {
 namespace {
@@ -28,7 +32,19 @@ namespace {
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // close() may report a write the file system had delayed (NFS reports a
+  // full disk or a quota there). The descriptor is gone whatever it says
+  // (Linux frees it first), and any failure, an interruption among them,
+  // means the data may not be stored.
+  bool Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
 
   bool Size(std::uint64_t& size) override {
     struct stat info {};
@@ -74,19 +90,16 @@ class PosixFile final : public File {
     return true;
   }
 
-  // Cuts off what lies past the current position, if the file was longer
-  // when it was opened (a report replaced by a shorter one); a file written
-  // to the same length or longer needs no system call.
-  bool SetEnd() override {
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end < 0) return false;
-    if (static_cast<std::uint64_t>(end) >= oldSize) return true;
-    return ::ftruncate(fd_, end) == 0;
+  bool Identity(FileIdentity& identity) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino)};
+    return true;
   }
 
   int fd() const { return fd_; }
-
-  std::uint64_t oldSize = 0;  // the file's size when it was opened
+  void Adopt(int fd) { fd_ = fd; }
 
  private:
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
@@ -183,6 +196,125 @@ bool IsHeld(const std::string& path) {
   return held;
 }
 
+// What marks a temporary file of this tool, after the hidden name of the
+// file it is made for and before its random part.
+constexpr char kTemporaryMark[] = ".zt8dump-";
+constexpr std::size_t kRandomDigits = 16;
+
+// 16 hexadecimal digits that differ between runs and calls: the time, the
+// process, a counter and where the stack is (address randomisation), mixed.
+// They need only make a clash unlikely; O_EXCL makes it harmless.
+std::string RandomHex() {
+  static std::uint64_t counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  int local = 0;
+  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
+                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                    reinterpret_cast<std::uintptr_t>(&local) ^
+                    (++counter * 0x9E3779B97F4A7C15ULL);
+  // splitmix64's finaliser
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  std::string digits(kRandomDigits, '0');
+  for (char& digit : digits) {
+    digit = "0123456789abcdef"[x & 15];
+    x >>= 4;
+  }
+  return digits;
+}
+
+// True for a name this tool gives its temporary files.
+bool IsTemporaryName(const char* name) {
+  const std::size_t length = std::strlen(name);
+  const std::size_t mark = sizeof kTemporaryMark - 1;
+  if (name[0] != '.' || length < 2 + mark + kRandomDigits) return false;
+  const char* tail = name + length - kRandomDigits - mark;
+  if (std::memcmp(tail, kTemporaryMark, mark) != 0) return false;
+  for (const char* c = tail + mark; *c != '\0'; ++c) {
+    if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Removes from the folder open as `folder` the temporary files of this
+// tool that no live writer holds: those of a run that was killed.
+void RemoveAbandoned(int folder) {
+  const int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const int fd =
+        ::openat(folder, entry->d_name,
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// The path of the file that `path` stands for: `path` itself, or, when it
+// is a symbolic link, the file it points to (through any chain of links).
+// `info` is that file's lstat, or all zero when there is no file there yet.
+// Empty when the path is unusable or the links go round.
+std::string FinalPath(std::string path, struct stat& info) {
+  for (int links = 0; links < 40; ++links) {
+    if (!UsablePath(path)) return {};
+    info = {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      info = {};
+      return errno == ENOENT ? path : std::string();
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    char buffer[kPathLimit];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+    std::string next(buffer, static_cast<std::size_t>(n));
+    if (next[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
+    }
+    path = std::move(next);
+  }
+  return {};
+}
+
+// Gives a new temporary file the owner, group and permission bits of the
+// file it will replace, as far as the process may: the group alone when
+// only that can be given (a member of the group), nothing of ownership for
+// an ordinary user. Ownership first: changing it clears set-user-ID bits.
+void KeepPermissions(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+  }
+  const mode_t bits = old.st_mode & 07777;
+  if ((now.st_mode & 07777) != bits) ::fchmod(fd, bits);
+}
+
+// The claim on an output folder: its open descriptor, holding the flock.
+struct FolderClaim final : FileSystem::Claim {
+  ~FolderClaim() override {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
@@ -214,76 +346,100 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> NativeFileSystem::CreateAlways(const std::string& path) {
-  if (!UsablePath(path)) {
-    return nullptr;
+std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
+    const std::string& path) {
+  auto claim = std::make_unique<FolderClaim>();
+  const std::string folder = path.empty() ? "." : path;
+  if (!UsablePath(folder)) return claim;
+  claim->fd =
+      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  // A folder that cannot be opened for reading (write and search permission
+  // only) cannot be locked or looked into: the run goes on without.
+  if (claim->fd < 0) return claim;
+  if (::flock(claim->fd, LOCK_EX | LOCK_NB) != 0) {
+    // Where flock cannot lock a folder (NFS carries flock out with record
+    // locks, which need a file open for writing) the run goes on without.
+    if (errno == EWOULDBLOCK) return nullptr;
+    return claim;
   }
-  // O_NONBLOCK: a FIFO with no reader fails at once instead of waiting for
-  // one; any FIFO, device or socket is refused below, before anything is
-  // truncated.
-  const int fd =
-      ::open(path.c_str(),
-             O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    return nullptr;
-  }
-  auto file = std::make_unique<PosixFile>(fd);
-  if (!IsRegularFile(fd) || !ClearNonBlocking(fd) || !TakeFlock(fd) ||
-      !TakeRecordLock(fd, F_WRLCK)) {
-    return nullptr;
-  }
-  // An older report is overwritten from its start and cut at the new end
-  // by SetEnd, not truncated here: truncating a file whose data the file
-  // system is still writing back waits for that I/O, which costs a run that
-  // replaces its own reports more than all its other work. The cut happens
-  // only once the locks are held, so a report another process holds is
-  // refused untouched.
-  if (!file->Size(file->oldSize)) {
-    return nullptr;
-  }
-  return file;
+  RemoveAbandoned(claim->fd);
+  return claim;
 }
 
 std::unique_ptr<File> NativeFileSystem::CreateTemporary(
     const std::string& path, std::string& temporaryPath) {
-  // mkstemp names the file uniquely and creates it exclusively (mode 0600);
-  // the mode is widened to what a new file would get.
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".tmp-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  // A mode left at 0600 costs others only the reading of an export, so a
-  // failure here does not fail the file.
-  ::fchmod(fd, 0666 & ~mask);
-  temporaryPath.assign(name.data());
-  return std::make_unique<PosixFile>(fd);
+  struct stat old {};
+  const std::string target = FinalPath(path, old);
+  if (target.empty()) return nullptr;
+  // A folder, FIFO, device or socket of the name is not replaced, nor a
+  // file the user may not write (root may write any): a read-only report
+  // is refused as it always was.
+  if (old.st_mode != 0 &&
+      (!S_ISREG(old.st_mode) ||
+       ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return nullptr;
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // Everything that allocates comes before the file exists, so that memory
+  // running out cannot leave it behind.
+  auto file = std::make_unique<PosixFile>(-1);
+  std::string name;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name.assign(target, 0, nameStart);
+    name += '.';
+    name.append(target, nameStart, std::string::npos);
+    name += kTemporaryMark;
+    name += RandomHex();
+    if (!UsablePath(name)) return nullptr;
+    // 0666: what a plain create gives, the umask or the folder's default
+    // ACL applying as to any new file.
+    const int fd = ::open(
+        name.c_str(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    file->Adopt(fd);
+    NoteTemporary(name);
+    // Held while written, so that a later run's clean-up leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (old.st_mode != 0) KeepPermissions(fd, old);
+    temporaryPath.swap(name);
+    return file;
+  }
+  return nullptr;
 }
 
 bool NativeFileSystem::Replace(const std::string& temporaryPath,
                                const std::string& path) {
-  if (IsHeld(path)) return false;
+  struct stat info {};
+  const std::string target = FinalPath(path, info);
+  if (target.empty() || IsHeld(target)) return false;
+  if (info.st_mode != 0 && !S_ISREG(info.st_mode)) return false;
 #ifdef RENAME_EXCHANGE
   // Over an existing regular file, the two names are exchanged in one step
   // and the old file, now under the temporary name, is removed: a reader
   // sees the old file or the new one, as with rename. ext4 makes a rename
   // over a file start writing the new file's data out and wait for it
   // (about 0.3 ms for a report); an exchange does not.
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      ::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, path.c_str(),
+  if (info.st_mode != 0 &&
+      ::renameat2(AT_FDCWD, temporaryPath.c_str(), AT_FDCWD, target.c_str(),
                   RENAME_EXCHANGE) == 0) {
     ::unlink(temporaryPath.c_str());
+    ForgetTemporary(temporaryPath);
     return true;
   }
 #endif
-  return std::rename(temporaryPath.c_str(), path.c_str()) == 0;
+  if (std::rename(temporaryPath.c_str(), target.c_str()) != 0) return false;
+  ForgetTemporary(temporaryPath);
+  return true;
 }
 
 void NativeFileSystem::Remove(const std::string& temporaryPath) {
   ::unlink(temporaryPath.c_str());
+  ForgetTemporary(temporaryPath);
 }
 
 bool NativeFileSystem::IsWritableFolder(const std::string& path) {

@@ -7,10 +7,43 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+
+#include "platform/posix/path_limit.h"
 
 namespace zt8 {
 namespace {
+
+// The temporary files an interrupt removes. The handler reads a slot only
+// while `used` says it is whole; the path is written before `used` is set
+// and `used` cleared before the path changes. The program has one thread,
+// so the handler can only come between two of these steps.
+struct TemporarySlot {
+  volatile sig_atomic_t used = 0;
+  char path[kPathLimit] = {};
+};
+TemporarySlot temporaries[4];
+
+const char* interruptLine = nullptr;
+std::size_t interruptLineSize = 0;
+volatile sig_atomic_t interruptOutput = STDERR_FILENO;
+
+void EndRun(int signal) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used != 0) ::unlink(slot.path);
+  }
+  const int fd = interruptOutput;
+  std::size_t done = 0;
+  while (fd >= 0 && done < interruptLineSize) {
+    const ssize_t n =
+        ::write(fd, interruptLine + done, interruptLineSize - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  ::_exit(128 + signal);
+}
 
 bool IsClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
@@ -56,6 +89,49 @@ bool PrepareProcess() {
     }
   }
   return Ignore(SIGXFSZ) && Ignore(SIGPIPE);
+}
+
+bool EndOnInterrupt(std::string_view line) {
+  interruptLine = line.data();
+  interruptLineSize = line.size();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0) return false;
+    // A signal ignored from the start (a run started with nohup, or in the
+    // background of a script) stays ignored, as in every other program.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = EndRun;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+    if (::sigaction(signal, &action, nullptr) != 0) return false;
+  }
+  return true;
+}
+
+void SetInterruptOutput(int fd) { interruptOutput = fd; }
+
+void NoteTemporary(const std::string& path) {
+  if (path.size() >= kPathLimit) return;
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used != 0) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return;
+  }
+}
+
+void ForgetTemporary(const std::string& path) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used != 0 && path == slot.path) {
+      slot.used = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      return;
+    }
+  }
 }
 
 }  // namespace zt8

@@ -1,13 +1,16 @@
 #include "platform/posix/terminal_user_interface.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/pasted_path.h"
 #include "platform/posix/path_limit.h"
+#include "platform/posix/process.h"
 
 namespace zt8 {
 namespace {
@@ -71,35 +74,83 @@ bool ReadLine(std::string& line) {
   return true;
 }
 
+// True when the descriptor `fd` is open on `file`.
+bool IsFile(int fd, const FileIdentity& file) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 &&
+         FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)} == file;
+}
+
+// True when `path` names an existing file as it stands (a NUL byte would
+// make c_str() name another).
+bool NamesAFile(const std::string& path) {
+  struct stat info {};
+  return path.size() < kPathLimit && path.find('\0') == std::string::npos &&
+         ::stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 bool TerminalUserInterface::ChooseRomFile(std::string& path) {
-  if (::isatty(STDIN_FILENO)) {
+  // Only onto a terminal: standard error could be the very file the user
+  // is about to name (zt8dump 2>>rom.smc), and the prompt would go into it
+  // before the run can tell.
+  if (::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO)) {
     WriteAll(STDERR_FILENO, "ROM file (" + path + "): ");
   }
   std::string answer;
   if (!ReadLine(answer) || answer.empty()) {
     return false;
   }
-  path = std::move(answer);
+  // The answer as typed, if it names a file; otherwise the path it stands
+  // for as a terminal pastes it (a dragged file: quoted, then a space).
+  std::string pasted = PastedPath(answer);
+  path = NamesAFile(answer) || pasted.empty() ? std::move(answer)
+                                              : std::move(pasted);
   return true;
 }
 
-void TerminalUserInterface::ShowMessage(const Message& message) {
-  // The UTF-8 texts the message carries: nothing is converted (or loaded)
-  // now, so the line shows even when no more files can be opened. One write,
-  // so that the line is not mixed with another program's output.
+std::string TerminalUserInterface::LineOf(const Message& message) {
   std::string line;
   line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
   line += message.utf8Caption;
   line += ": ";
   line += message.utf8Text;
   line += '\n';
-  WriteAll(message.success ? STDOUT_FILENO : STDERR_FILENO, line);
+  return line;
+}
+
+void TerminalUserInterface::ShowMessage(const Message& message) {
+  // The UTF-8 texts the message carries: nothing is converted (or loaded)
+  // now, so the line shows even when no more files can be opened. One write,
+  // so that the line is not mixed with another program's output.
+  Write(message.success ? STDOUT_FILENO : STDERR_FILENO, LineOf(message));
 }
 
 void TerminalUserInterface::ShowUsage(std::string_view text, bool error) {
-  WriteAll(error ? STDERR_FILENO : STDOUT_FILENO, text);
+  Write(error ? STDERR_FILENO : STDOUT_FILENO, text);
+}
+
+bool TerminalUserInterface::KeepOutputOff(const FileIdentity& file) {
+  const bool out = IsFile(STDOUT_FILENO, file);
+  const bool err = IsFile(STDERR_FILENO, file);
+  stdoutKeptOff_ = stdoutKeptOff_ || out;
+  stderrKeptOff_ = stderrKeptOff_ || err;
+  // The interruption line follows the messages.
+  SetInterruptOutput(!stderrKeptOff_   ? STDERR_FILENO
+                     : !stdoutKeptOff_ ? STDOUT_FILENO
+                                       : -1);
+  return out || err;
+}
+
+void TerminalUserInterface::Write(int fd, std::string_view text) const {
+  const bool keptOff = fd == STDOUT_FILENO ? stdoutKeptOff_ : stderrKeptOff_;
+  if (!keptOff) {
+    WriteAll(fd, text);
+  } else if (!(stdoutKeptOff_ && stderrKeptOff_)) {
+    WriteAll(fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO, text);
+  }
 }
 
 }  // namespace zt8

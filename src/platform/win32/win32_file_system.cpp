@@ -23,7 +23,17 @@ constexpr std::size_t kMaxChunk = 0x40000000;
 class Win32File final : public File {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override { ::CloseHandle(handle_); }
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+
+  // The handle is gone whatever CloseHandle says; a failure means the file
+  // may not be stored.
+  bool Close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
 
   bool Size(std::uint64_t& size) override {
     // The whole 64-bit size: a file of 4 GiB and more must not pass for a
@@ -64,13 +74,6 @@ class Win32File final : public File {
       got += n;
     }
     return true;
-  }
-
-  // Cuts the file to nothing; the next write goes to its start.
-  bool Truncate() {
-    LARGE_INTEGER start{};
-    return ::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) &&
-           ::SetEndOfFile(handle_);
   }
 
   bool Write(const void* data, std::size_t count) override {
@@ -150,16 +153,11 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<File> NativeFileSystem::CreateAlways(const std::string& path) {
-  // Opened (or created) first and emptied only once it is known to be an
-  // ordinary file: CREATE_ALWAYS would empty it in the open itself.
-  DWORD attributes = 0;
-  std::unique_ptr<Win32File> file =
-      Open(path, GENERIC_WRITE, OPEN_ALWAYS, attributes);
-  if (!file || !file->Truncate()) {
-    return nullptr;
-  }
-  return file;
+// Two runs into one folder are not kept apart on Windows yet: the claim
+// holds nothing.
+std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
+    const std::string&) {
+  return std::make_unique<FileSystem::Claim>();
 }
 
 std::unique_ptr<File> NativeFileSystem::CreateTemporary(
