@@ -87,7 +87,10 @@ add_library(zt8app STATIC
   src/app/command_line.cpp
   src/app/edit_reader.cpp
   src/app/info_command.cpp
+  src/app/name_encoder.cpp
   src/app/options.cpp
+  src/app/patch_command.cpp
+  src/app/patch_target.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
   src/app/subcommands.cpp

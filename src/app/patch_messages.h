@@ -33,6 +33,24 @@ inline constexpr char kCutName[] =
     "%s name: %s は書き出しで切り詰められた名前のため変更できません";
 inline constexpr char kSharedName[] =
     "%s name: %s は同じ nameId %u の名前 %s と異なります";
+// The target did not decode to the edits: a fault of the tool, not of the
+// edits.
+inline constexpr char kInternalError[] =
+    "内部エラー: "
+    "書き出す内容を読み直した結果が編集と一致しないため、何も書き出しませんでし"
+    "た";
+// The run.
+inline constexpr char kNoChange[] = "変更はありません";
+inline constexpr char kChecksumLeft[] =
+    "元の ROM "
+    "のヘッダーのチェックサムが正しくないため、チェックサムはそのままにしまし"
+    "た";
+inline constexpr char kWritten[] = "%s を書き出しました";
+inline constexpr char kSameAsBase[] =
+    "%s: 元の ROM には書き出せません (別のファイルを指定してください)";
+inline constexpr char kOutExists[] =
+    "%s: すでにあります (上書きするには --force を指定してください)";
+inline constexpr char kUnreadable[] = "%s: 読み込めません";
 inline constexpr char kTooManyErrors[] =
     "エラーが 100 件を超えたため、以降は省略しました";
 

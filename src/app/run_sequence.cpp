@@ -6,6 +6,7 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
+#include "app/temporary_file.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -43,45 +44,6 @@ struct OutputFile {
 
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
-
-// A temporary file made for one output file: removed when this goes unless
-// it was moved into place, on every path out of the run, an exception among
-// them.
-class Temporary {
- public:
-  Temporary(FileSystem& files, const std::string& path)
-      : files_(files), path_(path) {
-    file_ = files_.CreateTemporary(path_, name_);
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    file_.reset();
-    if (!name_.empty()) files_.Remove(name_);
-  }
-
-  explicit operator bool() const { return file_ != nullptr; }
-  File& file() { return *file_; }
-
-  // Closes the file; false when the system did not store what was written.
-  bool Close() {
-    const bool closed = file_->Close();
-    file_.reset();
-    return closed;
-  }
-  // Moves the closed file over the output file.
-  bool MoveIntoPlace() {
-    if (!files_.Replace(name_, path_)) return false;
-    name_.clear();
-    return true;
-  }
-
- private:
-  FileSystem& files_;
-  std::string path_;
-  std::string name_;
-  std::unique_ptr<File> file_;
-};
 
 class Run {
  public:

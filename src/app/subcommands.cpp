@@ -3,12 +3,14 @@
 #include <array>
 
 #include "app/info_command.h"
+#include "app/patch_command.h"
 
 namespace zt8 {
 namespace {
 
-constexpr std::array<Subcommand, 1> Subcommands{{
+constexpr std::array<Subcommand, 2> Subcommands{{
     {InfoCommandName, RunInfoCommand},
+    {PatchCommandName, RunPatchCommand},
 }};
 
 }  // namespace

@@ -24,6 +24,7 @@ class NativeFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  PathStatus StatusOf(const std::string& path) override;
 };
 
 }  // namespace zt8

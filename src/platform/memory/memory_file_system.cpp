@@ -362,6 +362,17 @@ bool MemoryFileSystem::IsWritableFolder(const std::string& path) {
   return ok;
 }
 
+FileSystem::PathStatus MemoryFileSystem::StatusOf(const std::string& path) {
+  PathStatus status;
+  status.exists = images_.count(path) != 0 || folders_.count(path) != 0 ||
+                  (files_.count(path) != 0 && temporaries_.count(path) == 0);
+  if (status.exists) {
+    status.identified = true;
+    status.identity = IdentityOf(path);
+  }
+  return status;
+}
+
 const std::string* MemoryFileSystem::Find(const std::string& path) const {
   const auto found = files_.find(path);
   return found == files_.end() ? nullptr : &found->second;

@@ -125,6 +125,8 @@ class MemoryFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  // An image, a file that is no temporary one, or a folder.
+  PathStatus StatusOf(const std::string& path) override;
 
   // The files written (and those added), by name; temporary files among
   // them until they are moved or removed.
