@@ -1,5 +1,6 @@
 #include "app/name_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -112,6 +113,7 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
     renamed.try_emplace(name.nameId, &name);
 
   std::vector<StringEdit> strings;
+  std::vector<std::uint16_t> cut;  // strings that cannot be renamed at all
   for (const auto& [nameId, name] : renamed) {
     const char* place = name->place.c_str();
     const char* text = name->text.c_str();
@@ -120,6 +122,7 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
         image.subspan(places[nameId].offset, places[nameId].length);
     if (DecodedSize(baseCodes) > NameSize - 1) {
       edits.Error(Format(patch_messages::kCutName, place, text));
+      cut.push_back(nameId);
       continue;
     }
     EncodedName encoded = EncodeName(name->text, baseCodes);
@@ -137,10 +140,13 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
     }
   }
   // Every record that states the name of a renamed string must state the
-  // new one.
+  // new one (a cut name has had its say).
   for (const NameEdit& stated : edits.statedNames) {
     const auto found = renamed.find(stated.nameId);
-    if (found == renamed.end() || stated.text == found->second->text) continue;
+    if (found == renamed.end() || stated.text == found->second->text ||
+        std::find(cut.begin(), cut.end(), stated.nameId) != cut.end()) {
+      continue;
+    }
     edits.Error(Format(
         patch_messages::kSharedName, stated.place.c_str(), stated.text.c_str(),
         static_cast<unsigned>(stated.nameId), found->second->text.c_str()));
