@@ -58,6 +58,7 @@ add_library(zt8rom STATIC
   src/rom/patch_format.cpp
   src/rom/rom_edit.cpp
   src/rom/rom_image.cpp
+  src/rom/rom_compare.cpp
   src/rom/rom_survey.cpp
   src/rom/hash/crc32.cpp
   src/rom/hash/hash_common.cpp
@@ -86,15 +87,18 @@ add_subdirectory(src/report)
 add_library(zt8app STATIC
   src/app/command_line.cpp
   src/app/edit_reader.cpp
+  src/app/diff_command.cpp
   src/app/info_command.cpp
   src/app/name_encoder.cpp
   src/app/options.cpp
   src/app/patch_command.cpp
   src/app/patch_target.cpp
+  src/app/parse_arguments.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
   src/app/subcommands.cpp
   src/app/version.cpp
+  src/app/whole_file.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)
 target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-long allocationsLeft = -1;
+long long allocationsLeft = -1;
 
 void* operator new(std::size_t size) {
   if (allocationsLeft == 0) {

@@ -17,7 +17,7 @@
 
 // Allocations left before one fails; negative: none fails
 // (allocation_hook.cpp).
-extern long allocationsLeft;
+extern long long allocationsLeft;
 
 namespace zt8 {
 namespace {
@@ -35,14 +35,14 @@ TEST(OutOfMemory, EveryAllocationOfARunCanFailCleanly) {
   // From the first allocation after the command line is parsed: CLI11
   // allocates inside functions that may not throw, so memory running out
   // there ends the program before anything is opened.
-  constexpr long kCounting = 1L << 40;
+  constexpr long long kCounting = 1LL << 40;
   allocationsLeft = kCounting;
   (void)ParseCommandLine(args);
-  const long parsing = kCounting - allocationsLeft;
+  const long long parsing = kCounting - allocationsLeft;
   allocationsLeft = -1;
 
   int failed = 0;
-  for (long n = parsing;; n += 1 + n / 64) {
+  for (long long n = parsing;; n += 1 + n / 64) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     MemoryFileSystem files;
     files.AddImage("rom.smc", MemoryImage::Of(rom));

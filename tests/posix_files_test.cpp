@@ -422,5 +422,29 @@ TEST_F(PosixFilesTest, WritableFolder) {
   }
 }
 
+TEST_F(PosixFilesTest, FileNamesJoinTheFolderWithASlash) {
+  // A backslash is a character of a POSIX file name, not a separator.
+  const struct {
+    const char* folder;
+    const char* path;
+  } cases[] = {
+      {"", "MonsterData.txt"},         {"out", "out/MonsterData.txt"},
+      {"out/", "out/MonsterData.txt"}, {"/", "/MonsterData.txt"},
+      {"a\\", "a\\/MonsterData.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(disk.Join(c.folder, "MonsterData.txt"), c.path) << c.folder;
+  }
+}
+
+TEST_F(PosixFilesTest, FileTheUserMayNotWriteIsNotToBeReplaced) {
+  const std::string writable = Existing("writable", "");
+  const std::string readOnly = Existing("read-only", "");
+  fs::permissions(readOnly, fs::perms::owner_read);
+  EXPECT_TRUE(disk.MayReplace(writable));
+  EXPECT_TRUE(disk.MayReplace(dir / "missing"));
+  EXPECT_EQ(disk.MayReplace(readOnly), test::RunningAsRoot());
+}
+
 }  // namespace
 }  // namespace zt8

@@ -320,6 +320,21 @@ TEST_F(RunSequenceTest, FolderHeldByAnotherRunIsRefusedUntouched) {
   }
 }
 
+TEST_F(RunSequenceTest, ReadOnlyExportIsRefusedBeforeAnyExportIsReplaced) {
+  // Every export an older run left; the last but one is read-only.
+  options.romPath = romPath;
+  options.formats = {Format::Csv, Format::Json, Format::Html};
+  const char* const exports[] = {MonsterCsvName, ItemCsvName, MonsterJsonName,
+                                 ItemJsonName, HtmlName};
+  for (const char* name : exports) files.AddFile(name, "older");
+  files.SetFaults(ItemJsonName, {.readOnly = true});
+  EXPECT_FALSE(RunSequence(files, user, options));
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "ItemData.jsonが作成できません");
+  for (const char* name : exports) EXPECT_EQ(*files.Find(name), "older");
+  EXPECT_TRUE(test::Created(files).empty());
+}
+
 // The same runs on the disk, through the operating system's file system.
 class RunOnDiskTest : public ::testing::Test {
  protected:
@@ -370,6 +385,35 @@ TEST_F(RunOnDiskTest, ExportNameThatIsAFolderCannotBeCreated) {
   EXPECT_EQ(user.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{"ZT8Data.html", "sample rom.smc"}));
+}
+
+TEST_F(RunOnDiskTest, ReadOnlyExportIsKeptAndTheRunRefused) {
+  // The text reports refuse a file the user may not write; the exports, which
+  // a rename would replace all the same, are refused likewise, and on
+  // Windows a read-only file is refused whatever the system's own move does.
+#ifndef _WIN32
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root may write any file";
+#endif
+  options.outputDir = dir.path().string();
+  options.formats = {Format::Csv, Format::Html};
+  for (const char* name : {MonsterCsvName, ItemCsvName, HtmlName}) {
+    test::WriteBytes(dir.path() / name, {'o', 'l', 'd'});
+  }
+  fs::permissions(
+      dir.path() / HtmlName,
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
+  EXPECT_FALSE(RunSequence(disk, user, options));
+  fs::permissions(dir.path() / HtmlName, fs::perms::owner_write,
+                  fs::perm_options::add);  // so that it can be removed
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_EQ(user.shown[0].utf8Text, "ZT8Data.htmlが作成できません");
+  for (const char* name : {MonsterCsvName, ItemCsvName, HtmlName}) {
+    EXPECT_EQ(test::ReadText(dir.path() / name), "old") << name;
+  }
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{ItemCsvName, MonsterCsvName, HtmlName,
+                                      "sample rom.smc"}));
 }
 
 // The program's arguments, parsed and acted on as by both front ends.

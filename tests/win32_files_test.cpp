@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +14,13 @@
 
 #include "app/messages.h"
 #include "app/run_sequence.h"
+#include "platform/memory/memory_file_system.h"
 #include "platform/native_file_system.h"
 #include "platform/win32/rom_file_dialog.h"
+#include "platform/win32/wide_arguments.h"
 #include "platform/win32/wide_text.h"
 #include "rom/rom_image.h"
+#include "sample_rom.h"
 #include "support/test_support.h"
 
 namespace zt8 {
@@ -307,6 +311,143 @@ TEST_F(Win32FilesTest, NamesOutsideAnyAnsiCodePageOpen) {
   std::unique_ptr<File> file = disk.OpenExclusive(path);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(Contents(*file), "rom");
+}
+
+// The full path of `path` as Windows makes it, as UTF-8.
+std::string FullPath(const fs::path& path) {
+  wchar_t full[MAX_PATH] = {};
+  const DWORD length =
+      ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  std::string text;
+  EXPECT_TRUE(length > 0 && length < MAX_PATH && WideToUtf8(full, text));
+  return text;
+}
+
+// The current folder, changed for the test's time.
+struct CurrentFolder {
+  explicit CurrentFolder(const fs::path& folder) { fs::current_path(folder); }
+  ~CurrentFolder() { fs::current_path(old); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  fs::path old = fs::current_path();
+};
+
+TEST_F(Win32FilesTest, FileNamesAreBuiltFromTheFullFolder) {
+  fs::create_directory(dir.path() / "out");
+  const CurrentFolder current(dir.path());
+  const std::string here = FullPath(dir.path());  // "Z:\\tmp\\..."
+  const std::string drive = here.substr(0, 2);    // "Z:"
+  const struct {
+    std::string folder;
+    std::string path;
+  } cases[] = {
+      {"out", here + "\\out\\ItemData.txt"},
+      {"out/", here + "\\out\\ItemData.txt"},
+      {".\\out\\", here + "\\out\\ItemData.txt"},
+      // A drive alone is the current folder on that drive, not its root.
+      {drive, here + "\\ItemData.txt"},
+      {drive + "\\", drive + "\\ItemData.txt"},
+      // A \\?\ path is used as it is, with or without its last backslash.
+      {"\\\\?\\" + here + "\\out", "\\\\?\\" + here + "\\out\\ItemData.txt"},
+      {"\\\\?\\" + here + "\\out\\", "\\\\?\\" + here + "\\out\\ItemData.txt"},
+      {"", "ItemData.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(disk.Join(c.folder, "ItemData.txt"), c.path) << c.folder;
+  }
+  EXPECT_EQ(disk.Join("out\xFF", "ItemData.txt"), "");  // not UTF-8
+}
+
+TEST_F(Win32FilesTest, RunsIntoEveryFormOfTheOutputFolder) {
+  const std::string rom = Utf8(dir.path() / "rom.smc");
+  test::WriteBytes(PathOf(rom), sample::BuildSampleRom({}));
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  const CurrentFolder current(out);
+  const std::string full = FullPath(out);
+  for (const std::string& folder :
+       {"\\\\?\\" + full, "\\\\?\\" + full + "\\", full.substr(0, 2)}) {
+    SCOPED_TRACE(folder);
+    test::RecordingUserInterface user;
+    EXPECT_TRUE(disk.IsWritableFolder(folder));
+    EXPECT_EQ(RunProgram(disk, user,
+                         {"-o", folder, "--format", "text,csv", "--", rom}),
+              0);
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].text, messages::kDone.text);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      names.push_back(Utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{ItemCsvName, ItemReportName,
+                                        MonsterCsvName, MonsterReportName}));
+    for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry);
+  }
+}
+
+TEST_F(Win32FilesTest, ReadOnlyAttributeKeepsAFileFromBeingReplaced) {
+  const std::string file = Existing("export.json", "old");
+  EXPECT_TRUE(disk.MayReplace(file));
+  EXPECT_TRUE(disk.MayReplace(Utf8(dir.path() / "missing")));
+  ASSERT_TRUE(
+      ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(disk.MayReplace(file));  // under Wine also for root
+  ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The wide arguments of the program, as CommandLineToArgvW gives them.
+TEST(WideArguments, EveryArgumentIsAPathOrADashOptionOrRefused) {
+  const wchar_t lone = wchar_t(0xD800);
+  const struct {
+    const char* what;
+    std::vector<std::wstring> args;
+    int status;
+    bool written;  // the reports, into "" or "out"
+  } cases[] = {
+      {"-o not UTF-16",
+       {L"-o", std::wstring(L"out") + lone, L"rom.smc"},
+       2,
+       false},
+      {"-o a lone low surrogate",
+       {L"-o", std::wstring(1, wchar_t(0xDC00)), L"rom.smc"},
+       2,
+       false},
+      {"ROM not UTF-16", {std::wstring(L"rom") + lone + L".smc"}, 2, false},
+      {"/? is the help", {L"/?"}, 0, false},
+      {"a ROM path beginning with /", {L"/roms/zt8.smc"}, 0, true},
+      {"a folder beginning with /",
+       {L"-o", L"/out", L"/roms/zt8.smc"},
+       0,
+       true},
+      {"/o:DIR is no option", {L"/o:out", L"/roms/zt8.smc"}, 2, false},
+      {"/? with more after it", {L"/?x"}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.AddImage("rom.smc", MemoryImage::Of(sample::BuildSampleRom({})));
+    files.AddImage("/roms/zt8.smc",
+                   MemoryImage::Of(sample::BuildSampleRom({})));
+    files.AddFolder("out");
+    files.AddFolder("/out");
+    test::RecordingUserInterface user;
+    EXPECT_EQ(RunWideProgram(files, user, c.args), c.status);
+    EXPECT_EQ(!test::Created(files).empty(), c.written);
+    if (c.status == 2) {
+      ASSERT_EQ(user.usage.size(), 1u);
+      EXPECT_EQ(user.usage[0].rfind("zt8dump: ", 0), 0u) << user.usage[0];
+    }
+  }
+  // The refused argument is named, its unpaired surrogate shown as U+FFFD.
+  MemoryFileSystem files;
+  test::RecordingUserInterface user;
+  EXPECT_EQ(RunWideProgram(files, user, {L"-o", std::wstring(L"out") + lone}),
+            2);
+  ASSERT_EQ(user.usage.size(), 1u);
+  EXPECT_NE(user.usage[0].find("out\xEF\xBF\xBD"), std::string::npos)
+      << user.usage[0];
 }
 
 TEST(WideText, Utf8RoundTripsAndRefusesBrokenText) {

@@ -1,14 +1,14 @@
 #include "app/patch_command.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 
 #include "app/messages.h"
+#include "app/parse_arguments.h"
 #include "app/patch_messages.h"
 #include "app/patch_target.h"
 #include "app/rom_messages.h"
-#include "app/temporary_file.h"
+#include "app/whole_file.h"
 #include "rom/patch_format.h"
 #include "rom/rom_image.h"
 
@@ -90,8 +90,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   app.add_option("EDITS", editPaths, "The edited exports, CSV or JSON")
       ->required();
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
+    ParseArguments(app, args);
   } catch (const CLI::CallForHelp&) {
     user.ShowUsage(app.help(), false);
     return 0;
@@ -127,6 +126,11 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     }
     if (outStatus.exists && !force) {
       user.ShowUsage(Line(patch_messages::kOutExists, out.c_str()), true);
+      return 1;
+    }
+    // A read-only file is not replaced, as the dump replaces none.
+    if (outStatus.exists && !files.MayReplace(out)) {
+      user.ShowUsage(FileLine(out, messages::kNotCreated.utf8Text), true);
       return 1;
     }
   }
@@ -208,18 +212,13 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     bytes.insert(bytes.end(), target.image.begin(), target.image.end());
   }
 
-  Temporary temporary(files, out);
-  if (!temporary) {
-    user.ShowUsage(FileLine(out, messages::kNotCreated.utf8Text), true);
-    return 1;
-  }
-  const bool written = temporary.file().Write(bytes.data(), bytes.size());
-  if (!temporary.Close() || !written) {
-    user.ShowUsage(FileLine(out, messages::kWriteFailed.utf8Text), true);
-    return 1;
-  }
-  if (!temporary.MoveIntoPlace()) {
-    user.ShowUsage(FileLine(out, messages::kNotCreated.utf8Text), true);
+  const WholeFileOutcome outcome = WriteWholeFile(
+      files, out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (outcome != WholeFileOutcome::Written) {
+    user.ShowUsage(FileLine(out, outcome == WholeFileOutcome::WriteFailed
+                                     ? messages::kWriteFailed.utf8Text
+                                     : messages::kNotCreated.utf8Text),
+                   true);
     return 1;
   }
   user.ShowUsage(checksumNote + Line(patch_messages::kWritten, out.c_str()),

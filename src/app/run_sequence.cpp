@@ -6,7 +6,6 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
-#include "app/temporary_file.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -44,6 +43,45 @@ struct OutputFile {
 
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
+
+// A temporary file made for one output file: removed when this goes unless
+// it was moved into place, on every path out of the run, an exception among
+// them.
+class Temporary {
+ public:
+  Temporary(FileSystem& files, const std::string& path)
+      : files_(files), path_(path) {
+    file_ = files_.CreateTemporary(path_, name_);
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    file_.reset();
+    if (!name_.empty()) files_.Remove(name_);
+  }
+
+  explicit operator bool() const { return file_ != nullptr; }
+  File& file() { return *file_; }
+
+  // Closes the file; false when the system did not store what was written.
+  bool Close() {
+    const bool closed = file_->Close();
+    file_.reset();
+    return closed;
+  }
+  // Moves the closed file over the output file.
+  bool MoveIntoPlace() {
+    if (!files_.Replace(name_, path_)) return false;
+    name_.clear();
+    return true;
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  std::string name_;
+  std::unique_ptr<File> file_;
+};
 
 class Run {
  public:
@@ -85,6 +123,8 @@ class Run {
                !Succeeded(DecodeItems(rom_, items_))) {
       return false;
     }
+
+    if (!ExportsMayBeReplaced()) return false;
 
     // The exports, each rendered and written whole before the next.
     const Tables tables{monsters_, items_};
@@ -157,12 +197,25 @@ class Run {
     return MonsterReport;
   }
 
+  // The path of `file` in the output folder, as the file system joins them.
   std::string PathOf(const OutputFile& file) const {
-    const std::string& dir = options_.outputDir;
-    if (dir.empty()) return file.name;
-    const char last = dir.back();
-    return last == '/' || last == '\\' ? dir + file.name
-                                       : dir + "/" + file.name;
+    return files_.Join(options_.outputDir, file.name);
+  }
+
+  // A read-only file is not replaced. Every export is looked at before the
+  // first one is replaced, so that a run refused for one leaves them all as
+  // they were; the first read-only one is named.
+  bool ExportsMayBeReplaced() {
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        const OutputFile output{file.name.data()};
+        if (file.render != nullptr && !files_.MayReplace(PathOf(output))) {
+          return Fail(output, messages::kNotCreated);
+        }
+      }
+    }
+    return true;
   }
 
   // Writes a text report with one call. When that fails (a full disk, a

@@ -25,6 +25,15 @@ class FileSystem {
   [[nodiscard]] virtual std::unique_ptr<File> OpenExclusive(
       const std::string& path) = 0;
 
+  // Opens an existing regular file to be read only, for looking at it: not
+  // refused for being read-only or in use, since nothing is written or
+  // kept. Null when the file is missing or is not a regular file. By
+  // default, as OpenExclusive.
+  [[nodiscard]] virtual std::unique_ptr<File> OpenForReading(
+      const std::string& path) {
+    return OpenExclusive(path);
+  }
+
   // Held while a run writes into a folder; the folder is free again when it
   // is destroyed.
   class Claim {
@@ -71,6 +80,17 @@ class FileSystem {
     FileIdentity identity;    // as File::Identity gives it
   };
   [[nodiscard]] virtual PathStatus StatusOf(const std::string& path) = 0;
+
+  // The path of the file `name` (a plain file name) in `folder`, "" being
+  // the current folder, as this system joins them. Empty when the folder
+  // cannot be made into a path (the file of an empty path is never created).
+  [[nodiscard]] virtual std::string Join(const std::string& folder,
+                                         const std::string& name) = 0;
+
+  // False when `path` is an existing file the user may not write (a
+  // read-only file): the run neither replaces nor rewrites it. True when
+  // there is no such file.
+  [[nodiscard]] virtual bool MayReplace(const std::string& path) = 0;
 };
 
 }  // namespace zt8

@@ -9,8 +9,8 @@
 namespace zt8 {
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\uFEFF";
-constexpr std::string_view LineEnd = "\r\n";
+using exports::ByteOrderMark;
+using exports::LineEnd;
 
 void AppendNumber(std::string& text, std::uint32_t value) {
   char digits[10];

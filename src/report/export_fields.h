@@ -56,6 +56,10 @@ std::string ItemTags(const ItemRecord& item);
 // Text with & < > " ' replaced by their HTML character references.
 std::string EscapeHtml(std::string_view text);
 
+// What a CSV file starts with, and ends each line with.
+inline constexpr std::string_view ByteOrderMark = "\uFEFF";
+inline constexpr std::string_view LineEnd = "\r\n";
+
 // Appends one CSV field: quoted (with quotes doubled) when it holds a comma,
 // a double quote, CR or LF; as it is otherwise.
 void AppendCsvField(std::string& line, std::string_view field);

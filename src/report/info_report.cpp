@@ -11,35 +11,6 @@
 namespace zt8 {
 namespace {
 
-// How the text form shows a number; JSON gives every number in decimal.
-enum class Shown { Decimal, Hex2, Hex4, Hex6 };
-
-std::optional<std::string_view> LayoutName(ImageLayout layout) {
-  switch (layout) {
-    case ImageLayout::Plain4MiB:
-      return "4m";
-    case ImageLayout::Headered4MiB:
-      return "4m-header";
-    case ImageLayout::Plain6MiB:
-      return "6m";
-    case ImageLayout::None:
-      break;
-  }
-  return std::nullopt;
-}
-
-std::string_view MappingName(Mapping mapping) {
-  switch (mapping) {
-    case Mapping::LoRom:
-      return "LoROM";
-    case Mapping::HiRom:
-      return "HiROM";
-    case Mapping::ExHiRom:
-      return "ExHiROM";
-  }
-  return "";
-}
-
 template <std::size_t N>
 std::string HexOf(const std::array<std::uint8_t, N>& bytes) {
   constexpr char Digits[] = "0123456789abcdef";
@@ -61,15 +32,31 @@ std::string Crc32Hex(std::uint32_t crc) {
   return HexOf(bytes);
 }
 
+// How the text form shows a number; JSON gives every number in decimal.
+enum class Shown { Decimal, Hex2, Hex4, Hex6 };
+
+std::string_view MappingName(Mapping mapping) {
+  switch (mapping) {
+    case Mapping::LoRom:
+      return "LoROM";
+    case Mapping::HiRom:
+      return "HiROM";
+    case Mapping::ExHiRom:
+      return "ExHiROM";
+  }
+  return "";
+}
+
 // The facts of one file, in their order, given to `out` (the JSON or the
 // text form): the one place that names the keys.
 template <typename Out>
 void DescribeDigests(Out& out, std::string_view key, const Digests& d) {
   out.Begin(key);
-  out.String("crc32", Crc32Hex(d.crc32));
-  out.String("md5", HexOf(d.md5));
-  out.String("sha1", HexOf(d.sha1));
-  out.String("sha256", HexOf(d.sha256));
+  const DigestTexts texts = DigestHex(d);
+  out.String("crc32", texts.crc32);
+  out.String("md5", texts.md5);
+  out.String("sha1", texts.sha1);
+  out.String("sha256", texts.sha256);
   out.End();
 }
 
@@ -228,6 +215,25 @@ class TextOut {
 };
 
 }  // namespace
+
+std::optional<std::string_view> LayoutName(ImageLayout layout) {
+  switch (layout) {
+    case ImageLayout::Plain4MiB:
+      return "4m";
+    case ImageLayout::Headered4MiB:
+      return "4m-header";
+    case ImageLayout::Plain6MiB:
+      return "6m";
+    case ImageLayout::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+DigestTexts DigestHex(const Digests& digests) {
+  return {Crc32Hex(digests.crc32), HexOf(digests.md5), HexOf(digests.sha1),
+          HexOf(digests.sha256)};
+}
 
 std::string RenderInfoJson(std::span<const RomInfo> infos, bool asArray) {
   TextBuilder text(4096 * std::max<std::size_t>(infos.size(), 1));

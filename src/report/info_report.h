@@ -5,12 +5,25 @@
 // checksums in hexadecimal.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/rom_info.h"
 
 namespace zt8 {
+
+// The name of a layout as the reports give it ("4m", "4m-header", "6m");
+// none for a refused size.
+std::optional<std::string_view> LayoutName(ImageLayout layout);
+
+// The digests as the reports give them: lowercase hexadecimal, the CRC-32
+// most significant byte first.
+struct DigestTexts {
+  std::string crc32, md5, sha1, sha256;
+};
+DigestTexts DigestHex(const Digests& digests);
 
 // One object per file; an array of them when `asArray` (several files were
 // asked about). Ends with a line feed.

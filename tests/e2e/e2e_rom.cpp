@@ -13,12 +13,18 @@
 //   long-table             random codes from the string table to the end of
 //                          the file, with the 959 terminators spread evenly
 //                          so that string 958 ends at the file's last byte
+//   edited                 the sample with chosen edits, as a hack makes
+//                          them: monster 0's attack + 1, item 228's price
+//                          + 1000, the first code of the string monster 1
+//                          is named by changed, and the 3 bytes at ROM
+//                          offset EditedCode inverted
 //
 // SEED (1 by default) chooses the made-up names and records of the sample
 // that every kind starts from: two seeds give two different images.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,7 +58,8 @@ class Noise {
 int Usage() {
   std::fputs(
       "usage: zt8-e2e-rom OUT sample|noise|no-terminator|"
-      "bad-name-first-monster|bad-name-last-item|overlong-names|long-table "
+      "bad-name-first-monster|bad-name-last-item|overlong-names|long-table|"
+      "edited "
       "[4m|4m-header|6m [SEED]]\n",
       stderr);
   return 2;
@@ -82,6 +89,37 @@ std::uint8_t* Item(std::vector<std::uint8_t>& rom, RomLayout layout,
                    unsigned i) {
   return rom.data() + HeaderOffsetOf(layout) + zt8::ItemTableOffset +
          zt8::ItemRecordSize * i;
+}
+
+// Where the edited image's 3 changed bytes of "code" stand.
+constexpr std::uint32_t EditedCode = 0x100000;
+
+void Edit(std::vector<std::uint8_t>& rom, RomLayout layout) {
+  constexpr std::size_t M = zt8::MonsterRecordSize, I = zt8::ItemRecordSize;
+  zt8::MonsterRecord monster{};
+  const std::span<std::uint8_t, M> monsterBytes(Monster(rom, layout, 0), M);
+  zt8::UnpackMonsterRecord(monsterBytes, monster);
+  monster.attack = static_cast<std::uint16_t>((monster.attack + 1) % 1024);
+  if (!zt8::PackMonsterRecord(monster, monsterBytes)) std::abort();
+
+  zt8::ItemRecord item{};
+  const std::span<std::uint8_t, I> itemBytes(Item(rom, layout, 228), I);
+  zt8::UnpackItemRecord(itemBytes, item);
+  item.price = (item.price + 1000) & 0xFFFFFF;
+  if (!zt8::PackItemRecord(item, itemBytes)) std::abort();
+
+  // String n starts after the n-th terminator of the table.
+  const std::uint8_t* named = Monster(rom, layout, 1);
+  const unsigned n = named[0] | named[1] << 8;
+  std::size_t at = TableStart(layout);
+  for (unsigned seen = 0; seen < n; ++at) {
+    if (rom[at] == zt8::StringTerminator) ++seen;
+  }
+  rom[at] = rom[at] == 0x43 ? 0x44 : 0x43;  // ア or イ
+
+  for (std::size_t i = 0; i < 3; ++i) {
+    rom[HeaderOffsetOf(layout) + EditedCode + i] ^= 0xFF;
+  }
 }
 
 }  // namespace
@@ -162,6 +200,8 @@ int main(int argc, char** argv) {
       rom[tableStart + length * n / zt8::FixedStringCount - 1] =
           zt8::StringTerminator;
     }
+  } else if (kind == "edited") {
+    Edit(rom, layout);
   } else {
     return Usage();
   }

@@ -256,6 +256,89 @@ def check_drop(checks, driver, rom, expected):
         check_downloads(checks, driver, "dropped " + rom.name, expected)
 
 
+# Several drops, each of the files named, one drop right after the other (the
+# second while the first one's run goes).
+DROP_FILES = """
+const [drops, done] = arguments;
+const target = document.getElementById('drop');
+for (const files of drops) {
+  const transfer = new DataTransfer();
+  for (const [b64, name] of files) {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    transfer.items.add(new File([bytes], name));
+  }
+  for (const type of ['dragenter', 'dragover', 'drop']) {
+    target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                             dataTransfer: transfer}));
+  }
+}
+done(document.getElementById('message').textContent);
+"""
+
+
+def drop_files(driver, drops):
+    """Drops each list of ROMs in `drops` at once, one drop after the other;
+    the message right after the drops, and the final state once no run is
+    left."""
+    driver.execute_script("document.body.dataset.state = ''")
+    encoded = [[[base64.b64encode(rom.read_bytes()).decode(), rom.name]
+                for rom in files] for files in drops]
+    during = driver.execute_async_script(DROP_FILES, encoded)
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.state)")
+    except TimeoutException:
+        pass
+    return during, driver.execute_script(
+        "return document.body.dataset.state")
+
+
+def check_files_given_together(checks, driver, first, second, expected):
+    """A file dropped while a run goes is read after it; of two files
+    dropped at once the first is read and the second named as not read.
+    `expected` holds each ROM's files by its name."""
+    during, state = drop_files(driver, [[first], [second]])
+    checks.check(second.name in during,
+                 "a file dropped during a run is named as the next one",
+                 during)
+    rom = driver.execute_script("return document.body.dataset.rom")
+    checks.check(state == "done" and rom == second.name,
+                 "a file dropped during a run is read after it",
+                 f"{state}, the result of {rom}")
+    if state == "done":
+        check_downloads(checks, driver, "dropped during a run",
+                        expected[second.name])
+
+    _, state = drop_files(driver, [[first, second]])
+    shown = driver.find_element(By.ID, "message").text
+    rom = driver.execute_script("return document.body.dataset.rom")
+    checks.check(state == "done" and rom == first.name and
+                 f"{second.name} was not read" in shown,
+                 "of two files dropped at once the first is read and the "
+                 "second named", f"{state}, {rom}: {shown}")
+    if state == "done":
+        check_downloads(checks, driver, "two dropped at once",
+                        expected[first.name])
+
+
+def check_message_in_view_on_a_phone(checks, driver, rom):
+    """On a phone's screen a run started from far down the page brings its
+    result into view."""
+    driver.set_window_size(375, 700)
+    try:
+        driver.execute_script(
+            "window.scrollTo(0, document.body.scrollHeight)")
+        upload(driver, rom)
+        box = driver.execute_script("""
+          const r = document.getElementById('message').getBoundingClientRect();
+          return [r.top, r.bottom, window.innerHeight];""")
+        checks.check(box[0] >= 0 and box[1] <= box[2],
+                     "on a phone the result message is scrolled into view",
+                     str(box))
+    finally:
+        driver.set_window_size(1280, 1000)
+
+
 def check_downloads(checks, driver, case, expected):
     got = driver.execute_async_script(READ_DOWNLOADS)
     if isinstance(got, dict):
@@ -411,6 +494,18 @@ def main():
                 driver.execute_script("window.scrollTo(0, 0)")
                 screenshot(driver, shots / "tables.png", full=True)
                 first = False
+
+        # Two ROMs whose files differ.
+        roms = [work / "queue-a.smc", work / "queue-b.smc"]
+        for seed, rom in enumerate(roms, 1):
+            subprocess.run([args.sample_rom, str(rom), "--seed", str(seed)],
+                           check=True)
+        check_files_given_together(
+            checks, driver, *roms,
+            {rom.name: linux_reference(args.zt8dump, rom,
+                                       work / rom.stem,
+                                       with_options) for rom in roms})
+        check_message_in_view_on_a_phone(checks, driver, roms[1])
 
         # Time from the file being read to the tables painted, worst case.
         rom = work / "worst-case.smc"

@@ -403,6 +403,74 @@ case_options_all_formats() {
   rm -rf "$out"
 }
 
+case_output_folder_forms() {
+  # Every form of the folder names the folder Windows means: a drive alone
+  # is the current folder on it, and a \\?\ path works with or without its
+  # last backslash.
+  # Drive Y: is a folder of its own here, so that a run that took "Y:" for
+  # its root writes under $tmp too; started in Y:\work, Wine's current
+  # folder is there.
+  local rom work="$tmp/drive-y/work" out="$tmp/out-forms"
+  rom=$(new_rom "$tmp/roms-forms" 4m 17) || { fail "no sample ROM"; return; }
+  mkdir -p "$work" "$out"
+  ln -sfn "$tmp/drive-y" "$WINEPREFIX/dosdevices/y:"
+  start_exe "$work" -o Y: "$(winpath "$rom")"
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  expect_reports_in "$work" "$rom"
+  clear_reports
+  local folder
+  for folder in "\\\\?\\$(winpath "$out")" "\\\\?\\$(winpath "$out")\\"; do
+    echo "  -o $folder"
+    start_exe "$work" -o "$folder" "$(winpath "$rom")"
+    answer_box "$done_caption"
+    wait_exe && expect_status 0
+    expect_reports_in "$out" "$rom"
+    clear_reports
+  done
+}
+
+case_slash_arguments() {
+  # Under Wine a path that begins with '/' is a file of the Linux side (on
+  # the current drive, Z:): it is the ROM, not an option; and "/o:DIR" is no
+  # option either, but a second ROM, so a usage error.
+  local rom work="$tmp/work-slash" out="$tmp/out-slash"
+  rom=$(new_rom "$tmp/roms-slash" 4m 18) || { fail "no sample ROM"; return; }
+  mkdir -p "$work" "$out"
+  start_exe "$work" "$rom"
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  expect_reports_in "$work" "$rom"
+  clear_reports
+  start_exe "$work" "/o:$(winpath "$out")" "$(winpath "$rom")"
+  answer_box zt8dump
+  wait_exe && expect_status 2
+  expect_no_reports
+}
+
+case_read_only_export() {
+  # A read-only export is refused before any export is replaced: every
+  # export stays as it was (Wine itself would move a file over it).
+  local rom work="$tmp/work-ro" out="$tmp/out-ro" file
+  rom=$(new_rom "$tmp/roms-ro" 4m 19) || { fail "no sample ROM"; return; }
+  mkdir -p "$work" "$out"
+  for file in MonsterData.csv ItemData.csv MonsterData.json ItemData.json \
+    ZT8Data.html; do
+    echo old >"$out/$file"
+  done
+  chmod a-w "$out/ItemData.json"
+  start_exe "$work" --format csv,json,html -o "$(winpath "$out")" \
+    "$(winpath "$rom")"
+  answer_box 'エラー'
+  wait_exe && expect_status 1
+  for file in MonsterData.csv ItemData.csv MonsterData.json ItemData.json \
+    ZT8Data.html; do
+    [ "$(cat "$out/$file")" = old ] || fail "$file was replaced"
+  done
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 5 ] || fail "files left in $out"
+  rm -rf "$out"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -467,6 +535,10 @@ else
   run_case "command line: bad options" case_option_bad
   run_case "command line: every format, UTF-8, -o, --" \
     case_options_all_formats
+  run_case "command line: -o as a drive and as \\\\?\\ paths" \
+    case_output_folder_forms
+  run_case "command line: arguments beginning with /" case_slash_arguments
+  run_case "command line: a read-only export" case_read_only_export
 fi
 
 if ((failed)); then

@@ -124,7 +124,12 @@ class MemoryFileSystem::WrittenFile final : public File {
         state_(state) {}
   ~WrittenFile() override {
     owner_.open_.erase(name_);
-    owner_.Record(Call::Close, path_, true, Temporary());
+    // The temporary name is copied for the record: memory running out
+    // loses the event, as in Record, and nothing leaves the destructor.
+    try {
+      owner_.Record(Call::Close, path_, true, Temporary());
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   bool Size(std::uint64_t& size) override {
@@ -284,9 +289,9 @@ std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     const std::string& path, std::string& temporaryPath) {
   PathState& state = StateOf(path);
   // As on the disk: a temporary file is made for a file name, never for a
-  // folder or an image that is only read.
-  if (Refused(state) || path.empty() || images_.count(path) != 0 ||
-      folders_.count(path) != 0) {
+  // folder, an image that is only read, or a file that may not be replaced.
+  if (Refused(state) || state.faults.readOnly || path.empty() ||
+      images_.count(path) != 0 || folders_.count(path) != 0) {
     Record(Call::CreateTemporary, path, false);
     return nullptr;
   }
@@ -371,6 +376,19 @@ FileSystem::PathStatus MemoryFileSystem::StatusOf(const std::string& path) {
     status.identity = IdentityOf(path);
   }
   return status;
+}
+
+std::string MemoryFileSystem::Join(const std::string& folder,
+                                   const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + '/' + name;
+}
+
+bool MemoryFileSystem::MayReplace(const std::string& path) {
+  const bool ok = !StateOf(path).faults.readOnly;
+  Record(Call::MayReplace, path, ok);
+  return ok;
 }
 
 const std::string* MemoryFileSystem::Find(const std::string& path) const {

@@ -73,6 +73,9 @@ struct FileFaults {
   bool failClose = false;
   bool refuseOpen = false;     // the path cannot be opened or created
   bool refuseReplace = false;  // no temporary file can be moved over it
+  // The file is read-only: it cannot be opened for writing, and
+  // MayReplace says so.
+  bool readOnly = false;
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -85,6 +88,7 @@ class MemoryFileSystem final : public FileSystem {
     Replace,
     Remove,
     IsWritableFolder,
+    MayReplace,
     Write,
     Close,
   };
@@ -127,6 +131,9 @@ class MemoryFileSystem final : public FileSystem {
   bool IsWritableFolder(const std::string& path) override;
   // An image, a file that is no temporary one, or a folder.
   PathStatus StatusOf(const std::string& path) override;
+  // Joined with '/', unless the folder ends with '/' or '\\' already.
+  std::string Join(const std::string& folder, const std::string& name) override;
+  bool MayReplace(const std::string& path) override;
 
   // The files written (and those added), by name; temporary files among
   // them until they are moved or removed.

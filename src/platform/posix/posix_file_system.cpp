@@ -346,6 +346,22 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
+std::unique_ptr<File> NativeFileSystem::OpenForReading(
+    const std::string& path) {
+  if (!UsablePath(path)) return nullptr;
+  // As for a ROM to dump: only a regular file, never a device or a FIFO.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  auto file = std::make_unique<PosixFile>(fd);
+  if (!IsRegularFile(fd) || !ClearNonBlocking(fd)) return nullptr;
+  return file;
+}
+
 std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
     const std::string& path) {
   auto claim = std::make_unique<FolderClaim>();
@@ -459,6 +475,21 @@ FileSystem::PathStatus NativeFileSystem::StatusOf(const std::string& path) {
     status.exists = ::lstat(path.c_str(), &info) == 0;
   }
   return status;
+}
+
+std::string NativeFileSystem::Join(const std::string& folder,
+                                   const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+bool NativeFileSystem::MayReplace(const std::string& path) {
+  // The test a report's open for writing makes: a file of the name that
+  // the user may not write is refused (root may write any). A rename would
+  // replace it all the same, since only the folder's permission counts.
+  struct stat info {};
+  if (!UsablePath(path) || ::stat(path.c_str(), &info) != 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace zt8

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/native_file_system.h"
 #include "platform/win32/wide_text.h"
@@ -139,6 +140,34 @@ std::unique_ptr<File> CreateNewFile(const std::string& path) {
   return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
 }
 
+// `folder` as a full path, as Windows reads it: relative to the current
+// folder, "Y:" the current folder on drive Y:, '/' a separator, trailing dots
+// and spaces dropped. A path that starts with \\?\ is given to the system
+// as it is, so it is taken as it is.
+bool FullFolder(const std::string& folder, std::wstring& full) {
+  std::wstring wide;
+  if (folder.empty() || !Utf8ToWide(folder, wide)) return false;
+  if (wide.rfind(L"\\\\?\\", 0) == 0) {
+    full = std::move(wide);
+    return true;
+  }
+  // The first call gives the length with the terminator, the second the
+  // length without it; a folder changed in between asks for more room.
+  DWORD capacity = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  while (capacity != 0) {
+    full.assign(capacity, L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(wide.c_str(), capacity, full.data(), nullptr);
+    if (length == 0) break;
+    if (length < capacity) {
+      full.resize(length);
+      return true;
+    }
+    capacity = length;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
@@ -199,9 +228,9 @@ void NativeFileSystem::Remove(const std::string& temporaryPath) {
 }
 
 bool NativeFileSystem::IsWritableFolder(const std::string& path) {
-  std::wstring wide;
-  if (!Utf8ToWide(path, wide)) return false;
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  std::wstring folder;
+  if (!FullFolder(path, folder)) return false;
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return false;
@@ -209,7 +238,7 @@ bool NativeFileSystem::IsWritableFolder(const std::string& path) {
   // Whether files can be created there is found out by creating one.
   std::string probe;
   std::unique_ptr<File> file =
-      CreateTemporary(path + "\\zt8dump-write-test", probe);
+      CreateTemporary(Join(path, "zt8dump-write-test"), probe);
   if (!file) return false;
   file.reset();
   Remove(probe);
@@ -238,6 +267,26 @@ FileSystem::PathStatus NativeFileSystem::StatusOf(const std::string& path) {
   }
   ::CloseHandle(handle);
   return status;
+}
+
+std::string NativeFileSystem::Join(const std::string& folder,
+                                   const std::string& name) {
+  if (folder.empty()) return name;
+  std::wstring full;
+  std::string text;
+  if (!FullFolder(folder, full) || !WideToUtf8(full, text)) return {};
+  if (text.back() != '\\') text.push_back('\\');
+  return text + name;
+}
+
+bool NativeFileSystem::MayReplace(const std::string& path) {
+  // MoveFileExW refuses to replace a read-only file on Windows (and Wine
+  // does not): looked at beforehand, the rule is the same on both.
+  std::wstring wide;
+  if (!Utf8ToWide(path, wide)) return true;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ||
+         (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 }  // namespace zt8

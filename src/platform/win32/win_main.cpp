@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_sequence.h"
 #include "platform/native_file_system.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/wide_arguments.h"
 #include "platform/win32/win32_user_interface.h"
 
 namespace {
@@ -23,25 +22,18 @@ struct LocalFreeDeleter {
   void operator()(LPWSTR* p) const { ::LocalFree(p); }
 };
 
-// The arguments after the program's name as UTF-8, as CommandLineToArgvW
-// splits the command line (quotes group, as Explorer quotes a dropped path).
-// "/?" asks for the help, as on every Windows program.
-std::vector<std::string> Arguments() {
+// The arguments after the program's name, as CommandLineToArgvW splits the
+// command line (quotes group, as Explorer quotes a dropped path).
+std::vector<std::wstring> Arguments() {
   int argc = 0;
   std::unique_ptr<LPWSTR[], LocalFreeDeleter> argv(
       ::CommandLineToArgvW(::GetCommandLineW(), &argc));
-  std::vector<std::string> args;
+  std::vector<std::wstring> args;
   if (argv == nullptr) {
     return args;  // no arguments to be had: ask with the dialog
   }
   for (int i = 1; i < argc; ++i) {
-    std::string arg;
-    // A name that is not valid UTF-16 cannot be opened; it goes on as an
-    // empty path and is refused with the open-failure message.
-    if (!zt8::WideToUtf8(argv[i], arg)) {
-      arg.clear();
-    }
-    args.push_back(arg == "/?" ? "--help" : arg);
+    args.emplace_back(argv[i]);
   }
   return args;
 }
@@ -49,8 +41,8 @@ std::vector<std::string> Arguments() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const std::vector<std::string> args = Arguments();
+  const std::vector<std::wstring> args = Arguments();
   zt8::NativeFileSystem files;
   zt8::Win32UserInterface user;
-  return zt8::RunProgram(files, user, args);
+  return zt8::RunWideProgram(files, user, args);
 }

@@ -1,0 +1,198 @@
+#include "app/diff_command.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/info_command.h"
+#include "app/info_notes.h"
+#include "app/messages.h"
+#include "app/parse_arguments.h"
+#include "app/rom_messages.h"
+#include "app/whole_file.h"
+#include "report/diff_report.h"
+#include "rom/rom_compare.h"
+#include "rom/rom_image.h"
+#include "rom/rom_survey.h"
+
+namespace zt8 {
+namespace {
+
+constexpr char UsageLine[] =
+    "usage: zt8dump diff [--format LIST] [-o DIR] OLD NEW\n";
+
+constexpr char Description[] =
+    "Compares two ROM images record by record: every stored field and the "
+    "name of each monster and item, then the bytes outside the record "
+    "tables, the string table and the checksum, and the sizes. Both must "
+    "be images the dump accepts (any layout; a copier header is left out). "
+    "Without --format a summary is printed; it reads the images only.";
+
+constexpr char Footer[] =
+    "Exit status: 0 when nothing differs; 1 when anything is listed; 2 for "
+    "a usage error, a file the dump would refuse, or a file that could not "
+    "be written.";
+
+constexpr char AllFiles[] = "all";
+
+// The files --format can ask for, by name, in the order "all" writes them.
+struct DiffOutput {
+  std::string_view format;
+  const char* name;
+  std::string (*render)(const DiffFiles& files, const RomDiff& diff);
+};
+constexpr std::array<DiffOutput, 3> DiffOutputs{{
+    {"json", DiffJsonName, RenderDiffJson},
+    {"csv", DiffCsvName,
+     [](const DiffFiles&, const RomDiff& diff) { return RenderDiffCsv(diff); }},
+    {"html", DiffHtmlName, RenderDiffHtml},
+}};
+
+std::string DiffUsageError(const std::string& message) {
+  return "zt8dump diff: " + message + "\n" + UsageLine;
+}
+
+std::string FileError(const std::string& path, std::string_view text) {
+  return "zt8dump: " + path + ": " + std::string(text) + "\n";
+}
+
+// One image, read whole and decoded; the bytes are kept for the byte
+// comparison.
+struct LoadedImage {
+  std::vector<std::uint8_t> bytes;
+  RomInfo info;
+  DecodedImage image;
+};
+
+// Reads and decodes the file at `path` as the dump would; on failure
+// `error` holds the line that says why.
+bool Load(FileSystem& files, const std::string& path, LoadedImage& loaded,
+          std::string& error) {
+  const std::unique_ptr<File> file = files.OpenExclusive(path);
+  if (!file) {
+    error = FileError(path, messages::kOpenFailed.utf8Text);
+    return false;
+  }
+  std::uint64_t size = 0;
+  std::uint32_t headerOffset = 0;
+  if (!file->Size(size)) {
+    error = FileError(path, info_notes::kReadFailed);
+    return false;
+  }
+  if (!HeaderOffsetForSize(size, headerOffset)) {
+    error = FileError(path, messages::kWrongSize.utf8Text);
+    return false;
+  }
+  loaded.bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  if (!file->Seek(0) ||
+      !file->Read(loaded.bytes.data(), loaded.bytes.size(), got) ||
+      got != loaded.bytes.size()) {
+    error = FileError(path, info_notes::kReadFailed);
+    return false;
+  }
+  RomError dump = RomError::None;
+  SurveyRom(loaded.bytes, loaded.info, dump);
+  loaded.info.file = path;
+  if (dump == RomError::None) {
+    dump = DecodeImage(loaded.bytes, headerOffset, loaded.image);
+  }
+  if (dump != RomError::None) {
+    const Message* message = MessageFor(dump);
+    error =
+        FileError(path, message ? message->utf8Text
+                                : std::string_view(info_notes::kReadFailed));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunDiffCommand(FileSystem& files, UserInterface& user,
+                   const std::vector<std::string>& args) {
+  CLI::App app(Description, "zt8dump diff");
+  app.footer(Footer);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  std::vector<std::string> formats;
+  std::string outputDir;
+  std::string oldPath, newPath;
+  std::vector<std::string> choices;
+  for (const DiffOutput& output : DiffOutputs) {
+    choices.emplace_back(output.format);
+  }
+  choices.emplace_back(AllFiles);
+  app.add_option("--format", formats,
+                 "Write files instead of the summary: json (ZT8Diff.json), "
+                 "csv (ZT8Diff.csv), html (ZT8Diff.html) or all; "
+                 "comma-separated or repeated")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->check(CLI::IsMember(choices));
+  app.add_option("-o,--output-dir", outputDir,
+                 "The folder the files are written into (default: the "
+                 "current folder); it must exist and be writable")
+      ->type_name("DIR");
+  app.add_option("OLD", oldPath, "The original image")->required();
+  app.add_option("NEW", newPath,
+                 "The changed image; after -- either may begin with a dash")
+      ->required();
+  try {
+    ParseArguments(app, args);
+  } catch (const CLI::CallForHelp&) {
+    user.ShowUsage(app.help(), false);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    user.ShowUsage(DiffUsageError(error.what()), true);
+    return 2;
+  }
+  if (!formats.empty() && !outputDir.empty() &&
+      !files.IsWritableFolder(outputDir)) {
+    user.ShowUsage(DiffUsageError("--output-dir: " + outputDir +
+                                  ": not a folder that can be written"),
+                   true);
+    return 2;
+  }
+
+  // Each image is held whole while they are compared: two of at most
+  // 6 MiB and 512 bytes.
+  std::array<LoadedImage, 2> images;
+  std::string error;
+  if (!Load(files, oldPath, images[0], error) ||
+      !Load(files, newPath, images[1], error)) {
+    user.ShowUsage(error, true);
+    return 2;
+  }
+  const RomDiff diff = CompareImages(images[0].image, images[1].image);
+  const DiffFiles compared{images[0].info, images[1].info};
+
+  if (formats.empty()) {
+    user.ShowUsage(RenderDiffText(compared, diff), false);
+  } else {
+    const auto wanted = [&](std::string_view format) {
+      for (const std::string& name : formats) {
+        if (name == format || name == AllFiles) return true;
+      }
+      return false;
+    };
+    for (const DiffOutput& output : DiffOutputs) {
+      if (!wanted(output.format)) continue;
+      const WholeFileOutcome outcome =
+          WriteWholeFile(files, files.Join(outputDir, std::string(output.name)),
+                         output.render(compared, diff));
+      if (outcome != WholeFileOutcome::Written) {
+        const messages::FileMessage message(
+            output.name, outcome == WholeFileOutcome::NotCreated
+                             ? messages::kNotCreated
+                             : messages::kWriteFailed);
+        user.ShowMessage(message.Get());
+        return 2;
+      }
+    }
+  }
+  return diff.Empty() ? 0 : 1;
+}
+
+}  // namespace zt8

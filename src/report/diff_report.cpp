@@ -1,0 +1,458 @@
+#include "report/diff_report.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "model/fields.h"
+#include "report/export_fields.h"
+#include "report/info_report.h"
+#include "report/json_writer.h"
+#include "report/page_style.h"
+#include "report/report_format.h"
+#include "report/text_builder.h"
+
+namespace zt8 {
+namespace {
+
+constexpr std::string_view Arrow = " → ";
+
+// One table of the comparison: how each form names it, its field table and
+// both images' records.
+template <typename Record, std::size_t N>
+struct TableDiff {
+  std::string_view key;    // JSON and CSV
+  std::string_view label;  // the summary and the page
+  std::string_view unit;   // the page's count
+  const std::array<Field<Record>, N>& fields;
+  std::span<const Record> oldRecords;
+  std::span<const Record> newRecords;
+  std::span<const RecordChanges> changes;
+};
+
+auto Monsters(const RomDiff& diff) {
+  return TableDiff<MonsterRecord, MonsterFields.size()>{
+      "monsters",       "モンスター",     " 体",        MonsterFields,
+      diff.oldMonsters, diff.newMonsters, diff.monsters};
+}
+auto Items(const RomDiff& diff) {
+  return TableDiff<ItemRecord, ItemFields.size()>{
+      "items",       "アイテム",    " 個",     ItemFields,
+      diff.oldItems, diff.newItems, diff.items};
+}
+
+// What people call a field: its heading, or its key where it has none.
+template <typename Record>
+std::string_view Label(const Field<Record>& field) {
+  return field.heading.empty() ? field.key : field.heading;
+}
+
+// A value as the summary and the CSV show it: a name as text, any other
+// value (a flag too) as a decimal number.
+template <typename Record>
+std::string ValueText(const Field<Record>& field, const Record& record) {
+  if (field.text) return exports::NameText(field.text(record));
+  std::string text;
+  AppendFormat(text, "%u", field.get(record));
+  return text;
+}
+
+// A value as the JSON exports give it.
+template <typename Record>
+void JsonValue(JsonWriter& json, const Field<Record>& field,
+               const Record& record) {
+  if (field.text) {
+    json.String(exports::NameText(field.text(record)));
+  } else if (field.kind == FieldKind::Flag) {
+    json.Bool(field.get(record) != 0);
+  } else {
+    json.Number(field.get(record));
+  }
+}
+
+std::string IndexText(std::uint16_t index) {
+  std::string text;
+  AppendFormat(text, "0x%03X", index);
+  return text;
+}
+
+template <typename Record, std::size_t N>
+void AppendChangeLines(std::string& text, const TableDiff<Record, N>& t) {
+  for (const RecordChanges& record : t.changes) {
+    const Record& before = t.oldRecords[record.index];
+    const Record& after = t.newRecords[record.index];
+    std::string head(t.label);
+    head += ' ';
+    head += IndexText(record.index);
+    head += ' ';
+    head += exports::NameText(after.name);
+    head += ": ";
+    for (const std::uint8_t entry : record.entries) {
+      const Field<Record>& field = t.fields[entry];
+      text += head;
+      text += Label(field);
+      text += ' ';
+      text += ValueText(field, before);
+      text += Arrow;
+      text += ValueText(field, after);
+      text += '\n';
+    }
+  }
+}
+
+std::size_t FieldCount(std::span<const RecordChanges> changes) {
+  std::size_t count = 0;
+  for (const RecordChanges& record : changes) count += record.entries.size();
+  return count;
+}
+
+void JsonFile(JsonWriter& json, std::string_view key, const RomInfo& info) {
+  json.Key(key);
+  json.BeginObject();
+  json.Key("file");
+  json.String(info.file);
+  json.Key("size");
+  json.Number(info.size);
+  json.Key("layout");
+  if (const auto layout = LayoutName(info.layout)) {
+    json.String(*layout);
+  } else {
+    json.Null();
+  }
+  const DigestTexts digests = DigestHex(info.romDigests);
+  json.Key("romHashes");
+  json.BeginObject();
+  json.Key("crc32");
+  json.String(digests.crc32);
+  json.Key("md5");
+  json.String(digests.md5);
+  json.Key("sha1");
+  json.String(digests.sha1);
+  json.Key("sha256");
+  json.String(digests.sha256);
+  json.EndObject();
+  json.EndObject();
+}
+
+template <typename Record, std::size_t N>
+void JsonTable(JsonWriter& json, const TableDiff<Record, N>& t) {
+  json.Key(t.key);
+  json.BeginArray();
+  for (const RecordChanges& record : t.changes) {
+    const Record& before = t.oldRecords[record.index];
+    const Record& after = t.newRecords[record.index];
+    json.BeginObject();
+    json.Key("index");
+    json.Number(record.index);
+    json.Key("name");
+    json.String(exports::NameText(after.name));
+    json.Key("changes");
+    json.BeginArray();
+    for (const std::uint8_t entry : record.entries) {
+      const Field<Record>& field = t.fields[entry];
+      json.BeginObject();
+      json.Key("field");
+      json.String(field.key);
+      json.Key("old");
+      JsonValue(json, field, before);
+      json.Key("new");
+      JsonValue(json, field, after);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+template <typename Record, std::size_t N>
+void CsvRows(std::string& csv, const TableDiff<Record, N>& t) {
+  for (const RecordChanges& record : t.changes) {
+    const Record& before = t.oldRecords[record.index];
+    const Record& after = t.newRecords[record.index];
+    std::string head(t.key);
+    AppendFormat(head, ",%u,", record.index);
+    exports::AppendCsvField(head, exports::NameText(after.name));
+    head += ',';
+    for (const std::uint8_t entry : record.entries) {
+      const Field<Record>& field = t.fields[entry];
+      csv += head;
+      exports::AppendCsvField(csv, field.key);
+      csv += ',';
+      exports::AppendCsvField(csv, ValueText(field, before));
+      csv += ',';
+      exports::AppendCsvField(csv, ValueText(field, after));
+      csv += exports::LineEnd;
+    }
+  }
+}
+
+// --- The page ---
+
+constexpr std::string_view PageHead = R"(<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>ZT8 比較</title>
+<style>
+)";
+
+// Beside the data page's style: the changed cells, and the toggle.
+constexpr std::string_view PageStyleExtra =
+    R"(td.chg { background: var(--hover); font-weight: 600; }
+td.chg del { color: var(--g0); text-decoration: line-through; }
+td.chg ins { color: var(--g2); text-decoration: none; }
+tr.same td { color: var(--muted); }
+.files { margin: 6px 0 0; padding: 0; list-style: none; color: var(--muted); }
+.files code { font-size: .85rem; word-break: break-all; }
+.tools label { display: inline-flex; gap: 6px; align-items: center; }
+)";
+
+constexpr std::string_view PageBodyStart = R"(</style>
+</head>
+<body>
+)";
+
+constexpr std::string_view PageEnd =
+    R"(<footer>zt8dump が二つの ROM イメージを比べた結果です。変わった値は「旧 → 新」で示します。</footer>
+<script>
+(function () {
+  "use strict";
+  var boxes = document.querySelectorAll("input.show-all");
+  for (var i = 0; i < boxes.length; ++i) {
+    boxes[i].addEventListener("change", function (event) {
+      var box = event.target;
+      var rows = document.getElementById(box.getAttribute("data-table"))
+                     .querySelectorAll("tr.same");
+      for (var r = 0; r < rows.length; ++r) rows[r].hidden = !box.checked;
+    });
+  }
+})();
+</script>
+</body>
+</html>
+)";
+
+void Escaped(std::string& html, std::string_view text) {
+  html += exports::EscapeHtml(text);
+}
+
+void PageFile(std::string& html, std::string_view role, const RomInfo& info) {
+  html += "<li>";
+  html += role;
+  html += ": <strong>";
+  Escaped(html, info.file);
+  html += "</strong> <code>sha1 ";
+  html += DigestHex(info.romDigests).sha1;
+  html += "</code></li>\n";
+}
+
+// Every record of the table, the unchanged ones hidden until the toggle
+// shows them; a column per stored field and the name.
+template <typename Record, std::size_t N>
+void PageTable(std::string& html, const TableDiff<Record, N>& t) {
+  const std::string id(t.key);
+  html += "<section id=\"" + id + "-section\">\n<h2>";
+  html += t.label;
+  html += " <span class=\"count\">";
+  AppendFormat(html, "%u / %u", t.changes.size(), t.newRecords.size());
+  html += t.unit;
+  html +=
+      "</span></h2>\n<div class=\"tools\"><label><input type=\"checkbox\" "
+      "class=\"show-all\" data-table=\"" +
+      id + "\">すべて表示</label></div>\n";
+  html += "<div class=\"scroll\"><table id=\"" + id + "\">\n<thead><tr>";
+  html +=
+      "<th scope=\"col\">番号</th><th scope=\"col\" class=\"name\">名前</th>";
+  for (const Field<Record>& field : t.fields) {
+    if (!field.Stored()) continue;
+    html += "<th scope=\"col\">";
+    Escaped(html, Label(field));
+    html += "</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  std::size_t next = 0;  // the next changed record
+  const std::size_t count = std::min(t.oldRecords.size(), t.newRecords.size());
+  for (std::size_t r = 0; r < count; ++r) {
+    const RecordChanges* changes = nullptr;
+    if (next < t.changes.size() && t.changes[next].index == r) {
+      changes = &t.changes[next++];
+    }
+    const auto changed = [&](std::size_t entry) {
+      if (changes == nullptr) return false;
+      for (const std::uint8_t e : changes->entries) {
+        if (e == entry) return true;
+      }
+      return false;
+    };
+    const Record& before = t.oldRecords[r];
+    const Record& after = t.newRecords[r];
+    html += changes ? "<tr>" : "<tr class=\"same\" hidden>";
+    html +=
+        "<td class=\"n\">" + IndexText(static_cast<std::uint16_t>(r)) + "</td>";
+    for (std::size_t i = 0; i < N; ++i) {
+      const Field<Record>& field = t.fields[i];
+      const bool isName = field.kind == FieldKind::Name;
+      if (!field.Stored() && !isName) continue;
+      const bool differs = changed(i);
+      html += "<td class=\"";
+      html += isName ? "name" : "n";
+      if (differs) html += " chg";
+      html += "\">";
+      if (differs) {
+        html += "<del>";
+        Escaped(html, ValueText(field, before));
+        html += "</del>";
+        html += Arrow;
+        html += "<ins>";
+        Escaped(html, ValueText(field, after));
+        html += "</ins>";
+      } else {
+        Escaped(html, ValueText(field, after));
+      }
+      html += "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n</table></div>\n</section>\n";
+}
+
+void PageOtherBytes(std::string& html, const RomDiff& diff) {
+  const OtherBytes& other = diff.otherBytes;
+  html +=
+      "<section id=\"other-section\">\n<h2>その他のバイト <span "
+      "class=\"count\">";
+  AppendFormat(html, "%u 箇所 %u バイト", other.ranges, other.bytes);
+  html += "</span></h2>\n<p>";
+  if (diff.sizeChanged) {
+    AppendFormat(html, "サイズが変わりました: %u → %u バイト。", diff.oldSize,
+                 diff.newSize);
+  } else {
+    html += "サイズは同じです。";
+  }
+  html += "</p>\n";
+  if (!other.first.empty()) {
+    html +=
+        "<div class=\"scroll\"><table id=\"other\">\n<thead><tr><th "
+        "scope=\"col\">ROM オフセット</th><th scope=\"col\">バイト数</th>"
+        "</tr></thead>\n<tbody>\n";
+    for (const ByteRange& range : other.first) {
+      AppendFormat(html, "<tr><td class=\"n\">0x%06X</td><td class=\"n\">%u",
+                   range.offset, range.length);
+      html += "</td></tr>\n";
+    }
+    html += "</tbody>\n</table></div>\n";
+  }
+  html += "</section>\n";
+}
+
+}  // namespace
+
+std::string RenderChangeLines(const RomDiff& diff) {
+  std::string text;
+  AppendChangeLines(text, Monsters(diff));
+  AppendChangeLines(text, Items(diff));
+  return text;
+}
+
+std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
+  std::string text = RenderChangeLines(diff);
+  AppendFormat(text,
+               "totals: monsters %u, items %u, fields %u, other bytes %u in "
+               "%u run(s), size ",
+               diff.monsters.size(), diff.items.size(),
+               FieldCount(diff.monsters) + FieldCount(diff.items),
+               diff.otherBytes.bytes, diff.otherBytes.ranges);
+  if (diff.sizeChanged) {
+    AppendFormat(text, "%u → %u\n", diff.oldSize, diff.newSize);
+  } else {
+    text += "same\n";
+  }
+  for (const auto& [role, info] :
+       {std::pair<std::string_view, const RomInfo*>{"old", &files.oldFile},
+        {"new", &files.newFile}}) {
+    text += role;
+    text += " romHashes.sha1 ";
+    text += DigestHex(info->romDigests).sha1;
+    text += ' ';
+    text += info->file;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {
+  TextBuilder out(4096);
+  JsonWriter json(out);
+  json.BeginObject();
+  JsonFile(json, "old", files.oldFile);
+  JsonFile(json, "new", files.newFile);
+  JsonTable(json, Monsters(diff));
+  JsonTable(json, Items(diff));
+  json.Key("otherBytes");
+  json.BeginObject();
+  json.Key("ranges");
+  json.Number(diff.otherBytes.ranges);
+  json.Key("bytes");
+  json.Number(diff.otherBytes.bytes);
+  json.Key("first");
+  json.BeginArray();
+  for (const ByteRange& range : diff.otherBytes.first) {
+    json.BeginObject();
+    json.Key("offset");
+    json.Number(range.offset);
+    json.Key("length");
+    json.Number(range.length);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  json.Key("sizeChanged");
+  json.Bool(diff.sizeChanged);
+  json.EndObject();
+  out.Append('\n');
+  return out.Take();
+}
+
+std::string RenderDiffCsv(const RomDiff& diff) {
+  std::string csv(exports::ByteOrderMark);
+  csv += "table,index,name,field,old,new";
+  csv += exports::LineEnd;
+  CsvRows(csv, Monsters(diff));
+  CsvRows(csv, Items(diff));
+  return csv;
+}
+
+std::string RenderDiffHtml(const DiffFiles& files, const RomDiff& diff) {
+  std::string html;
+  html.reserve(64 * 1024);
+  html += PageHead;
+  html += exports::PageStyle;
+  html += PageStyleExtra;
+  html += PageBodyStart;
+  html += "<header class=\"page\">\n<h1>ZT8 比較</h1>\n<ul class=\"files\">\n";
+  PageFile(html, "旧", files.oldFile);
+  PageFile(html, "新", files.newFile);
+  html += "</ul>\n<p>";
+  AppendFormat(html,
+               "変わったもの: モンスター %u 体・アイテム %u 個・項目 %u・"
+               "その他のバイト %u 箇所 %u バイト",
+               diff.monsters.size(), diff.items.size(),
+               FieldCount(diff.monsters) + FieldCount(diff.items),
+               diff.otherBytes.ranges, diff.otherBytes.bytes);
+  if (diff.sizeChanged) html += "・サイズ";
+  html +=
+      "</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
+      "</a><a href=\"#items-section\">アイテム</a><a "
+      "href=\"#other-section\">その他のバイト</a></nav>\n</header>\n"
+      "<main>\n";
+  PageTable(html, Monsters(diff));
+  PageTable(html, Items(diff));
+  PageOtherBytes(html, diff);
+  html += "</main>\n";
+  html += PageEnd;
+  return html;
+}
+
+}  // namespace zt8

@@ -1,0 +1,40 @@
+// What differs between two images (model/rom_diff.h), in four forms: a
+// summary for people, JSON and CSV for programs, one page for a browser.
+// Fields are named by their keys in JSON and CSV, by their headings (the
+// key where a field has none) for people; values are those of the exports.
+#pragma once
+
+#include <string>
+
+#include "model/rom_diff.h"
+#include "model/rom_info.h"
+
+namespace zt8 {
+
+// The two files compared: the path as given, the size, the layout and the
+// digests of each (RomInfo's file, size, layout and romDigests are read).
+struct DiffFiles {
+  const RomInfo& oldFile;
+  const RomInfo& newFile;
+};
+
+// One line per changed field, in record order and then field order, e.g.
+// "モンスター 0x003 ア: 攻撃力 730 → 800"; the record is named by its new
+// name. UTF-8; empty when no record changed.
+std::string RenderChangeLines(const RomDiff& diff);
+
+// The change lines, a line of totals, and the two files' romHashes.sha1.
+std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff);
+
+// ZT8Diff.json: the files, the changed records, the other bytes and the
+// size change, keys in a fixed order. Ends with a line feed.
+std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff);
+
+// ZT8Diff.csv: one row per change, as the exports write CSV (UTF-8 with a
+// BOM, CRLF): table,index,name,field,old,new.
+std::string RenderDiffCsv(const RomDiff& diff);
+
+// ZT8Diff.html: one self-contained page in the style of the data page.
+std::string RenderDiffHtml(const DiffFiles& files, const RomDiff& diff);
+
+}  // namespace zt8

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""zt8dump diff end to end: a sample against itself, and against copies with
+chosen edits (plain and with a copier header on either side), in every form.
+The expected changes come from the dump's own JSON exports of both images,
+compared here field by field; JSON and CSV are read with Python's json and
+csv, the hashes computed with hashlib.
+
+usage: check_diff.py ZT8DUMP SAMPLE_ROM E2E_ROM
+"""
+import csv
+import hashlib
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ZT8DUMP, SAMPLE_ROM, E2E_ROM = map(os.path.abspath, sys.argv[1:4])
+DERIVED = {"index", "dropItemName", "categoryLabel", "statLabel",
+           "equipClasses", "useClasses", "gender", "sellingPrice"}
+EDITED_CODE = 0x100000
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(*args, cwd):
+    return subprocess.run([ZT8DUMP, *args], cwd=cwd, capture_output=True)
+
+
+def stored_fields(record):
+    """The export's stored values in table order, resistances and actions
+    taken out of their lists."""
+    out = []
+    for key, value in record.items():
+        if key in DERIVED:
+            continue
+        if key == "resistances":
+            out += [(r["label"], r["grade"]) for r in value]
+        elif key == "actions":
+            for i, a in enumerate(value, 1):
+                out += [(f"action{i}", a["action"]),
+                        (f"animation{i}", a["animation"])]
+        else:
+            out.append((key, value))
+    return out
+
+
+def exported(rom, work):
+    folder = tempfile.mkdtemp(dir=work)
+    done = run("--format", "json", "-o", folder, rom, cwd=work)
+    assert done.returncode == 0, done.stderr
+    with open(os.path.join(folder, "MonsterData.json"), encoding="utf-8") as f:
+        monsters = json.load(f)["monsters"]
+    with open(os.path.join(folder, "ItemData.json"), encoding="utf-8") as f:
+        items = json.load(f)["items"]
+    return monsters, items
+
+
+def expected_changes(old, new):
+    records = []
+    for a, b in zip(old, new):
+        changes = [{"field": k, "old": v, "new": w}
+                   for (k, v), (_, w) in zip(stored_fields(a),
+                                             stored_fields(b)) if v != w]
+        if changes:
+            records.append({"index": b["index"], "name": b["name"],
+                            "changes": changes})
+    return records
+
+
+def rom_sha1(path):
+    data = open(path, "rb").read()  # relative to the work folder
+    if len(data) % 1024 == 512:
+        data = data[512:]
+    return hashlib.sha1(data).hexdigest()
+
+
+def heading_of(field):
+    # The summary names fields by their headings; the few checked here.
+    return {"attack": "攻撃力", "name": "名前", "price": "買値"}[field]
+
+
+def flag_csv(value):
+    return str(int(value)) if isinstance(value, bool) else str(value)
+
+
+def compare(old, new, work):
+    label = f"{old} vs {new}"
+    (om, oi), (nm, ni) = exported(old, work), exported(new, work)
+    monsters, items = expected_changes(om, nm), expected_changes(oi, ni)
+    same = old == new or rom_sha1(old) == rom_sha1(new)
+    other = ({"ranges": 0, "bytes": 0, "first": []} if same else
+             {"ranges": 1, "bytes": 3,
+              "first": [{"offset": EDITED_CODE, "length": 3}]})
+    status = 0 if same else 1
+
+    text = run("diff", old, new, cwd=work)
+    check(text.returncode == status, f"{label}: exit {text.returncode}")
+    lines = text.stdout.decode("utf-8").splitlines()
+    change_lines = []
+    for table, records in (("モンスター", monsters), ("アイテム", items)):
+        for r in records:
+            for c in r["changes"]:
+                change_lines.append(
+                    f"{table} 0x{r['index']:03X} {r['name']}: "
+                    f"{heading_of(c['field'])} {c['old']} → {c['new']}")
+    check(lines[:-3] == change_lines, f"{label}: change lines {lines}")
+    fields = sum(len(r["changes"]) for r in monsters + items)
+    check(lines[-3] == f"totals: monsters {len(monsters)}, items "
+          f"{len(items)}, fields {fields}, other bytes {other['bytes']} in "
+          f"{other['ranges']} run(s), size same", f"{label}: {lines[-3]}")
+    check(lines[-2:] == [f"old romHashes.sha1 {rom_sha1(old)} {old}",
+                         f"new romHashes.sha1 {rom_sha1(new)} {new}"],
+          f"{label}: hash lines {lines[-2:]}")
+
+    out = tempfile.mkdtemp(dir=work)
+    files = run("diff", "--format", "all", "-o", out, old, new, cwd=work)
+    check(files.returncode == status, f"{label}: --format all exit")
+    check(files.stdout == b"", f"{label}: nothing on stdout with --format")
+    check(sorted(os.listdir(out)) == ["ZT8Diff.csv", "ZT8Diff.html",
+                                      "ZT8Diff.json"], f"{label}: files")
+    with open(os.path.join(out, "ZT8Diff.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    check(list(doc) == ["old", "new", "monsters", "items", "otherBytes",
+                        "sizeChanged"], f"{label}: JSON keys {list(doc)}")
+    for role, path in (("old", old), ("new", new)):
+        side = doc[role]
+        data = open(os.path.join(work, path), "rb").read()
+        image = data[512:] if len(data) % 1024 == 512 else data
+        check(list(side) == ["file", "size", "layout", "romHashes"] and
+              side["file"] == path and side["size"] == len(data) and
+              side["layout"] == ("4m-header" if len(data) % 1024 else "4m")
+              and side["romHashes"] == {
+                  "crc32": f"{zlib.crc32(image):08x}",
+                  "md5": hashlib.md5(image).hexdigest(),
+                  "sha1": hashlib.sha1(image).hexdigest(),
+                  "sha256": hashlib.sha256(image).hexdigest()},
+              f"{label}: JSON {role} {side}")
+    check(doc["monsters"] == monsters, f"{label}: monsters {doc['monsters']}")
+    check(doc["items"] == items, f"{label}: items {doc['items']}")
+    check(doc["otherBytes"] == other, f"{label}: {doc['otherBytes']}")
+    check(doc["sizeChanged"] is False, f"{label}: sizeChanged")
+    if not same:
+        check([r["index"] for r in monsters][:1] == [0] and
+              any(c["field"] == "attack" for c in monsters[0]["changes"]) and
+              any(c["field"] == "name" for r in monsters
+                  for c in r["changes"]) and
+              [(r["index"], [c["field"] for c in r["changes"]])
+               for r in items] == [(228, ["price"])],
+              f"{label}: the chosen edits are what was found")
+
+    raw = open(os.path.join(out, "ZT8Diff.csv"), "rb").read()
+    check(raw.startswith(b"\xef\xbb\xbf"), f"{label}: CSV BOM")
+    check(b"\n" not in raw.replace(b"\r\n", b""), f"{label}: CSV CRLF")
+    rows = list(csv.reader(io.StringIO(raw.decode("utf-8-sig"), newline="")))
+    want = [["table", "index", "name", "field", "old", "new"]]
+    for table, records in (("monsters", monsters), ("items", items)):
+        for r in records:
+            for c in r["changes"]:
+                want.append([table, str(r["index"]), r["name"], c["field"],
+                             flag_csv(c["old"]), flag_csv(c["new"])])
+    check(rows == want, f"{label}: CSV rows {rows}")
+
+    page = open(os.path.join(out, "ZT8Diff.html"), encoding="utf-8").read()
+    check(page.startswith("<!DOCTYPE html>") and "http" not in
+          page.replace("http-equiv", ""), f"{label}: page self-contained")
+    check(page.count('class="n chg"') + page.count('class="name chg"') ==
+          fields, f"{label}: highlighted cells")
+    check(rom_sha1(old) in page and rom_sha1(new) in page,
+          f"{label}: page hashes")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        os.chdir(work)
+        def make(name, *args):
+            subprocess.run(args, check=True, cwd=work)
+        make("a.smc", SAMPLE_ROM, "a.smc")
+        make("h.smc", SAMPLE_ROM, "h.smc", "--layout", "4m-header")
+        make("e.smc", E2E_ROM, "e.smc", "edited")
+        make("eh.smc", E2E_ROM, "eh.smc", "edited", "4m-header")
+        for old, new in (("a.smc", "a.smc"), ("a.smc", "h.smc"),
+                         ("a.smc", "e.smc"), ("h.smc", "e.smc"),
+                         ("a.smc", "eh.smc"), ("eh.smc", "a.smc")):
+            compare(old, new, work)
+
+        # A refused file is named with the dump's message; exit 2.
+        open(os.path.join(work, "short.smc"), "wb").write(b"\0" * 1000)
+        refused = run("diff", "a.smc", "short.smc", cwd=work)
+        check(refused.returncode == 2 and refused.stderr.decode() ==
+              "zt8dump: short.smc: ZT8(SFC)のファイルではありません\n",
+              f"refused file: {refused}")
+        check(run("diff", "a.smc", cwd=work).returncode == 2, "one file")
+        check(run("diff", "--format", "xml", "a.smc", "e.smc",
+                  cwd=work).returncode == 2, "unknown format")
+    if failures:
+        sys.exit(f"{len(failures)} failure(s)")
+    print("ok")
+
+
+main()
