@@ -260,9 +260,10 @@ TEST_F(PatchCommandTest, TheImageHoldsTheEditsAndTheBaseElsewhere) {
 TEST_F(PatchCommandTest, TheDryRunListsTheChangesAndWritesNothing) {
   files->AddFile("M.csv", SetCell(monsterCsv, 11, "attack", "1000"));
   EXPECT_EQ(Run({"--dry-run", "-o", "out.bps", kBase, "M.csv"}), 0);
+  // diff's line of the change, base to target.
   EXPECT_EQ(Shown(),
-            "MonsterData 11 " + exports::NameText(decoded.monsters[11].name) +
-                ": attack " + std::to_string(decoded.monsters[11].attack) +
+            "モンスター 0x00B " + exports::NameText(decoded.monsters[11].name) +
+                ": 攻撃力 " + std::to_string(decoded.monsters[11].attack) +
                 " → 1000\n");
   EXPECT_EQ(files->Find("out.bps"), nullptr);
 }

@@ -9,7 +9,9 @@
 #include "app/patch_target.h"
 #include "app/rom_messages.h"
 #include "app/whole_file.h"
+#include "report/diff_report.h"
 #include "rom/patch_format.h"
+#include "rom/rom_compare.h"
 #include "rom/rom_image.h"
 
 namespace zt8 {
@@ -187,14 +189,23 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   }
   const std::string checksumNote =
       target.checksumLeft ? Line(patch_messages::kChecksumLeft) : "";
+  const std::span<const std::uint8_t> baseImage(
+      baseData + headerOffset, baseBytes.size() - headerOffset);
   if (dryRun) {
-    user.ShowUsage(ChangeListText(target.changes) + checksumNote, false);
+    // The change list in the form of diff's summary, base to target.
+    DecodedImage before;
+    DecodedImage after;
+    if (DecodeImage(baseImage, 0, before) != RomError::None ||
+        DecodeImage(target.image, 0, after) != RomError::None) {
+      user.ShowUsage(Line(patch_messages::kInternalError), true);
+      return 1;
+    }
+    user.ShowUsage(
+        RenderChangeLines(CompareImages(before, after)) + checksumNote, false);
     return 0;
   }
 
   // What OUT holds, by its extension.
-  const std::span<const std::uint8_t> baseImage(
-      baseData + headerOffset, baseBytes.size() - headerOffset);
   std::vector<std::uint8_t> bytes;
   const std::string extension = LowerExtension(out);
   if (extension == ".bps") {

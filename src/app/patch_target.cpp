@@ -54,29 +54,6 @@ RomError Decode(RomImage& rom, Decoded& decoded) {
   return RomError::None;
 }
 
-template <typename Record>
-std::string ValueText(const Field<Record>& field, const Record& record) {
-  if (field.text != nullptr) return exports::NameText(field.text(record));
-  return std::to_string(field.get(record));
-}
-
-// The fields that differ between two records, as changes.
-template <typename Record, std::size_t N>
-void ListChanges(const char* tableName,
-                 const std::array<Field<Record>, N>& table,
-                 const Record& before, const Record& after,
-                 std::vector<FieldChange>& changes) {
-  for (const Field<Record>& field : table) {
-    const bool name = field.kind == FieldKind::Name;
-    if (!field.Stored() && !name) continue;
-    const std::string was = ValueText(field, before);
-    const std::string is = ValueText(field, after);
-    if (was == is) continue;
-    changes.push_back({tableName, after.index, exports::NameText(after.name),
-                       std::string(field.key), was, is});
-  }
-}
-
 // Marks the bits of the record at `offset` that the fields whose values
 // differ between `before` and `after` own.
 template <typename Record, std::size_t N>
@@ -212,8 +189,6 @@ PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
         nameOf(dropNameId) != exports::NameText(got.dropItemName)) {
       return fail();
     }
-    ListChanges("MonsterData", MonsterFields, base.monsters[i], got,
-                target.changes);
   }
   for (std::size_t i = 0; i < result.items.size(); ++i) {
     const ItemRecord& got = result.items[i];
@@ -221,19 +196,8 @@ PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
         nameOf(got.nameId) != exports::NameText(got.name)) {
       return fail();
     }
-    ListChanges("ItemData", ItemFields, base.items[i], got, target.changes);
   }
   return target;
-}
-
-std::string ChangeListText(const std::vector<FieldChange>& changes) {
-  std::string text;
-  for (const FieldChange& change : changes) {
-    text += std::string(change.table) + " " + std::to_string(change.index) +
-            " " + change.name + ": " + change.field + " " + change.before +
-            " → " + change.after + "\n";
-  }
-  return text;
 }
 
 }  // namespace zt8

@@ -20,16 +20,6 @@ struct EditFile {
   std::string bytes;
 };
 
-// One field that differs between the base and the target.
-struct FieldChange {
-  const char* table;   // "MonsterData" or "ItemData"
-  unsigned index;      // the record
-  std::string name;    // the record's name in the target, UTF-8
-  std::string field;   // the column
-  std::string before;  // the values as the exports show them, UTF-8
-  std::string after;
-};
-
 struct PatchTarget {
   // What the base's decode failed on (its message is the dump's); the rest
   // is then empty.
@@ -40,8 +30,7 @@ struct PatchTarget {
   std::vector<std::string> errors;
   bool internalError = false;
   std::vector<std::uint8_t> image;  // the target, without a copier header
-  std::vector<FieldChange> changes;
-  bool changed = false;  // the image differs from the base's
+  bool changed = false;             // the image differs from the base's
   // The base's checksum was not valid, and the target's was left as it was.
   bool checksumLeft = false;
 };
@@ -50,9 +39,5 @@ struct PatchTarget {
 // and the edited files.
 PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
                             const std::vector<EditFile>& files);
-
-// The change list as plain lines, one per changed field:
-// "MonsterData 12 name: attack 100 → 200".
-std::string ChangeListText(const std::vector<FieldChange>& changes);
 
 }  // namespace zt8
