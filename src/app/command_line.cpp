@@ -23,7 +23,9 @@ constexpr char Footer[] =
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
     "unless the options were wrong.\n\n"
     "zt8dump info [--json] ROM... says what each file is (its header and "
-    "hashes); zt8dump info --help tells more.";
+    "hashes); zt8dump patch -o OUT BASE EDITS... turns edited CSV or JSON "
+    "exports into a BPS or IPS patch or a patched image; zt8dump info --help "
+    "and zt8dump patch --help tell more.";
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";

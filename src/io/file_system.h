@@ -73,6 +73,14 @@ class FileSystem {
   // True when `path` is an existing folder that files can be created in.
   [[nodiscard]] virtual bool IsWritableFolder(const std::string& path) = 0;
 
+  // What is at `path`, following symbolic links.
+  struct PathStatus {
+    bool exists = false;      // a file, a folder, or a link that leads nowhere
+    bool identified = false;  // `identity` tells which file it is
+    FileIdentity identity;    // as File::Identity gives it
+  };
+  [[nodiscard]] virtual PathStatus StatusOf(const std::string& path) = 0;
+
   // The path of the file `name` (a plain file name) in `folder`, "" being
   // the current folder, as this system joins them. Empty when the folder
   // cannot be made into a path (the file of an empty path is never created).

@@ -27,6 +27,7 @@ class NativeFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  PathStatus StatusOf(const std::string& path) override;
   // POSIX: joined with '/'. Windows: the folder made a full path with
   // GetFullPathNameW ("Y:" is the current folder on drive Y:), joined with
   // a backslash; a path that starts with \\?\ is taken as it is, as

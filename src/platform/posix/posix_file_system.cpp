@@ -464,6 +464,19 @@ bool NativeFileSystem::IsWritableFolder(const std::string& path) {
          ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+FileSystem::PathStatus NativeFileSystem::StatusOf(const std::string& path) {
+  PathStatus status;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    status.exists = status.identified = true;
+    status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+  } else {
+    status.exists = ::lstat(path.c_str(), &info) == 0;
+  }
+  return status;
+}
+
 std::string NativeFileSystem::Join(const std::string& folder,
                                    const std::string& name) {
   if (folder.empty()) return name;
