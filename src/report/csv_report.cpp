@@ -1,10 +1,11 @@
 #include "report/csv_report.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "model/fields.h"
 #include "report/export_fields.h"
+#include "report/report_format.h"
+#include "report/text_builder.h"
 
 namespace zt8 {
 namespace {
@@ -12,45 +13,59 @@ namespace {
 using exports::ByteOrderMark;
 using exports::LineEnd;
 
-void AppendNumber(std::string& text, std::uint32_t value) {
-  char digits[10];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
+// A field that may hold a comma, a quote or a line end: quoted, with its
+// quotes doubled, when it does.
+void AppendField(TextBuilder& text, std::string_view field) {
+  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  for (const char c : field) {
+    plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  }
+  if (plain) {
+    text.Append(field);
+  } else {
+    std::string quoted;
+    exports::AppendCsvField(quoted, field);
+    text.Append(quoted);
+  }
+}
+
+// The labels hold nothing CSV quotes (labels::LabelsArePlain), so they are
+// written as they are; so is the class mask text, made of them.
+void AppendClassMask(TextBuilder& text, std::uint16_t mask) {
+  std::string letters;  // 27 bytes
+  FormatClassMaskIn<TextEncoding::Utf8>(mask, letters);
+  text.Append(letters);
 }
 
 // The cell of one entry, as the field's kind writes it.
 template <typename Record>
-void AppendCell(std::string& text, const Field<Record>& field,
+void AppendCell(TextBuilder& text, const Field<Record>& field,
                 const Record& record, std::string& scratch) {
   switch (field.kind) {
     case FieldKind::Name:
     case FieldKind::DropItemName:
       scratch.clear();
       exports::AppendNameText(scratch, field.text(record));
-      exports::AppendCsvField(text, scratch);
+      AppendField(text, scratch);
       return;
     case FieldKind::Flag:
-      text += field.get(record) != 0 ? '1' : '0';
+      text.Append(field.get(record) != 0 ? '1' : '0');
       return;
     case FieldKind::CategoryLabel:
-      exports::AppendCsvField(
-          text,
+      text.Append(
           exports::CategoryLabel(static_cast<std::uint8_t>(field.get(record)))
               .value_or(""));
       return;
     case FieldKind::StatLabel:
-      exports::AppendCsvField(
-          text, exports::StatLabel(static_cast<std::uint8_t>(field.get(record)))
-                    .value_or(""));
+      text.Append(
+          exports::StatLabel(static_cast<std::uint8_t>(field.get(record)))
+              .value_or(""));
       return;
     case FieldKind::ClassList:
-      exports::AppendCsvField(
-          text, exports::ClassMaskText(
-                    static_cast<std::uint16_t>(field.get(record))));
+      AppendClassMask(text, static_cast<std::uint16_t>(field.get(record)));
       return;
     case FieldKind::Gender:
-      exports::AppendCsvField(
-          text,
+      text.Append(
           exports::GenderWord(static_cast<std::uint8_t>(field.get(record))));
       return;
     case FieldKind::StatBonus:
@@ -63,7 +78,7 @@ void AppendCell(std::string& text, const Field<Record>& field,
     case FieldKind::Animation:
     case FieldKind::Index:
     case FieldKind::SellingPrice:
-      AppendNumber(text, field.get(record));
+      text.Number(field.get(record));
       return;
   }
 }
@@ -74,29 +89,29 @@ template <typename Record, std::size_t N>
 std::string Render(const std::array<Field<Record>, N>& table,
                    std::span<const Record> records,
                    std::size_t bytesPerRecord) {
-  std::string text;
-  text.reserve(ByteOrderMark.size() + 1024 + records.size() * bytesPerRecord);
-  text += ByteOrderMark;
+  TextBuilder text(ByteOrderMark.size() + 1024 +
+                   records.size() * bytesPerRecord);
+  text.Append(ByteOrderMark);
   bool first = true;
   for (const Field<Record>& field : table) {
     if ((field.appearance & InExports) == 0) continue;
-    if (!first) text += ',';
+    if (!first) text.Append(',');
     first = false;
-    exports::AppendCsvField(text, field.key);
+    AppendField(text, field.key);
   }
-  text += LineEnd;
+  text.Append(LineEnd);
   std::string scratch;  // a name in UTF-8
   for (const Record& record : records) {
     first = true;
     for (const Field<Record>& field : table) {
       if ((field.appearance & InExports) == 0) continue;
-      if (!first) text += ',';
+      if (!first) text.Append(',');
       first = false;
       AppendCell(text, field, record, scratch);
     }
-    text += LineEnd;
+    text.Append(LineEnd);
   }
-  return text;
+  return text.Take();
 }
 
 }  // namespace

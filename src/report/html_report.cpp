@@ -206,6 +206,21 @@ void TextCell(TextBuilder& html, std::string_view text,
   html.Append("</td>");
 }
 
+// A cell of label text: the labels hold nothing to escape
+// (labels::LabelsArePlain), so it is written as it is.
+void PlainCell(TextBuilder& html, std::string_view text,
+               std::string_view cellClass = {}) {
+  if (cellClass.empty()) {
+    html.Append("<td>");
+  } else {
+    html.Append("<td class=\"");
+    html.Append(cellClass);
+    html.Append("\">");
+  }
+  html.Append(text);
+  html.Append("</td>");
+}
+
 // The texts made of several fields of an item.
 std::string ItemText(FieldKind kind, const ItemRecord& item) {
   return kind == FieldKind::StatBonus
@@ -266,8 +281,8 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       return;
     }
     case FieldKind::CategoryLabel:
-      TextCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
-                         .value_or(""));
+      PlainCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
+                          .value_or(""));
       return;
     case FieldKind::StatLabel:
       TextCell(
@@ -275,16 +290,17 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
           exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
       return;
     case FieldKind::ClassList:
-      TextCell(html, exports::ClassMaskText(static_cast<std::uint16_t>(value)));
+      PlainCell(html,
+                exports::ClassMaskText(static_cast<std::uint16_t>(value)));
       return;
     case FieldKind::Gender:
-      TextCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
       return;
     case FieldKind::StatBonus:
-      TextCell(html, ItemText(field.kind, record));
+      PlainCell(html, ItemText(field.kind, record));
       return;
     case FieldKind::Tags:
-      TextCell(html, ItemText(field.kind, record), "tags");
+      PlainCell(html, ItemText(field.kind, record), "tags");
       return;
     case FieldKind::Flag:
     case FieldKind::Number:

@@ -106,6 +106,28 @@ constexpr bool HasTag(const ItemRecord& item, ItemTag tag) {
 inline constexpr std::array<std::string_view, ActionCount> ActionNumbers = {
     "１", "２", "３", "４", "５", "６", "７", "８"};
 
+// True when no label holds a character that CSV would have to quote or
+// HTML to escape: the exports then write them as they are.
+constexpr bool LabelsArePlain() {
+  constexpr std::string_view special = ",\"\r\n&<>'";
+  const auto plain = [&](std::string_view text) {
+    return text.find_first_of(special) == std::string_view::npos;
+  };
+  const auto allPlain = [&](const auto& texts) {
+    for (const std::string_view text : texts) {
+      if (!plain(text)) return false;
+    }
+    return true;
+  };
+  if (!allPlain(CategoryLabels) || !allPlain(StatNames) ||
+      !allPlain(ClassInitials) || !allPlain(ItemTags) ||
+      !allPlain(GradeMarks)) {
+    return false;
+  }
+  return plain(NoClass) && plain(NoStatBonus) && plain(StatBonusFormat);
+}
+static_assert(LabelsArePlain());
+
 // The record's number, at the start of an entry of either report.
 inline constexpr char IndexFormat[] = "(0x%03X)";
 
