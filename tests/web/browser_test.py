@@ -14,6 +14,7 @@ import base64
 import gzip
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -339,6 +340,47 @@ def check_message_in_view_on_a_phone(checks, driver, rom):
         driver.set_window_size(1280, 1000)
 
 
+def linux_info(zt8dump, rom):
+    """The Linux program's `info --json` of `rom`, named as the page names
+    it (by its file name)."""
+    result = run([zt8dump, "info", "--json", "--", rom.name], cwd=rom.parent)
+    return json.loads(result.stdout.decode("utf-8"))
+
+
+def check_info(checks, driver, case, want):
+    """The info panel shows the Linux program's facts of the same file: its
+    name, the four digests of the image, the title and the notes word for
+    word."""
+    shown = driver.execute_script("""
+      const s = document.getElementById('info-section');
+      const facts = {};
+      for (const dd of document.querySelectorAll('#info-list dd')) {
+        facts[dd.dataset.key] = dd.textContent;
+      }
+      return {hidden: s.hidden, facts,
+              notes: [...document.querySelectorAll('#info-notes li')]
+                  .map((li) => li.textContent)};""")
+    if not checks.check(not shown["hidden"], f"{case}: the info panel shown"):
+        return
+    facts = shown["facts"]
+    expected = {"file": want["file"]}
+    for digest in ("crc32", "md5", "sha1", "sha256"):
+        expected["romHashes." + digest] = want["romHashes"][digest]
+    if want["header"]:
+        expected["header.title"] = want["header"]["title"]
+    got = {key: facts.get(key) for key in expected}
+    checks.check(got == expected, f"{case}: info panel facts", str(got))
+    size = facts.get("size", "").split("(")[0]
+    checks.check(re.sub(r"\D", "", size) == str(want["size"]),
+                 f"{case}: info panel size", size)
+    checks.check(("header" in facts) == (want["header"] is None),
+                 f"{case}: info panel says whether a header was found",
+                 str(sorted(facts)))
+    checks.check(shown["notes"] == want["notes"],
+                 f"{case}: info panel notes as the tool writes them",
+                 f"{shown['notes']} {want['notes']}")
+
+
 def check_downloads(checks, driver, case, expected):
     got = driver.execute_async_script(READ_DOWNLOADS)
     if isinstance(got, dict):
@@ -485,6 +527,7 @@ def main():
             checks.check(shown_message(driver)[:2] == ["終了", "終了しました"],
                          f"{case}: completion message",
                          str(shown_message(driver)))
+            check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             if with_options:
                 check_tables(checks, driver, case)
             check_downloads(checks, driver, case, expected)
@@ -511,7 +554,7 @@ def main():
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
-        times = {"core": [], "paint": [], "loaded": []}
+        times = {"core": [], "paint": [], "loaded": [], "given": []}
         for i in range(6):
             if upload(driver, copy if i % 2 == 0 else rom) != "done":
                 continue
@@ -530,6 +573,16 @@ def main():
             driver.switch_to.default_content()
             if paint is not None:
                 times["paint"].append(paint - read_at)
+            # From the file input's change to both the info panel and the
+            # tables painted: the panel's frame after its render, the
+            # tables' page two frames after its load (or its first paint,
+            # if later).
+            given_at, info_at, tables_at = (float(v) for v in
+                                            driver.execute_script("""
+              const d = document.body.dataset;
+              return [d.givenAt, d.infoPaintAt, d.tablesAt];"""))
+            times["given"].append(max(info_at, tables_at, paint or 0) -
+                                  given_at)
         checks.check(len(times["loaded"]) == 6,
                      "worst case: repeated runs finish")
         figures["times"] = times
@@ -548,6 +601,7 @@ def main():
                          f"{status} {caption!r} {text!r}")
             state = upload(driver, rom)
             shown = shown_message(driver)
+            check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             checks.check(state == "error" and shown[:2] == [caption, text] and
                          "error" in shown[2],
                          f"{case}: the page shows the tool's message",
@@ -603,6 +657,13 @@ def main():
         "paint": "the tables' first paint",
         "loaded": "the tables' page loaded, two frames later",
     }
+    given = figures.get("times", {}).get("given")
+    if given:
+        lines.append(
+            f"worst-case image (4 MiB), file input's change to the first "
+            f"paint of the info panel and the tables: median "
+            f"{statistics.median(given):.1f} ms, max {max(given):.1f} ms "
+            f"({', '.join(f'{t:.0f}' for t in given)})")
     for key, what in described.items():
         values = figures.get("times", {}).get(key)
         if values:
