@@ -121,11 +121,11 @@ def linux_message(zt8dump, rom, out):
     return result.returncode, caption, text, sorted(os.listdir(out))
 
 
-def start_browser(downloads):
+def start_browser(downloads, lang="en"):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     profile = tempfile.mkdtemp(prefix="zt8-web-profile-")
-    for flag in ["--headless=new", "--disable-gpu",
+    for flag in ["--headless=new", "--disable-gpu", f"--lang={lang}",
                  "--disable-background-networking",
                  "--disable-component-update", "--disable-sync",
                  "--no-first-run", f"--user-data-dir={profile}",
@@ -136,6 +136,7 @@ def start_browser(downloads):
     options.add_experimental_option("prefs", {
         "download.default_directory": str(downloads.resolve()),
         "download.prompt_for_download": False,
+        "intl.accept_languages": lang,
     })
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(options=options,
@@ -474,6 +475,99 @@ def requests_made(driver):
     return urls
 
 
+# What may stand in either language's text: the product's names, units,
+# file names and the language switch's label for the other language.
+NAMES = ["zt8dump", "ZT8", "SFC", "ROM", "MiB", ".smc", ".fig"]
+JAPANESE = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]")
+LATIN = re.compile(r"[A-Za-z]")
+
+VISIBLE_TEXT = """
+return [document.title, document.body.innerText,
+        document.documentElement.lang,
+        [...document.querySelectorAll('#languages button')]
+            .map((b) => b.getAttribute('aria-pressed'))];
+"""
+
+
+def foreign_text(text, lang, names=()):
+    """What of `text` is not in `lang`, once the names that stand in both
+    (and `names`) are taken out."""
+    for name in [*names, *NAMES, "日本語" if lang == "en" else "English"]:
+        text = text.replace(name, " ")
+    wrong = JAPANESE if lang == "en" else LATIN
+    return sorted({line.strip() for line in text.splitlines()
+                   if wrong.search(line)})
+
+
+def check_languages(checks, page, work, shots, rom, zt8dump):
+    """Under each browser language the page's own text is all in it, before
+    any file is given; the switch changes it and is kept for the session;
+    the info panel's labels follow it and its notes stay the tool's."""
+    for lang, other in (("ja", "en"), ("en", "ja")):
+        downloads = work / f"downloads-{lang}"
+        downloads.mkdir(exist_ok=True)
+        driver, profile = start_browser(downloads, lang)
+        try:
+            driver.get(page.as_uri())
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, pressed = driver.execute_script(
+                VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, lang)
+            checks.check(html_lang == lang and not wrong and
+                         pressed == (["true", "false"] if lang == "ja"
+                                     else ["false", "true"]),
+                         f"--lang={lang}: the page's text is all {lang}",
+                         f"{html_lang} {pressed} {wrong}")
+            screenshot(driver, shots / f"empty-{lang}.png")
+
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{other}"]'
+            ).click()
+            driver.refresh()
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, _ = driver.execute_script(VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, other)
+            checks.check(html_lang == other and not wrong,
+                         f"--lang={lang}: the switch to {other} is kept "
+                         f"over a reload", f"{html_lang} {wrong}")
+
+            # Back to the browser's language, with a file given: the panel's
+            # labels in it, the tool's notes and messages as it writes them.
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{lang}"]'
+            ).click()
+            if upload(driver, rom) != "done":
+                checks.check(False, f"--lang={lang}: a run with a file")
+                continue
+            check_info(checks, driver, f"--lang={lang}",
+                       linux_info(zt8dump, rom))
+            labels = driver.execute_script(
+                "return [...document.querySelectorAll('#info-list dt')]"
+                ".map((dt) => dt.textContent).join('\\n') + '\\n' + "
+                "document.querySelector('#message .detail').textContent")
+            shown_names = [rom.name, "CRC-32", "MD5", "SHA-1", "SHA-256"]
+            checks.check(not foreign_text(labels, lang, shown_names),
+                         f"--lang={lang}: the info panel's labels and the "
+                         f"page's words on the result", labels)
+            if lang == "ja":
+                driver.execute_script("window.scrollTo(0, 0)")
+                screenshot(driver, shots / "info-ja.png", full=True)
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{other}"]'
+            ).click()
+            relabelled = driver.execute_script(
+                "return [...document.querySelectorAll('#info-list dt')]"
+                ".map((dt) => dt.textContent).join('\\n') + '\\n' + "
+                "document.querySelector('#message .detail').textContent")
+            checks.check(not foreign_text(relabelled, other, shown_names) and
+                         shown_message(driver)[:2] == ["終了", "終了しました"],
+                         f"--lang={lang}: a result is said again in {other}, "
+                         f"the tool's message as it was", relabelled)
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("page", "zt8dump", "sample-rom", "e2e-rom", "work",
@@ -494,6 +588,11 @@ def main():
     if not with_options:
         print("note: the Linux program has no --format/--encoding yet; "
               "comparing the text reports only")
+
+    sample = work / "language.smc"
+    subprocess.run([args.sample_rom, str(sample), "--layout", "4m-header"],
+                   check=True)
+    check_languages(checks, page, work, shots, sample, args.zt8dump)
 
     driver, profile = start_browser(downloads)
     figures = {}
