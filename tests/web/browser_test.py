@@ -334,7 +334,8 @@ def check_message_in_view_on_a_phone(checks, driver, rom):
         box = driver.execute_script("""
           const r = document.getElementById('message').getBoundingClientRect();
           return [r.top, r.bottom, window.innerHeight];""")
-        checks.check(box[0] >= 0 and box[1] <= box[2],
+        # (within a pixel: the box may stand half a pixel off)
+        checks.check(box[0] >= -1 and box[1] <= box[2] + 1,
                      "on a phone the result message is scrolled into view",
                      str(box))
     finally:
@@ -519,6 +520,17 @@ def check_languages(checks, page, work, shots, rom, zt8dump):
                          f"--lang={lang}: the page's text is all {lang}",
                          f"{html_lang} {pressed} {wrong}")
             screenshot(driver, shots / f"empty-{lang}.png")
+            driver.get(page.as_uri() + "#compare")
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, _ = driver.execute_script(VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, lang)
+            checks.check("compare" == driver.execute_script(
+                "return document.body.dataset.mode") and not wrong,
+                f"--lang={lang}: the compare mode's text is all {lang}",
+                str(wrong))
+            screenshot(driver, shots / f"compare-empty-{lang}.png")
+            driver.get(page.as_uri())
+            wait_for(driver, "return document.body.dataset.ready === '1'")
 
             driver.find_element(
                 By.CSS_SELECTOR, f'#languages button[data-lang="{other}"]'
@@ -566,6 +578,126 @@ def check_languages(checks, page, work, shots, rom, zt8dump):
         finally:
             driver.quit()
             shutil.rmtree(profile, ignore_errors=True)
+
+
+# The compare mode's offered files' bytes, read back from their blob: URLs.
+READ_COMPARED = """
+const done = arguments[arguments.length - 1];
+const links = [...document.querySelectorAll('#compare-files a[download]')];
+Promise.all(links.map(async (a) => {
+  const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return [a.download, a.href, btoa(s)];
+})).then(done, (e) => done({error: String(e)}));
+"""
+
+
+def compare_in_page(driver, old, new):
+    """Gives the compare mode's two inputs `old` and `new`; the final
+    state."""
+    driver.execute_script("document.body.dataset.compareState = ''")
+    inputs = driver.find_elements(By.CSS_SELECTOR,
+                                  "#compare-mode input[type=file]")
+    inputs[0].send_keys(str(old.resolve()))
+    inputs[1].send_keys(str(new.resolve()))
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.compareState)")
+    except TimeoutException:
+        return "timeout"
+    return driver.execute_script("return document.body.dataset.compareState")
+
+
+def check_compare(checks, driver, page, work, args, shots):
+    """index.html#compare: its two inputs old then new; as soon as both are
+    given, the Linux program's ZT8Diff files byte for byte (offered, and
+    its page shown), and a refused file's message as the program gives
+    it."""
+    driver.get(page.as_uri() + "#compare")
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    ids = driver.execute_script("""
+      return [...document.querySelectorAll('input[type=file]')]
+          .filter((i) => i.closest('[hidden]') === null).map((i) => i.id);""")
+    checks.check(ids == ["old-rom", "new-rom"],
+                 "#compare opens the compare mode, old input then new", str(ids))
+    folder = work / "compare"
+    folder.mkdir()
+    roms = {}
+    for name, maker, making in (
+            ("sample.smc", args.sample_rom, ["--layout", "4m"]),
+            ("sample-header.smc", args.sample_rom, ["--layout", "4m-header"]),
+            ("edited.smc", args.e2e_rom, ["edited", "4m"]),
+            ("short.smc", None, 1000)):
+        roms[name] = folder / name
+        if maker is None:
+            with open(roms[name], "wb") as f:
+                f.truncate(making)
+        else:
+            subprocess.run([maker, str(roms[name]), *making], check=True)
+    # The same file on both sides: two files of one name, told apart by
+    # their folders.
+    for side in ("old", "new"):
+        (folder / side).mkdir()
+        shutil.copyfile(roms["sample.smc"], folder / side / "sample.smc")
+    cases = [
+        ("an edited copy", "sample.smc", "edited.smc", 1),
+        ("a headered original", "sample-header.smc", "edited.smc", 1),
+        ("the same image", "old/sample.smc", "new/sample.smc", 0),
+    ]
+    for case, old, new, status in cases:
+        out = work / "compare-linux" / case.replace(" ", "-")
+        out.mkdir(parents=True)
+        result = run([args.zt8dump, "diff", "--format", "all", "-o",
+                      str(out.resolve()), "--", old, new], cwd=folder)
+        checks.check(result.returncode == status,
+                     f"compare {case}: the Linux program's status",
+                     f"{result.returncode} {result.stderr!r}")
+        state = compare_in_page(driver, folder / old, folder / new)
+        shown = driver.execute_script(
+            "return [document.body.dataset.compareStatus,"
+            " !document.getElementById('comparison-section').hidden &&"
+            " !!document.getElementById('comparison')]")
+        checks.check(state == "done" and shown == [str(status), True],
+                     f"compare {case}: the comparison is shown",
+                     f"{state} {shown}")
+        got = driver.execute_async_script(READ_COMPARED)
+        if isinstance(got, dict):
+            checks.check(False, f"compare {case}: reading the downloads",
+                         got["error"])
+            continue
+        want = {f.name: f.read_bytes() for f in out.iterdir()}
+        offered = {name: base64.b64decode(b64) for name, _, b64 in got}
+        checks.check([name for name, _, _ in got] ==
+                     ["ZT8Diff.html", "ZT8Diff.json", "ZT8Diff.csv"] and
+                     all(href.startswith("blob:") for _, href, _ in got),
+                     f"compare {case}: the three files offered as blobs",
+                     str([name for name, _, _ in got]))
+        for name, data in sorted(want.items()):
+            checks.check(offered.get(name) == data,
+                         f"compare {case}: {name} byte for byte",
+                         f"{len(offered.get(name) or b'')} bytes, the tool "
+                         f"wrote {len(data)}")
+        if case == "an edited copy":
+            driver.execute_script("window.scrollTo(0, 0)")
+            screenshot(driver, shots / "compare.png", full=True)
+
+    result = run([args.zt8dump, "diff", "--", "short.smc", "sample.smc"],
+                 cwd=folder)
+    state = compare_in_page(driver, roms["short.smc"], roms["sample.smc"])
+    tool = driver.execute_script(
+        "const t = document.getElementById('compare-tool');"
+        "return t ? t.textContent : null")
+    offered = driver.execute_script(
+        "return document.querySelectorAll('#compare-files a').length")
+    checks.check(result.returncode == 2 and state == "error" and
+                 tool == result.stderr.decode("utf-8").strip() and
+                 offered == 0,
+                 "compare a refused file: the program's message, nothing "
+                 "offered", f"{result.returncode} {state} {tool!r} "
+                 f"{result.stderr.decode('utf-8')!r} {offered}")
 
 
 def main():
@@ -724,6 +856,8 @@ def main():
         driver.set_window_size(420, 900)
         screenshot(driver, shots / "narrow.png", full=True)
         driver.set_window_size(1280, 1000)
+
+        check_compare(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
         seen = requests_made(driver)
