@@ -31,6 +31,10 @@ constexpr char Footer[] =
     "Exit status: 0 when OUT was written or there was nothing to change; 1 "
     "on any error (nothing is written); 2 for a usage error.";
 
+// A message that takes no values is its own text (no format is applied, as
+// a format that is not a literal is refused by -Wformat-security).
+std::string Line(const char* text) { return std::string(text) + "\n"; }
+
 template <typename... Args>
 std::string Line(const char* format, Args... args) {
   const int size = std::snprintf(nullptr, 0, format, args...);

@@ -14,6 +14,7 @@ import base64
 import gzip
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -120,11 +121,11 @@ def linux_message(zt8dump, rom, out):
     return result.returncode, caption, text, sorted(os.listdir(out))
 
 
-def start_browser(downloads):
+def start_browser(downloads, lang="en"):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     profile = tempfile.mkdtemp(prefix="zt8-web-profile-")
-    for flag in ["--headless=new", "--disable-gpu",
+    for flag in ["--headless=new", "--disable-gpu", f"--lang={lang}",
                  "--disable-background-networking",
                  "--disable-component-update", "--disable-sync",
                  "--no-first-run", f"--user-data-dir={profile}",
@@ -135,6 +136,7 @@ def start_browser(downloads):
     options.add_experimental_option("prefs", {
         "download.default_directory": str(downloads.resolve()),
         "download.prompt_for_download": False,
+        "intl.accept_languages": lang,
     })
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(options=options,
@@ -332,11 +334,53 @@ def check_message_in_view_on_a_phone(checks, driver, rom):
         box = driver.execute_script("""
           const r = document.getElementById('message').getBoundingClientRect();
           return [r.top, r.bottom, window.innerHeight];""")
-        checks.check(box[0] >= 0 and box[1] <= box[2],
+        # (within a pixel: the box may stand half a pixel off)
+        checks.check(box[0] >= -1 and box[1] <= box[2] + 1,
                      "on a phone the result message is scrolled into view",
                      str(box))
     finally:
         driver.set_window_size(1280, 1000)
+
+
+def linux_info(zt8dump, rom):
+    """The Linux program's `info --json` of `rom`, named as the page names
+    it (by its file name)."""
+    result = run([zt8dump, "info", "--json", "--", rom.name], cwd=rom.parent)
+    return json.loads(result.stdout.decode("utf-8"))
+
+
+def check_info(checks, driver, case, want):
+    """The info panel shows the Linux program's facts of the same file: its
+    name, the four digests of the image, the title and the notes word for
+    word."""
+    shown = driver.execute_script("""
+      const s = document.getElementById('info-section');
+      const facts = {};
+      for (const dd of document.querySelectorAll('#info-list dd')) {
+        facts[dd.dataset.key] = dd.textContent;
+      }
+      return {hidden: s.hidden, facts,
+              notes: [...document.querySelectorAll('#info-notes li')]
+                  .map((li) => li.textContent)};""")
+    if not checks.check(not shown["hidden"], f"{case}: the info panel shown"):
+        return
+    facts = shown["facts"]
+    expected = {"file": want["file"]}
+    for digest in ("crc32", "md5", "sha1", "sha256"):
+        expected["romHashes." + digest] = want["romHashes"][digest]
+    if want["header"]:
+        expected["header.title"] = want["header"]["title"]
+    got = {key: facts.get(key) for key in expected}
+    checks.check(got == expected, f"{case}: info panel facts", str(got))
+    size = facts.get("size", "").split("(")[0]
+    checks.check(re.sub(r"\D", "", size) == str(want["size"]),
+                 f"{case}: info panel size", size)
+    checks.check(("header" in facts) == (want["header"] is None),
+                 f"{case}: info panel says whether a header was found",
+                 str(sorted(facts)))
+    checks.check(shown["notes"] == want["notes"],
+                 f"{case}: info panel notes as the tool writes them",
+                 f"{shown['notes']} {want['notes']}")
 
 
 def check_downloads(checks, driver, case, expected):
@@ -432,6 +476,230 @@ def requests_made(driver):
     return urls
 
 
+# What may stand in either language's text: the product's names, units,
+# file names and the language switch's label for the other language.
+NAMES = ["zt8dump", "ZT8", "SFC", "ROM", "MiB", ".smc", ".fig"]
+JAPANESE = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]")
+LATIN = re.compile(r"[A-Za-z]")
+
+VISIBLE_TEXT = """
+return [document.title, document.body.innerText,
+        document.documentElement.lang,
+        [...document.querySelectorAll('#languages button')]
+            .map((b) => b.getAttribute('aria-pressed'))];
+"""
+
+
+def foreign_text(text, lang, names=()):
+    """What of `text` is not in `lang`, once the names that stand in both
+    (and `names`) are taken out."""
+    for name in [*names, *NAMES, "日本語" if lang == "en" else "English"]:
+        text = text.replace(name, " ")
+    wrong = JAPANESE if lang == "en" else LATIN
+    return sorted({line.strip() for line in text.splitlines()
+                   if wrong.search(line)})
+
+
+def check_languages(checks, page, work, shots, rom, zt8dump):
+    """Under each browser language the page's own text is all in it, before
+    any file is given; the switch changes it and is kept for the session;
+    the info panel's labels follow it and its notes stay the tool's."""
+    for lang, other in (("ja", "en"), ("en", "ja")):
+        downloads = work / f"downloads-{lang}"
+        downloads.mkdir(exist_ok=True)
+        driver, profile = start_browser(downloads, lang)
+        try:
+            driver.get(page.as_uri())
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, pressed = driver.execute_script(
+                VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, lang)
+            checks.check(html_lang == lang and not wrong and
+                         pressed == (["true", "false"] if lang == "ja"
+                                     else ["false", "true"]),
+                         f"--lang={lang}: the page's text is all {lang}",
+                         f"{html_lang} {pressed} {wrong}")
+            screenshot(driver, shots / f"empty-{lang}.png")
+            driver.get(page.as_uri() + "#compare")
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, _ = driver.execute_script(VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, lang)
+            checks.check("compare" == driver.execute_script(
+                "return document.body.dataset.mode") and not wrong,
+                f"--lang={lang}: the compare mode's text is all {lang}",
+                str(wrong))
+            screenshot(driver, shots / f"compare-empty-{lang}.png")
+            driver.get(page.as_uri())
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{other}"]'
+            ).click()
+            driver.refresh()
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, _ = driver.execute_script(VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, other)
+            checks.check(html_lang == other and not wrong,
+                         f"--lang={lang}: the switch to {other} is kept "
+                         f"over a reload", f"{html_lang} {wrong}")
+
+            # Back to the browser's language, with a file given: the panel's
+            # labels in it, the tool's notes and messages as it writes them.
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{lang}"]'
+            ).click()
+            if upload(driver, rom) != "done":
+                checks.check(False, f"--lang={lang}: a run with a file")
+                continue
+            check_info(checks, driver, f"--lang={lang}",
+                       linux_info(zt8dump, rom))
+            labels = driver.execute_script(
+                "return [...document.querySelectorAll('#info-list dt')]"
+                ".map((dt) => dt.textContent).join('\\n') + '\\n' + "
+                "document.querySelector('#message .detail').textContent")
+            shown_names = [rom.name, "CRC-32", "MD5", "SHA-1", "SHA-256"]
+            checks.check(not foreign_text(labels, lang, shown_names),
+                         f"--lang={lang}: the info panel's labels and the "
+                         f"page's words on the result", labels)
+            if lang == "ja":
+                driver.execute_script("window.scrollTo(0, 0)")
+                screenshot(driver, shots / "info-ja.png", full=True)
+            driver.find_element(
+                By.CSS_SELECTOR, f'#languages button[data-lang="{other}"]'
+            ).click()
+            relabelled = driver.execute_script(
+                "return [...document.querySelectorAll('#info-list dt')]"
+                ".map((dt) => dt.textContent).join('\\n') + '\\n' + "
+                "document.querySelector('#message .detail').textContent")
+            checks.check(not foreign_text(relabelled, other, shown_names) and
+                         shown_message(driver)[:2] == ["終了", "終了しました"],
+                         f"--lang={lang}: a result is said again in {other}, "
+                         f"the tool's message as it was", relabelled)
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+# The compare mode's offered files' bytes, read back from their blob: URLs.
+READ_COMPARED = """
+const done = arguments[arguments.length - 1];
+const links = [...document.querySelectorAll('#compare-files a[download]')];
+Promise.all(links.map(async (a) => {
+  const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return [a.download, a.href, btoa(s)];
+})).then(done, (e) => done({error: String(e)}));
+"""
+
+
+def compare_in_page(driver, old, new):
+    """Gives the compare mode's two inputs `old` and `new`; the final
+    state."""
+    driver.execute_script("document.body.dataset.compareState = ''")
+    inputs = driver.find_elements(By.CSS_SELECTOR,
+                                  "#compare-mode input[type=file]")
+    inputs[0].send_keys(str(old.resolve()))
+    inputs[1].send_keys(str(new.resolve()))
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.compareState)")
+    except TimeoutException:
+        return "timeout"
+    return driver.execute_script("return document.body.dataset.compareState")
+
+
+def check_compare(checks, driver, page, work, args, shots):
+    """index.html#compare: its two inputs old then new; as soon as both are
+    given, the Linux program's ZT8Diff files byte for byte (offered, and
+    its page shown), and a refused file's message as the program gives
+    it."""
+    driver.get(page.as_uri() + "#compare")
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    ids = driver.execute_script("""
+      return [...document.querySelectorAll('input[type=file]')]
+          .filter((i) => i.closest('[hidden]') === null).map((i) => i.id);""")
+    checks.check(ids == ["old-rom", "new-rom"],
+                 "#compare opens the compare mode, old input then new", str(ids))
+    folder = work / "compare"
+    folder.mkdir()
+    roms = {}
+    for name, maker, making in (
+            ("sample.smc", args.sample_rom, ["--layout", "4m"]),
+            ("sample-header.smc", args.sample_rom, ["--layout", "4m-header"]),
+            ("edited.smc", args.e2e_rom, ["edited", "4m"]),
+            ("short.smc", None, 1000)):
+        roms[name] = folder / name
+        if maker is None:
+            with open(roms[name], "wb") as f:
+                f.truncate(making)
+        else:
+            subprocess.run([maker, str(roms[name]), *making], check=True)
+    # The same file on both sides: two files of one name, told apart by
+    # their folders.
+    for side in ("old", "new"):
+        (folder / side).mkdir()
+        shutil.copyfile(roms["sample.smc"], folder / side / "sample.smc")
+    cases = [
+        ("an edited copy", "sample.smc", "edited.smc", 1),
+        ("a headered original", "sample-header.smc", "edited.smc", 1),
+        ("the same image", "old/sample.smc", "new/sample.smc", 0),
+    ]
+    for case, old, new, status in cases:
+        out = work / "compare-linux" / case.replace(" ", "-")
+        out.mkdir(parents=True)
+        result = run([args.zt8dump, "diff", "--format", "all", "-o",
+                      str(out.resolve()), "--", old, new], cwd=folder)
+        checks.check(result.returncode == status,
+                     f"compare {case}: the Linux program's status",
+                     f"{result.returncode} {result.stderr!r}")
+        state = compare_in_page(driver, folder / old, folder / new)
+        shown = driver.execute_script(
+            "return [document.body.dataset.compareStatus,"
+            " !document.getElementById('comparison-section').hidden &&"
+            " !!document.getElementById('comparison')]")
+        checks.check(state == "done" and shown == [str(status), True],
+                     f"compare {case}: the comparison is shown",
+                     f"{state} {shown}")
+        got = driver.execute_async_script(READ_COMPARED)
+        if isinstance(got, dict):
+            checks.check(False, f"compare {case}: reading the downloads",
+                         got["error"])
+            continue
+        want = {f.name: f.read_bytes() for f in out.iterdir()}
+        offered = {name: base64.b64decode(b64) for name, _, b64 in got}
+        checks.check([name for name, _, _ in got] ==
+                     ["ZT8Diff.html", "ZT8Diff.json", "ZT8Diff.csv"] and
+                     all(href.startswith("blob:") for _, href, _ in got),
+                     f"compare {case}: the three files offered as blobs",
+                     str([name for name, _, _ in got]))
+        for name, data in sorted(want.items()):
+            checks.check(offered.get(name) == data,
+                         f"compare {case}: {name} byte for byte",
+                         f"{len(offered.get(name) or b'')} bytes, the tool "
+                         f"wrote {len(data)}")
+        if case == "an edited copy":
+            driver.execute_script("window.scrollTo(0, 0)")
+            screenshot(driver, shots / "compare.png", full=True)
+
+    result = run([args.zt8dump, "diff", "--", "short.smc", "sample.smc"],
+                 cwd=folder)
+    state = compare_in_page(driver, roms["short.smc"], roms["sample.smc"])
+    tool = driver.execute_script(
+        "const t = document.getElementById('compare-tool');"
+        "return t ? t.textContent : null")
+    offered = driver.execute_script(
+        "return document.querySelectorAll('#compare-files a').length")
+    checks.check(result.returncode == 2 and state == "error" and
+                 tool == result.stderr.decode("utf-8").strip() and
+                 offered == 0,
+                 "compare a refused file: the program's message, nothing "
+                 "offered", f"{result.returncode} {state} {tool!r} "
+                 f"{result.stderr.decode('utf-8')!r} {offered}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("page", "zt8dump", "sample-rom", "e2e-rom", "work",
@@ -452,6 +720,11 @@ def main():
     if not with_options:
         print("note: the Linux program has no --format/--encoding yet; "
               "comparing the text reports only")
+
+    sample = work / "language.smc"
+    subprocess.run([args.sample_rom, str(sample), "--layout", "4m-header"],
+                   check=True)
+    check_languages(checks, page, work, shots, sample, args.zt8dump)
 
     driver, profile = start_browser(downloads)
     figures = {}
@@ -485,6 +758,7 @@ def main():
             checks.check(shown_message(driver)[:2] == ["終了", "終了しました"],
                          f"{case}: completion message",
                          str(shown_message(driver)))
+            check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             if with_options:
                 check_tables(checks, driver, case)
             check_downloads(checks, driver, case, expected)
@@ -511,7 +785,7 @@ def main():
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
-        times = {"core": [], "paint": [], "loaded": []}
+        times = {"core": [], "paint": [], "loaded": [], "given": []}
         for i in range(6):
             if upload(driver, copy if i % 2 == 0 else rom) != "done":
                 continue
@@ -530,6 +804,16 @@ def main():
             driver.switch_to.default_content()
             if paint is not None:
                 times["paint"].append(paint - read_at)
+            # From the file input's change to both the info panel and the
+            # tables painted: the panel's frame after its render, the
+            # tables' page two frames after its load (or its first paint,
+            # if later).
+            given_at, info_at, tables_at = (float(v) for v in
+                                            driver.execute_script("""
+              const d = document.body.dataset;
+              return [d.givenAt, d.infoPaintAt, d.tablesAt];"""))
+            times["given"].append(max(info_at, tables_at, paint or 0) -
+                                  given_at)
         checks.check(len(times["loaded"]) == 6,
                      "worst case: repeated runs finish")
         figures["times"] = times
@@ -548,6 +832,7 @@ def main():
                          f"{status} {caption!r} {text!r}")
             state = upload(driver, rom)
             shown = shown_message(driver)
+            check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             checks.check(state == "error" and shown[:2] == [caption, text] and
                          "error" in shown[2],
                          f"{case}: the page shows the tool's message",
@@ -571,6 +856,8 @@ def main():
         driver.set_window_size(420, 900)
         screenshot(driver, shots / "narrow.png", full=True)
         driver.set_window_size(1280, 1000)
+
+        check_compare(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
         seen = requests_made(driver)
@@ -603,6 +890,13 @@ def main():
         "paint": "the tables' first paint",
         "loaded": "the tables' page loaded, two frames later",
     }
+    given = figures.get("times", {}).get("given")
+    if given:
+        lines.append(
+            f"worst-case image (4 MiB), file input's change to the first "
+            f"paint of the info panel and the tables: median "
+            f"{statistics.median(given):.1f} ms, max {max(given):.1f} ms "
+            f"({', '.join(f'{t:.0f}' for t in given)})")
     for key, what in described.items():
         values = figures.get("times", {}).get(key)
         if values:

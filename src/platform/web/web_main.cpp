@@ -12,6 +12,20 @@
 //   size_t zt8_file_size(run, i);
 //   void zt8_free(run);
 //
+// Any other command line of the desktop program (`info --json NAME`,
+// `diff --format all OLD NEW`) runs over images the page names itself:
+//
+//   Zt8Command* zt8_command_new();
+//   void zt8_command_image(command, const char* path, const uint8_t* data,
+//                          size_t size);   the bytes are read where they are
+//   void zt8_command_argument(command, const char* argument);
+//   Zt8Run* zt8_command_run(command);     runs it, and frees the command
+//   int zt8_status(run);                  the program's exit status
+//   const char* zt8_output(run);          what it printed, UTF-8
+//   const char* zt8_error_output(run);    what it printed as errors
+//
+// and the same zt8_caption ... zt8_free read its result.
+//
 // `options` are the desktop program's options, separated by spaces (no
 // option the page gives holds one), such as "--format=csv,json" or
 // "--encoding=utf-8": they go through the program's own command line, which
@@ -50,16 +64,20 @@ class PageUserInterface final : public zt8::UserInterface {
     text = message.utf8Text;
     succeeded = message.success;
   }
-  // Only options the program refuses (or asks for its help) come here.
+  // The dump's refused options and its help come here, and what the other
+  // commands print: all of it is kept, in order, on its channel.
   void ShowUsage(std::string_view usage, bool error) override {
     caption = error ? "usage" : "";
     text = usage;
     succeeded = false;
+    (error ? errorOutput : output).append(usage);
   }
 
   std::string caption;
   std::string text;
   bool succeeded = false;
+  std::string output;
+  std::string errorOutput;
 };
 
 std::vector<std::string> Arguments(std::string_view options) {
@@ -78,11 +96,41 @@ std::vector<std::string> Arguments(std::string_view options) {
 // What one run left behind, owned by the page until zt8_free.
 struct Zt8Run {
   bool succeeded = false;
+  int status = 0;
   std::string caption;
   std::string text;
+  std::string output;
+  std::string errorOutput;
   std::vector<std::string> names;
   std::vector<std::string> files;
 };
+
+// A command line being put together by the page, with its images.
+struct Zt8Command {
+  zt8::MemoryFileSystem files;
+  std::vector<std::string> args;
+};
+
+namespace {
+
+std::unique_ptr<Zt8Run> Run(zt8::MemoryFileSystem& files,
+                            const std::vector<std::string>& args) {
+  PageUserInterface user;
+  auto run = std::make_unique<Zt8Run>();
+  run->status = zt8::RunProgram(files, user, args);
+  run->succeeded = run->status == 0 && user.succeeded;
+  run->caption = std::move(user.caption);
+  run->text = std::move(user.text);
+  run->output = std::move(user.output);
+  run->errorOutput = std::move(user.errorOutput);
+  for (auto& [name, bytes] : files.TakeFiles()) {
+    run->names.push_back(name);
+    run->files.push_back(std::move(bytes));
+  }
+  return run;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -93,17 +141,40 @@ EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_run(const std::uint8_t* rom, std::size_t size,
   zt8::MemoryImage image(size);
   image.Lend(0, std::span<const std::uint8_t>(rom, size));
   files.AddImage(RomPath, std::move(image));
-  PageUserInterface user;
-  auto run = std::make_unique<Zt8Run>();
-  run->succeeded =
-      zt8::RunProgram(files, user, Arguments(options)) == 0 && user.succeeded;
-  run->caption = std::move(user.caption);
-  run->text = std::move(user.text);
-  for (auto& [name, bytes] : files.TakeFiles()) {
-    run->names.push_back(name);
-    run->files.push_back(std::move(bytes));
-  }
-  return run.release();
+  return Run(files, Arguments(options)).release();
+}
+
+EMSCRIPTEN_KEEPALIVE Zt8Command* zt8_command_new() {
+  return std::make_unique<Zt8Command>().release();
+}
+
+EMSCRIPTEN_KEEPALIVE void zt8_command_image(Zt8Command* command,
+                                            const char* path,
+                                            const std::uint8_t* data,
+                                            std::size_t size) {
+  zt8::MemoryImage image(size);
+  image.Lend(0, std::span<const std::uint8_t>(data, size));
+  command->files.AddImage(path, std::move(image));
+}
+
+EMSCRIPTEN_KEEPALIVE void zt8_command_argument(Zt8Command* command,
+                                               const char* argument) {
+  command->args.emplace_back(argument);
+}
+
+EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_command_run(Zt8Command* command) {
+  std::unique_ptr<Zt8Command> owned(command);
+  return Run(owned->files, owned->args).release();
+}
+
+EMSCRIPTEN_KEEPALIVE int zt8_status(const Zt8Run* run) { return run->status; }
+
+EMSCRIPTEN_KEEPALIVE const char* zt8_output(const Zt8Run* run) {
+  return run->output.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zt8_error_output(const Zt8Run* run) {
+  return run->errorOutput.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zt8_succeeded(const Zt8Run* run) {
