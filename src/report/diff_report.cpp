@@ -263,11 +263,13 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
       "class=\"show-all\" data-table=\"" +
       id + "\">すべて表示</label></div>\n";
   html += "<div class=\"scroll\"><table id=\"" + id + "\">\n<thead><tr>";
-  html +=
-      "<th scope=\"col\">番号</th><th scope=\"col\" class=\"name\">名前</th>";
+  // The headings in the order of the cells below: the number, then every
+  // stored field and the name, in the table's order.
+  html += "<th scope=\"col\">番号</th>";
   for (const Field<Record>& field : t.fields) {
-    if (!field.Stored()) continue;
-    html += "<th scope=\"col\">";
+    const bool isName = field.kind == FieldKind::Name;
+    if (!field.Stored() && !isName) continue;
+    html += isName ? "<th scope=\"col\" class=\"name\">" : "<th scope=\"col\">";
     Escaped(html, Label(field));
     html += "</th>";
   }

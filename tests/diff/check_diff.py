@@ -8,6 +8,7 @@ csv, the hashes computed with hashlib.
 usage: check_diff.py ZT8DUMP SAMPLE_ROM E2E_ROM
 """
 import csv
+import html.parser
 import hashlib
 import io
 import json
@@ -175,6 +176,57 @@ def compare(old, new, work):
           fields, f"{label}: highlighted cells")
     check(rom_sha1(old) in page and rom_sha1(new) in page,
           f"{label}: page hashes")
+    # Each table's headings stand over their cells: the name's heading and
+    # the name's cells are in one column, and every row has a cell a heading.
+    for table in TablesOf(page):
+        heads, rows = table
+        check(all(len(row) == len(heads) for row in rows),
+              f"{label}: a row's cells and the headings differ in number")
+        named = [i for i, (_, cls) in enumerate(heads) if cls == "name"]
+        check(len(named) == 1 and heads[named[0]][0] == "名前" and
+              all(row[named[0]] == "name" or row[named[0]].startswith("name ")
+                  for row in rows),
+              f"{label}: the name's heading is not over the names")
+
+
+class _Tables(html.parser.HTMLParser):
+    """The tables of a page: per table, the headings as (text, class) and
+    the class of each cell of each row."""
+
+    def __init__(self):
+        super().__init__()
+        self.tables, self._cell, self._row = [], None, None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "table":
+            self.tables.append(([], []))
+        elif tag == "tr" and self.tables:
+            self._row = []
+        elif tag == "th" and self.tables:
+            self._cell = [tag, attrs.get("class", ""), ""]
+        elif tag == "td" and self._row is not None:
+            self._row.append(attrs.get("class", ""))
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell[2] += data
+
+    def handle_endtag(self, tag):
+        if tag == "th" and self._cell is not None:
+            self.tables[-1][0].append((self._cell[2], self._cell[1]))
+            self._cell = None
+        elif tag == "tr" and self._row is not None:
+            if self._row:
+                self.tables[-1][1].append(self._row)
+            self._row = None
+
+
+def TablesOf(page):
+    """The record tables of the page (those with a name column)."""
+    parser = _Tables()
+    parser.feed(page)
+    return [t for t in parser.tables if any(c == "name" for _, c in t[0])]
 
 
 def main():
