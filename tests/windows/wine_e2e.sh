@@ -31,11 +31,12 @@ if [ "$mode" = japanese ] && [ -z "$shots" ]; then
 fi
 
 exe="$win_build/zt8dump.exe"
+box_text="$win_build/tests/zt8-box-text.exe"
 sample_rom="$linux_build/zt8-sample-rom"
 linux_dump="$linux_build/zt8dump"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || wine=$(command -v wine)
-for f in "$exe" "$sample_rom" "$linux_dump" "$wine"; do
+for f in "$exe" "$box_text" "$sample_rom" "$linux_dump" "$wine"; do
   [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
 done
 
@@ -471,6 +472,34 @@ case_read_only_export() {
   rm -rf "$out"
 }
 
+# Reads the text of the box captioned $1 into the file $2 and presses its
+# OK button (zt8-box-text, run in the same prefix).
+read_box() {
+  if ! timeout 30 "$wine" "$box_text" "$1" "$(winpath "$2")" 20 \
+    >>"$tmp/wine.log" 2>&1; then
+    fail "no message box captioned '$1' to read"
+    return 1
+  fi
+}
+
+case_info_box() {
+  # info shows in one box exactly what the Linux program prints: two files,
+  # one with a copier header and one of a size the dump refuses (its notes
+  # are Japanese), named as given on the command line.
+  local dir="$tmp/roms-info"
+  new_rom "$dir" 4m-header 20 >/dev/null || { fail "no sample ROM"; return; }
+  head -c 4194305 /dev/zero >"$dir/odd.bin"
+  start_exe "$dir" info rom.smc odd.bin
+  read_box zt8dump "$tmp/info-box.txt"
+  wait_exe && expect_status 0
+  (cd "$dir" && "$linux_dump" info rom.smc odd.bin >"$tmp/info-linux.txt") ||
+    fail "Linux reference run failed"
+  cmp "$tmp/info-box.txt" "$tmp/info-linux.txt" ||
+    fail "the box's text differs from the Linux output"
+  grep -q '^notes:' "$tmp/info-linux.txt" || fail "no notes in the output"
+  rm -f "$dir/odd.bin"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -539,6 +568,7 @@ else
     case_output_folder_forms
   run_case "command line: arguments beginning with /" case_slash_arguments
   run_case "command line: a read-only export" case_read_only_export
+  run_case "info: one box, the Linux program's text" case_info_box
 fi
 
 if ((failed)); then
