@@ -500,6 +500,37 @@ case_info_box() {
   rm -f "$dir/odd.bin"
 }
 
+case_held_folder() {
+  # A run into a folder that another run holds (it waits at its completion
+  # box) is refused with the first file's create-failure message, though it
+  # names the folder otherwise; the files left are all the first run's.
+  local first second out="$tmp/out-held" work="$tmp/work-held" pid
+  first=$(new_rom "$tmp/roms-held-1" 4m 21) || { fail "no sample ROM"; return; }
+  second=$(new_rom "$tmp/roms-held-2" 6m 22) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work"
+  start_exe "$work" --format all -o "$(winpath "$out")" "$(winpath "$first")"
+  pid=$exe_pid
+  find_window "$done_caption" 20 >/dev/null || fail "the first run did not finish"
+  start_exe "$out" --format all "$(winpath "$second")"
+  read_box 'エラー' "$tmp/held-box.txt"
+  wait_exe && expect_status 1
+  [ "$(cat "$tmp/held-box.txt")" = 'MonsterData.txtが作成できません' ] ||
+    fail "the second run said '$(cat "$tmp/held-box.txt")'"
+  exe_pid=$pid
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  mkdir -p "$tmp/ref-held"
+  (cd "$tmp/ref-held" && "$linux_dump" --format all "$first" >/dev/null) ||
+    fail "Linux reference run failed"
+  local file
+  for file in "$tmp/ref-held"/*; do
+    cmp "$out/$(basename "$file")" "$file" ||
+      fail "$(basename "$file") is not the first run's"
+  done
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
+  rm -rf "$out"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -569,6 +600,7 @@ else
   run_case "command line: arguments beginning with /" case_slash_arguments
   run_case "command line: a read-only export" case_read_only_export
   run_case "info: one box, the Linux program's text" case_info_box
+  run_case "two runs into one folder" case_held_folder
 fi
 
 if ((failed)); then
