@@ -531,6 +531,55 @@ case_held_folder() {
   rm -rf "$out"
 }
 
+# Two sample images for diff in folder $1: old.smc, and new.smc with
+# monster 0's agility changed.
+diff_pair() {
+  new_rom "$1" 4m 23 >/dev/null || return 1
+  mv "$1/rom.smc" "$1/old.smc"
+  cp "$1/old.smc" "$1/new.smc"
+  printf '\x99' | dd of="$1/new.smc" bs=1 seek=$((0x20000 + 10)) \
+    conv=notrunc 2>/dev/null
+}
+
+case_diff_output() {
+  # With standard output given (here a file), the summary goes there as the
+  # Linux program prints it, and no box is shown.
+  local dir="$tmp/diff-out"
+  diff_pair "$dir" || { fail "no sample ROM"; return; }
+  (cd "$dir" && timeout 30 "$wine" "$exe" diff old.smc new.smc >"$tmp/diff-wine.txt")
+  exe_status=$?
+  expect_status 1
+  (cd "$dir" && "$linux_dump" diff old.smc new.smc >"$tmp/diff-linux.txt")
+  [ $? = 1 ] || fail "Linux reference run failed"
+  cmp "$tmp/diff-wine.txt" "$tmp/diff-linux.txt" ||
+    fail "the summary differs from the Linux output"
+  [ -z "$(find "$dir" -name 'ZT8Diff*')" ] || fail "a file was written"
+}
+
+case_diff_no_console() {
+  # Started with no console and no standard output (start gives it none),
+  # the program writes ZT8Diff.html into the output folder and shows the
+  # totals in a box.
+  local dir="$tmp/diff-box"
+  diff_pair "$dir" || { fail "no sample ROM"; return; }
+  (cd "$dir" && exec "$wine" cmd /c start /wait "$(winpath "$exe")" diff \
+    old.smc new.smc) >>"$tmp/wine.log" 2>&1 &
+  exe_pid=$!
+  read_box zt8dump "$tmp/diff-box.txt"
+  wait_exe
+  mkdir -p "$tmp/ref-diff"
+  (cd "$dir" && "$linux_dump" diff old.smc new.smc) | tail -n 3 >"$tmp/diff-totals.txt"
+  echo ZT8Diff.html >>"$tmp/diff-totals.txt"
+  cmp "$tmp/diff-box.txt" "$tmp/diff-totals.txt" ||
+    fail "the box does not show the totals: $(cat "$tmp/diff-box.txt")"
+  # The page names the files as given, so the reference run is started in
+  # the same folder.
+  (cd "$dir" && "$linux_dump" diff --format html -o "$tmp/ref-diff" old.smc \
+    new.smc >/dev/null)
+  cmp "$dir/ZT8Diff.html" "$tmp/ref-diff/ZT8Diff.html" ||
+    fail "ZT8Diff.html differs from the Linux build's"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -601,6 +650,8 @@ else
   run_case "command line: a read-only export" case_read_only_export
   run_case "info: one box, the Linux program's text" case_info_box
   run_case "two runs into one folder" case_held_folder
+  run_case "diff: the summary to standard output" case_diff_output
+  run_case "diff: no console, the page and a box" case_diff_no_console
 fi
 
 if ((failed)); then
