@@ -55,6 +55,8 @@ add_library(zt8rom STATIC
   src/rom/fixed_strings.cpp
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
+  src/rom/patch_format.cpp
+  src/rom/rom_edit.cpp
   src/rom/rom_image.cpp
   src/rom/rom_compare.cpp
   src/rom/rom_survey.cpp
@@ -84,9 +86,14 @@ add_subdirectory(src/report)
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
   src/app/command_line.cpp
+  src/app/edit_reader.cpp
   src/app/diff_command.cpp
   src/app/info_command.cpp
+  src/app/name_encoder.cpp
   src/app/options.cpp
+  src/app/patch_command.cpp
+  src/app/patch_target.cpp
+  src/app/parse_arguments.cpp
   src/app/program.cpp
   src/app/run_sequence.cpp
   src/app/subcommands.cpp
@@ -95,7 +102,7 @@ add_library(zt8app STATIC
 )
 zt8_expose_headers(zt8app PUBLIC app)
 target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io
-                      PRIVATE zt8_cli11)
+                      PRIVATE zt8_cli11 zt8_json)
 target_compile_definitions(zt8app PRIVATE
   ZT8_VERSION="${PROJECT_VERSION}")
 

@@ -48,6 +48,10 @@ TEST_F(InfoCommandTest, TheFirstArgumentChoosesTheCommand) {
       {{"info"}, 2, "usage: zt8dump info [--json] ROM..."},
       {{"info", "--json"}, 2, "usage: zt8dump info"},
       {{"info", "--frob", rom}, 2, "usage: zt8dump info"},
+      // The first argument not expected is named alone, as given.
+      {{"info", "--bogus", "--other", rom},
+       2,
+       "zt8dump info: The following argument was not expected: --bogus\n"},
       {{"info", "--help"}, 0, "--json"},
       {{"info", "--", "--json"}, 1, "zt8dump: --json: "},
       {{"info", missing},

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/parse_arguments.h"
+
 namespace zt8 {
 namespace {
 
@@ -21,7 +23,9 @@ constexpr char Footer[] =
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
     "unless the options were wrong.\n\n"
     "zt8dump info [--json] ROM... says what each file is (its header and "
-    "hashes); zt8dump info --help tells more.";
+    "hashes); zt8dump patch -o OUT BASE EDITS... turns edited CSV or JSON "
+    "exports into a BPS or IPS patch or a patched image; zt8dump info --help "
+    "and zt8dump patch --help tell more.";
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";
@@ -62,38 +66,6 @@ std::vector<std::string> FormatItems(const std::string& list) {
     if (comma == std::string::npos) return items;
     begin = comma + 1;
   }
-}
-
-// "--output-dir=", "--format=" or "--encoding=": CLI11 would take the next
-// argument as the value of an option whose "=" has nothing after it. Such
-// an argument before "--" is refused as a missing value, in the words
-// CLI11 uses for an option at the end of the line.
-void RefuseEmptyAssignments(const CLI::App& app,
-                            const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--") return;
-    if (arg.size() < 4 || !arg.starts_with("--") || arg.back() != '=') {
-      continue;
-    }
-    const CLI::Option* option =
-        app.get_option_no_throw(arg.substr(0, arg.size() - 1));
-    if (option != nullptr && option->get_type_size() > 0) {
-      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
-                                                option->get_type_name());
-    }
-  }
-}
-
-// CLI11 keeps the arguments it did not expect in their order but joins them
-// last first in its message, "--" among them. The message names the first
-// of them alone; the "--" that ends the options is not one of them (the
-// first "--" CLI11 keeps is always that one).
-std::string UnexpectedArgumentText(const CLI::App& app) {
-  std::vector<std::string> left = app.remaining();
-  const auto mark = std::find(left.begin(), left.end(), "--");
-  if (mark != left.end()) left.erase(mark);
-  return left.empty() ? std::string()
-                      : "The following argument was not expected: " + left[0];
 }
 
 }  // namespace
@@ -146,10 +118,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine result;
   try {
-    // CLI11 takes the arguments last first.
-    RefuseEmptyAssignments(app, args);
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
+    ParseArguments(app, args);
     // An empty folder name is no folder (it is not the current folder).
     if (app.count("--output-dir") > 0 && outputDir.empty()) {
       const CLI::Option* option = app.get_option("--output-dir");
@@ -163,11 +132,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } catch (const CLI::CallForVersion& version) {
     result.action = CommandLine::Action::Version;
     result.text = std::string(version.what()) + "\n";
-    return result;
-  } catch (const CLI::ExtrasError& error) {
-    result.action = CommandLine::Action::UsageError;
-    const std::string text = UnexpectedArgumentText(app);
-    result.text = UsageErrorText(text.empty() ? error.what() : text);
     return result;
   } catch (const CLI::ParseError& error) {
     result.action = CommandLine::Action::UsageError;

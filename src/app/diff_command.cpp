@@ -1,6 +1,5 @@
 #include "app/diff_command.h"
 
-#include <CLI/CLI.hpp>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "app/info_command.h"
 #include "app/info_notes.h"
 #include "app/messages.h"
+#include "app/parse_arguments.h"
 #include "app/rom_messages.h"
 #include "app/whole_file.h"
 #include "report/diff_report.h"
@@ -154,8 +154,7 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
                  "The changed image; after -- either may begin with a dash")
       ->required();
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
+    ParseArguments(app, args);
   } catch (const CLI::CallForHelp&) {
     user.ShowUsage(app.help(), false);
     return 0;

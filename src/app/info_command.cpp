@@ -1,10 +1,10 @@
 #include "app/info_command.h"
 
-#include <CLI/CLI.hpp>
 #include <memory>
 
 #include "app/info_notes.h"
 #include "app/messages.h"
+#include "app/parse_arguments.h"
 #include "app/rom_messages.h"
 #include "report/info_report.h"
 #include "rom/rom_survey.h"
@@ -67,8 +67,7 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
                  "dash")
       ->required();
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
+    ParseArguments(app, args);
   } catch (const CLI::CallForHelp&) {
     user.ShowUsage(app.help(), false);
     return 0;
@@ -80,9 +79,9 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
   std::vector<RomInfo> infos;
   std::string failures;
   for (const std::string& path : roms) {
-    // Opened as the dump opens it, so that a file the dump would refuse to
-    // open is reported the same way.
-    const std::unique_ptr<File> file = files.OpenExclusive(path);
+    // Opened to be read only: a file the dump would refuse to use (one its
+    // user may not write) is still looked at.
+    const std::unique_ptr<File> file = files.OpenForReading(path);
     RomInfo info;
     RomError dump = RomError::None;
     if (!file) {

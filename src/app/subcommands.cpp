@@ -4,12 +4,14 @@
 
 #include "app/diff_command.h"
 #include "app/info_command.h"
+#include "app/patch_command.h"
 
 namespace zt8 {
 namespace {
 
-constexpr std::array<Subcommand, 2> Subcommands{{
+constexpr std::array<Subcommand, 3> Subcommands{{
     {InfoCommandName, RunInfoCommand},
+    {PatchCommandName, RunPatchCommand},
     {DiffCommandName, RunDiffCommand},
 }};
 

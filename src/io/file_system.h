@@ -25,6 +25,15 @@ class FileSystem {
   [[nodiscard]] virtual std::unique_ptr<File> OpenExclusive(
       const std::string& path) = 0;
 
+  // Opens an existing regular file to be read only, for looking at it: not
+  // refused for being read-only or in use, since nothing is written or
+  // kept. Null when the file is missing or is not a regular file. By
+  // default, as OpenExclusive.
+  [[nodiscard]] virtual std::unique_ptr<File> OpenForReading(
+      const std::string& path) {
+    return OpenExclusive(path);
+  }
+
   // Held while a run writes into a folder; the folder is free again when it
   // is destroyed.
   class Claim {
@@ -63,6 +72,14 @@ class FileSystem {
 
   // True when `path` is an existing folder that files can be created in.
   [[nodiscard]] virtual bool IsWritableFolder(const std::string& path) = 0;
+
+  // What is at `path`, following symbolic links.
+  struct PathStatus {
+    bool exists = false;      // a file, a folder, or a link that leads nowhere
+    bool identified = false;  // `identity` tells which file it is
+    FileIdentity identity;    // as File::Identity gives it
+  };
+  [[nodiscard]] virtual PathStatus StatusOf(const std::string& path) = 0;
 
   // The path of the file `name` (a plain file name) in `folder`, "" being
   // the current folder, as this system joins them. Empty when the folder

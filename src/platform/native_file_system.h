@@ -16,6 +16,9 @@ class NativeFileSystem final : public FileSystem {
   // The ROM: a regular file, opened for reading only and shared with nobody;
   // refused when the user may not write it.
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+#ifndef _WIN32
+  std::unique_ptr<File> OpenForReading(const std::string& path) override;
+#endif
   // The folder, held with an flock while the run writes there.
   std::unique_ptr<Claim> ClaimFolder(const std::string& path) override;
   std::unique_ptr<File> CreateTemporary(const std::string& path,
@@ -24,12 +27,12 @@ class NativeFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  PathStatus StatusOf(const std::string& path) override;
   // POSIX: joined with '/'. Windows: the folder made a full path with
   // GetFullPathNameW ("Y:" is the current folder on drive Y:), joined with
   // a backslash; a path that starts with \\?\ is taken as it is, as
   // Windows takes it.
-  std::string Join(const std::string& folder,
-                   const std::string& name) override;
+  std::string Join(const std::string& folder, const std::string& name) override;
   // POSIX: a file the user may not write (root may write any). Windows: a
   // file with the read-only attribute.
   bool MayReplace(const std::string& path) override;

@@ -431,6 +431,28 @@ case_rom_read_only() {
   expect_report ItemData.txt unchanged
 }
 
+case_info_read_only_rom() {
+  # Looking at a file is not using it: info reads a ROM its user may not
+  # write, which the dump refuses. Under root it runs as nobody.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod 755 "$work"
+    as=(--as-nobody)
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  chmod 444 "$rom"
+  [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$work" "$rom"
+  run "${as[@]}" info --json "$rom"
+  [ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
+  [ -z "$err" ] || fail "stderr '$err', expected nothing"
+  case $out in
+    *'"accepted": true'*'"dump": {'*'"ok": true'*) ;;
+    *) fail "info did not report the file: $out" ;;
+  esac
+}
+
 case_rom_read_only_as_root() {
   # Root may write any file, so a read-only mode does not refuse it; the
   # ROM is still opened for reading only, and stays as it was.

@@ -367,6 +367,17 @@ bool MemoryFileSystem::IsWritableFolder(const std::string& path) {
   return ok;
 }
 
+FileSystem::PathStatus MemoryFileSystem::StatusOf(const std::string& path) {
+  PathStatus status;
+  status.exists = images_.count(path) != 0 || folders_.count(path) != 0 ||
+                  (files_.count(path) != 0 && temporaries_.count(path) == 0);
+  if (status.exists) {
+    status.identified = true;
+    status.identity = IdentityOf(path);
+  }
+  return status;
+}
+
 std::string MemoryFileSystem::Join(const std::string& folder,
                                    const std::string& name) {
   if (folder.empty()) return name;

@@ -129,9 +129,10 @@ class MemoryFileSystem final : public FileSystem {
                const std::string& path) override;
   void Remove(const std::string& temporaryPath) override;
   bool IsWritableFolder(const std::string& path) override;
+  // An image, a file that is no temporary one, or a folder.
+  PathStatus StatusOf(const std::string& path) override;
   // Joined with '/', unless the folder ends with '/' or '\\' already.
-  std::string Join(const std::string& folder,
-                   const std::string& name) override;
+  std::string Join(const std::string& folder, const std::string& name) override;
   bool MayReplace(const std::string& path) override;
 
   // The files written (and those added), by name; temporary files among

@@ -346,6 +346,22 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
+std::unique_ptr<File> NativeFileSystem::OpenForReading(
+    const std::string& path) {
+  if (!UsablePath(path)) return nullptr;
+  // As for a ROM to dump: only a regular file, never a device or a FIFO.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
+  }
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  auto file = std::make_unique<PosixFile>(fd);
+  if (!IsRegularFile(fd) || !ClearNonBlocking(fd)) return nullptr;
+  return file;
+}
+
 std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
     const std::string& path) {
   auto claim = std::make_unique<FolderClaim>();
@@ -446,6 +462,19 @@ bool NativeFileSystem::IsWritableFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
          ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+FileSystem::PathStatus NativeFileSystem::StatusOf(const std::string& path) {
+  PathStatus status;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    status.exists = status.identified = true;
+    status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+  } else {
+    status.exists = ::lstat(path.c_str(), &info) == 0;
+  }
+  return status;
 }
 
 std::string NativeFileSystem::Join(const std::string& folder,

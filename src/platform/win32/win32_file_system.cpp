@@ -325,6 +325,30 @@ bool NativeFileSystem::IsWritableFolder(const std::string& path) {
   return true;
 }
 
+// The identity is the volume's serial number and the file's index on it,
+// asked of a handle opened without any access to the data, which a file in
+// use without sharing still allows.
+FileSystem::PathStatus NativeFileSystem::StatusOf(const std::string& path) {
+  PathStatus status;
+  std::wstring wide;
+  if (path.empty() || !Utf8ToWide(path, wide)) return status;
+  status.exists = ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!status.exists) return status;
+  const HANDLE handle = ::CreateFileW(
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return status;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle, &info)) {
+    status.identified = true;
+    status.identity = {info.dwVolumeSerialNumber,
+                       static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 |
+                           info.nFileIndexLow};
+  }
+  ::CloseHandle(handle);
+  return status;
+}
+
 std::string NativeFileSystem::Join(const std::string& folder,
                                    const std::string& name) {
   if (folder.empty()) return name;

@@ -1,0 +1,55 @@
+#include "app/parse_arguments.h"
+
+#include <algorithm>
+
+namespace zt8 {
+namespace {
+
+// "--output-dir=", "--format=" or "--encoding=": CLI11 would take the next
+// argument as the value of an option whose "=" has nothing after it. Such
+// an argument before "--" is refused as a missing value, in the words
+// CLI11 uses for an option at the end of the line.
+void RefuseEmptyAssignments(const CLI::App& app,
+                            const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return;
+    if (arg.size() < 4 || !arg.starts_with("--") || arg.back() != '=') {
+      continue;
+    }
+    const CLI::Option* option =
+        app.get_option_no_throw(arg.substr(0, arg.size() - 1));
+    if (option != nullptr && option->get_type_size() > 0) {
+      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
+                                                option->get_type_name());
+    }
+  }
+}
+
+// CLI11 keeps the arguments it did not expect in their order but joins them
+// last first in its message, "--" among them. The message names the first
+// of them alone; the "--" that ends the options is not one of them (the
+// first "--" CLI11 keeps is always that one).
+std::string UnexpectedArgumentText(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining();
+  const auto mark = std::find(left.begin(), left.end(), "--");
+  if (mark != left.end()) left.erase(mark);
+  return left.empty() ? std::string()
+                      : "The following argument was not expected: " + left[0];
+}
+
+}  // namespace
+
+void ParseArguments(CLI::App& app, const std::vector<std::string>& args) {
+  RefuseEmptyAssignments(app, args);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ExtrasError&) {
+    const std::string text = UnexpectedArgumentText(app);
+    if (text.empty()) throw;
+    throw CLI::ParseError(text, CLI::ExitCodes::ExtrasError);
+  }
+}
+
+}  // namespace zt8

@@ -1,0 +1,252 @@
+// Reading edited exports back: the untouched exports change nothing, each
+// accepted form of a file gives the same edits, and each kind of bad value
+// gives its line. The exports are the program's own renderers' output;
+// iconv (test::Cp932) makes the code page 932 form.
+#include "app/edit_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/memory/memory_file_system.h"
+#include "report/csv_report.h"
+#include "report/json_report.h"
+#include "rom/decode.h"
+#include "rom/item_record.h"
+#include "rom/rom_image.h"
+#include "sample_rom.h"
+#include "support/test_support.h"
+
+namespace zt8 {
+namespace {
+
+class EditReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MemoryFileSystem files;  // outlives the image's file
+    RomImage rom;
+    test::AttachImage(rom, files, sample::BuildSampleRom({}), 0);
+    ASSERT_EQ(DecodeMonsters(rom, base_.monsters), RomError::None);
+    ASSERT_EQ(DecodeItems(rom, base_.items), RomError::None);
+    for (unsigned i = 0; i < 256; ++i) {
+      ItemRecord item{};
+      ASSERT_EQ(ReadItemRecord(rom, item, static_cast<std::uint8_t>(i)),
+                RomError::None);
+      base_.itemSlotNames[i] = item.name;
+    }
+  }
+
+  Edits Read(std::vector<std::pair<std::string, std::string>> files) {
+    Edits edits = StartEdits(base_);
+    for (const auto& [name, bytes] : files) {
+      ReadEditFile(name, bytes, base_, edits);
+    }
+    return edits;
+  }
+
+  std::string MonsterCsv() const { return RenderMonsterCsv(base_.monsters); }
+  std::string ItemCsv() const { return RenderItemCsv(base_.items); }
+
+  // The CSV with the cell of `column` in data row `row` (0-based) replaced.
+  static std::string SetCsvCell(const std::string& csv, std::size_t row,
+                                const std::string& column,
+                                const std::string& value) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+      const std::size_t end = csv.find("\r\n", at);
+      lines.push_back(csv.substr(at, end - at));
+      at = end + 2;
+    }
+    const auto split = [](const std::string& line) {
+      std::vector<std::string> cells;
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t comma = line.find(',', from);
+        cells.push_back(line.substr(from, comma - from));
+        if (comma == std::string::npos) return cells;
+        from = comma + 1;
+      }
+    };
+    const auto header = split(lines[0].substr(3));  // after the BOM
+    auto cells = split(lines[row + 1]);
+    const std::size_t c =
+        std::find(header.begin(), header.end(), column) - header.begin();
+    cells.at(c) = value;
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      line += (i ? "," : "") + cells[i];
+    }
+    lines[row + 1] = line;
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+  }
+
+  EditBase base_;
+};
+
+TEST_F(EditReaderTest, UntouchedExportsChangeNothing) {
+  const Edits edits =
+      Read({{"MonsterData.csv", MonsterCsv()},
+            {"ItemData.csv", ItemCsv()},
+            {"MonsterData.json", RenderMonsterJson(base_.monsters)},
+            {"ItemData.json", RenderItemJson(base_.items)}});
+  EXPECT_EQ(edits.errors, std::vector<std::string>{});
+  EXPECT_TRUE(edits.names.empty());
+  for (std::size_t i = 0; i < base_.monsters.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&edits.monsters[i], &base_.monsters[i],
+                          sizeof(MonsterRecord)),
+              0);
+  }
+  for (std::size_t i = 0; i < base_.items.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&edits.items[i], &base_.items[i], sizeof(ItemRecord)),
+              0);
+  }
+}
+
+TEST_F(EditReaderTest, EveryAcceptedFormGivesTheSameEdit) {
+  const std::string edited = SetCsvCell(MonsterCsv(), 12, "attack", "777");
+  const std::string noBom = edited.substr(3);
+  std::string lf;
+  for (const char c : noBom) {
+    if (c != '\r') lf += c;
+  }
+  // Columns reversed and only rows 12 and 13 kept.
+  std::string reordered;
+  {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < noBom.size()) {
+      const std::size_t end = noBom.find("\r\n", at);
+      std::vector<std::string> cells;
+      std::string line = noBom.substr(at, end - at);
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t comma = line.find(',', from);
+        cells.push_back(line.substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+      rows.push_back(cells);
+      at = end + 2;
+    }
+    for (const std::size_t r :
+         {std::size_t{0}, std::size_t{13}, std::size_t{14}}) {
+      std::string line;
+      for (std::size_t c = rows[r].size(); c-- > 0;) {
+        line += rows[r][c] + (c ? "," : "");
+      }
+      reordered += line + ",extra\n";
+    }
+  }
+  nlohmann::json json =
+      nlohmann::json::parse(RenderMonsterJson(base_.monsters));
+  json["monsters"][12]["attack"] = 777;
+  const std::pair<const char*, std::string> forms[] = {
+      {"UTF-8 with a BOM", edited},
+      {"UTF-8 without a BOM", noBom},
+      {"code page 932", test::Cp932(noBom)},
+      {"LF", lf},
+      {"reordered columns, rows left out, an extra column", reordered},
+      {"JSON", json.dump(2)},
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    const Edits edits = Read({{"MonsterData.csv", bytes}});
+    EXPECT_EQ(edits.errors, std::vector<std::string>{});
+    EXPECT_TRUE(edits.names.empty());
+    MonsterRecord wanted = base_.monsters[12];
+    wanted.attack = 777;
+    EXPECT_EQ(edits.monsters[12].attack, 777);
+    EXPECT_EQ(std::memcmp(&edits.monsters[12], &wanted, sizeof wanted), 0);
+    EXPECT_EQ(std::memcmp(&edits.monsters[13], &base_.monsters[13],
+                          sizeof(MonsterRecord)),
+              0);
+  }
+}
+
+TEST_F(EditReaderTest, DerivedColumnsEditTheirStoredFields) {
+  ItemRecord item = base_.items[5];
+  std::string csv = ItemCsv();
+  csv = SetCsvCell(csv, 5, "equipClasses", "勇戦・・・・・・・");
+  csv = SetCsvCell(csv, 5, "gender", "women");
+  const Edits edits = Read({{"ItemData.csv", csv}});
+  EXPECT_EQ(edits.errors, std::vector<std::string>{});
+  EXPECT_EQ(edits.items[5].equipMask, 3);
+  EXPECT_EQ(edits.items[5].genderLimit, 1);
+  EXPECT_EQ(edits.items[5].useMask, item.useMask);
+}
+
+TEST_F(EditReaderTest, EachBadValueHasItsLine) {
+  const ItemRecord& item = base_.items[3];
+  const std::string sell = std::to_string(item.price * 3 / 4 + 1);
+  struct Case {
+    const char* what;
+    bool items;
+    std::size_t row;
+    const char* column;
+    std::string value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"out of range", false, 11, "attack", "1100",
+       "f.csv 13行目 attack: 1100 は範囲外です (0～1023)"},
+      {"negative", false, 0, "level", "-1",
+       "f.csv 2行目 level: -1 は範囲外です (0～63)"},
+      {"not a number", false, 0, "level", "x1",
+       "f.csv 2行目 level: x1 は数値ではありません"},
+      {"a bad flag", true, 3, "cursed", "2",
+       "f.csv 5行目 cursed: 2 は 0 か 1 で指定してください"},
+      {"a grade", false, 2, "炎", "4", "f.csv 4行目 炎: 4 は範囲外です (0～3)"},
+      {"a derived-only column", true, 3, "sellingPrice", sell,
+       "f.csv 5行目 sellingPrice: " + sell +
+           " は変更できません (price を変更してください)"},
+      {"an unknown class", true, 3, "useClasses", "abc",
+       "f.csv 5行目 useClasses: abc は指定できない値です"},
+      {"an index out of range", false, 4, "index", "160",
+       "f.csv 6行目 index: 160 は範囲外です (0～159)"},
+      {"an index twice", false, 4, "index", "3",
+       "f.csv 6行目 index: 3 が重複しています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string csv = SetCsvCell(c.items ? ItemCsv() : MonsterCsv(),
+                                       c.row, c.column, c.value);
+    EXPECT_EQ(Read({{"f.csv", csv}}).errors, std::vector<std::string>{c.line});
+  }
+  // A derived column and its stored field both changed, disagreeing.
+  std::string csv = SetCsvCell(ItemCsv(), 3, "equipMask", "1");
+  csv = SetCsvCell(csv, 3, "equipClasses", "・戦・・・・・・・");
+  EXPECT_EQ(
+      Read({{"f.csv", csv}}).errors,
+      std::vector<std::string>{
+          "f.csv 5行目 equipClasses: ・戦・・・・・・・ は equipMask の値 "
+          "1 と合いません"});
+  // JSON: a string where a number belongs, a number where a flag does.
+  nlohmann::json json = nlohmann::json::parse(RenderItemJson(base_.items));
+  json["items"][2]["price"] = "100";
+  json["items"][2]["cursed"] = 1;
+  EXPECT_EQ(Read({{"I.json", json.dump()}}).errors,
+            (std::vector<std::string>{
+                "I.json items[2] cursed: 1 は false か true で指定してください",
+                "I.json items[2] price: \"100\" は数値ではありません"}));
+  EXPECT_EQ(
+      Read({{"x.csv", "a,b\r\n1,2\r\n"}}).errors,
+      std::vector<std::string>{
+          "x.csv: MonsterData・ItemData の CSV または JSON ではありません"});
+}
+
+TEST_F(EditReaderTest, ErrorsStopAtAHundred) {
+  std::string csv = MonsterCsv();
+  for (std::size_t row = 0; row < 150; ++row) {
+    csv = SetCsvCell(csv, row, "level", "64");
+  }
+  const Edits edits = Read({{"f.csv", csv}});
+  ASSERT_EQ(edits.errors.size(), MaxEditErrors + 1);
+  EXPECT_EQ(edits.errors.back(),
+            "エラーが 100 件を超えたため、以降は省略しました");
+}
+
+}  // namespace
+}  // namespace zt8
