@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/messages.h"
@@ -385,6 +386,37 @@ TEST_F(Win32FilesTest, RunsIntoEveryFormOfTheOutputFolder) {
                                         MonsterCsvName, MonsterReportName}));
     for (const auto& entry : fs::directory_iterator(out)) fs::remove(entry);
   }
+}
+
+// Whether the folder could be claimed by another run. A mutex is its owning
+// thread's again and again, so the other run is another thread.
+bool ClaimableElsewhere(NativeFileSystem& disk, const std::string& folder) {
+  bool claimed = false;
+  std::thread([&] { claimed = disk.ClaimFolder(folder) != nullptr; }).join();
+  return claimed;
+}
+
+TEST_F(Win32FilesTest, AClaimedFolderIsRefusedByEveryNameOfIt) {
+  const fs::path out = dir.path() / "Out";
+  fs::create_directory(out);
+  fs::create_directory(dir.path() / "other");
+  const CurrentFolder current(out);
+  const std::string full = FullPath(out);
+  std::string lower = full;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  });
+  {
+    const std::unique_ptr<FileSystem::Claim> claim = disk.ClaimFolder("");
+    ASSERT_NE(claim, nullptr);
+    for (const std::string& folder :
+         {std::string(), std::string("."), full, full + "\\", lower,
+          std::string("..\\Out"), "\\\\?\\" + full}) {
+      EXPECT_FALSE(ClaimableElsewhere(disk, folder)) << folder;
+    }
+    EXPECT_TRUE(ClaimableElsewhere(disk, "..\\other"));
+  }
+  EXPECT_TRUE(ClaimableElsewhere(disk, full));  // released with the claim
 }
 
 TEST_F(Win32FilesTest, ReadOnlyAttributeKeepsAFileFromBeingReplaced) {

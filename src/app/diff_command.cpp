@@ -108,6 +108,20 @@ bool Load(FileSystem& files, const std::string& path, LoadedImage& loaded,
   return true;
 }
 
+// Writes one of the comparison's files whole at `path`; on failure shows
+// the message that names it (`name`).
+bool WriteDiffFile(FileSystem& files, UserInterface& user,
+                   const std::string& path, const char* name,
+                   const std::string& bytes) {
+  const WholeFileOutcome outcome = WriteWholeFile(files, path, bytes);
+  if (outcome == WholeFileOutcome::Written) return true;
+  const messages::FileMessage message(
+      name, outcome == WholeFileOutcome::NotCreated ? messages::kNotCreated
+                                                    : messages::kWriteFailed);
+  user.ShowMessage(message.Get());
+  return false;
+}
+
 }  // namespace
 
 int RunDiffCommand(FileSystem& files, UserInterface& user,
@@ -169,7 +183,15 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   const DiffFiles compared{images[0].info, images[1].info};
 
   if (formats.empty()) {
-    user.ShowUsage(RenderDiffText(compared, diff), false);
+    if (!user.PrintText(RenderDiffText(compared, diff))) {
+      // Nowhere to print the summary: the page instead, and the totals.
+      const std::string page = files.Join(outputDir, DiffHtmlName);
+      if (!WriteDiffFile(files, user, page, DiffHtmlName,
+                         RenderDiffHtml(compared, diff))) {
+        return 2;
+      }
+      user.ShowUsage(RenderDiffTotals(compared, diff) + page + "\n", false);
+    }
   } else {
     const auto wanted = [&](std::string_view format) {
       for (const std::string& name : formats) {
@@ -179,15 +201,9 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
     };
     for (const DiffOutput& output : DiffOutputs) {
       if (!wanted(output.format)) continue;
-      const WholeFileOutcome outcome =
-          WriteWholeFile(files, files.Join(outputDir, std::string(output.name)),
-                         output.render(compared, diff));
-      if (outcome != WholeFileOutcome::Written) {
-        const messages::FileMessage message(
-            output.name, outcome == WholeFileOutcome::NotCreated
-                             ? messages::kNotCreated
-                             : messages::kWriteFailed);
-        user.ShowMessage(message.Get());
+      if (!WriteDiffFile(files, user,
+                         files.Join(outputDir, std::string(output.name)),
+                         output.name, output.render(compared, diff))) {
         return 2;
       }
     }

@@ -29,6 +29,17 @@ class UserInterface {
   // line feed); `error` tells a usage error from the others.
   virtual void ShowUsage(std::string_view text, bool error) = 0;
 
+  // Writes `text` (UTF-8, ending with a line feed), a command's result, to
+  // standard output, as the program's output rather than a message. False
+  // when the program has no standard output to write it to (a program
+  // started without a console): nothing was shown, and the command gives
+  // its result another way. By default it is shown as ShowUsage shows a
+  // text that is no error.
+  [[nodiscard]] virtual bool PrintText(std::string_view text) {
+    ShowUsage(text, false);
+    return true;
+  }
+
   // Keeps every later message off `file` (the ROM): true when one of the
   // places the messages go to is that file, as a redirection of standard
   // output or error onto it makes it; they then go to the others only. A

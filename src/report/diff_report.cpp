@@ -358,8 +358,8 @@ std::string RenderChangeLines(const RomDiff& diff) {
   return text;
 }
 
-std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
-  std::string text = RenderChangeLines(diff);
+std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff) {
+  std::string text;
   AppendFormat(text,
                "totals: monsters %u, items %u, fields %u, other bytes %u in "
                "%u run(s), size ",
@@ -382,6 +382,10 @@ std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
     text += '\n';
   }
   return text;
+}
+
+std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
+  return RenderChangeLines(diff) + RenderDiffTotals(files, diff);
 }
 
 std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {

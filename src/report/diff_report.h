@@ -23,7 +23,10 @@ struct DiffFiles {
 // name. UTF-8; empty when no record changed.
 std::string RenderChangeLines(const RomDiff& diff);
 
-// The change lines, a line of totals, and the two files' romHashes.sha1.
+// A line of totals, then a line with each file's romHashes.sha1 and path.
+std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff);
+
+// The change lines, then the totals.
 std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff);
 
 // ZT8Diff.json: the files, the changed records, the other bytes and the

@@ -29,6 +29,12 @@ void RecordingUserInterface::ShowUsage(std::string_view text, bool) {
   usage.emplace_back(text);
 }
 
+bool RecordingUserInterface::PrintText(std::string_view text) {
+  if (!hasOutput) return false;
+  printed.emplace_back(text);
+  return true;
+}
+
 bool RecordingUserInterface::KeepOutputOff(const FileIdentity& file) {
   keptOff.push_back(file);
   return std::find(outputs.begin(), outputs.end(), file) != outputs.end();

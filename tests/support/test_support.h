@@ -42,10 +42,16 @@ class RecordingUserInterface final : public UserInterface {
   void ShowMessage(const Message& message) override;
   void ShowUsage(std::string_view text, bool error) override;
   bool KeepOutputOff(const FileIdentity& file) override;
+  bool PrintText(std::string_view text) override;
 
   std::optional<std::string> answer;
   // Called with each message as it is shown.
   std::function<void(const Message&)> onMessage;
+
+  // False for a program with no standard output (started without a
+  // console): PrintText then shows nothing.
+  bool hasOutput = true;
+  std::vector<std::string> printed;  // what PrintText wrote
 
   // The files its messages would go into, as a redirection makes them.
   std::vector<FileIdentity> outputs;

@@ -31,11 +31,12 @@ if [ "$mode" = japanese ] && [ -z "$shots" ]; then
 fi
 
 exe="$win_build/zt8dump.exe"
+box_text="$win_build/tests/zt8-box-text.exe"
 sample_rom="$linux_build/zt8-sample-rom"
 linux_dump="$linux_build/zt8dump"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || wine=$(command -v wine)
-for f in "$exe" "$sample_rom" "$linux_dump" "$wine"; do
+for f in "$exe" "$box_text" "$sample_rom" "$linux_dump" "$wine"; do
   [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
 done
 
@@ -471,6 +472,114 @@ case_read_only_export() {
   rm -rf "$out"
 }
 
+# Reads the text of the box captioned $1 into the file $2 and presses its
+# OK button (zt8-box-text, run in the same prefix).
+read_box() {
+  if ! timeout 30 "$wine" "$box_text" "$1" "$(winpath "$2")" 20 \
+    >>"$tmp/wine.log" 2>&1; then
+    fail "no message box captioned '$1' to read"
+    return 1
+  fi
+}
+
+case_info_box() {
+  # info shows in one box exactly what the Linux program prints: two files,
+  # one with a copier header and one of a size the dump refuses (its notes
+  # are Japanese), named as given on the command line.
+  local dir="$tmp/roms-info"
+  new_rom "$dir" 4m-header 20 >/dev/null || { fail "no sample ROM"; return; }
+  head -c 4194305 /dev/zero >"$dir/odd.bin"
+  start_exe "$dir" info rom.smc odd.bin
+  read_box zt8dump "$tmp/info-box.txt"
+  wait_exe && expect_status 0
+  (cd "$dir" && "$linux_dump" info rom.smc odd.bin >"$tmp/info-linux.txt") ||
+    fail "Linux reference run failed"
+  cmp "$tmp/info-box.txt" "$tmp/info-linux.txt" ||
+    fail "the box's text differs from the Linux output"
+  grep -q '^notes:' "$tmp/info-linux.txt" || fail "no notes in the output"
+  rm -f "$dir/odd.bin"
+}
+
+case_held_folder() {
+  # A run into a folder that another run holds (it waits at its completion
+  # box) is refused with the first file's create-failure message, though it
+  # names the folder otherwise; the files left are all the first run's.
+  local first second out="$tmp/out-held" work="$tmp/work-held" pid
+  first=$(new_rom "$tmp/roms-held-1" 4m 21) || { fail "no sample ROM"; return; }
+  second=$(new_rom "$tmp/roms-held-2" 6m 22) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work"
+  start_exe "$work" --format all -o "$(winpath "$out")" "$(winpath "$first")"
+  pid=$exe_pid
+  find_window "$done_caption" 20 >/dev/null || fail "the first run did not finish"
+  start_exe "$out" --format all "$(winpath "$second")"
+  read_box 'エラー' "$tmp/held-box.txt"
+  wait_exe && expect_status 1
+  [ "$(cat "$tmp/held-box.txt")" = 'MonsterData.txtが作成できません' ] ||
+    fail "the second run said '$(cat "$tmp/held-box.txt")'"
+  exe_pid=$pid
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  mkdir -p "$tmp/ref-held"
+  (cd "$tmp/ref-held" && "$linux_dump" --format all "$first" >/dev/null) ||
+    fail "Linux reference run failed"
+  local file
+  for file in "$tmp/ref-held"/*; do
+    cmp "$out/$(basename "$file")" "$file" ||
+      fail "$(basename "$file") is not the first run's"
+  done
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
+  rm -rf "$out"
+}
+
+# Two sample images for diff in folder $1: old.smc, and new.smc with
+# monster 0's agility changed.
+diff_pair() {
+  new_rom "$1" 4m 23 >/dev/null || return 1
+  mv "$1/rom.smc" "$1/old.smc"
+  cp "$1/old.smc" "$1/new.smc"
+  printf '\x99' | dd of="$1/new.smc" bs=1 seek=$((0x20000 + 10)) \
+    conv=notrunc 2>/dev/null
+}
+
+case_diff_output() {
+  # With standard output given (here a file), the summary goes there as the
+  # Linux program prints it, and no box is shown.
+  local dir="$tmp/diff-out"
+  diff_pair "$dir" || { fail "no sample ROM"; return; }
+  (cd "$dir" && timeout 30 "$wine" "$exe" diff old.smc new.smc >"$tmp/diff-wine.txt")
+  exe_status=$?
+  expect_status 1
+  (cd "$dir" && "$linux_dump" diff old.smc new.smc >"$tmp/diff-linux.txt")
+  [ $? = 1 ] || fail "Linux reference run failed"
+  cmp "$tmp/diff-wine.txt" "$tmp/diff-linux.txt" ||
+    fail "the summary differs from the Linux output"
+  [ -z "$(find "$dir" -name 'ZT8Diff*')" ] || fail "a file was written"
+}
+
+case_diff_no_console() {
+  # Started with no console and no standard output (start gives it none),
+  # the program writes ZT8Diff.html into the output folder and shows the
+  # totals in a box.
+  local dir="$tmp/diff-box"
+  diff_pair "$dir" || { fail "no sample ROM"; return; }
+  (cd "$dir" && exec "$wine" cmd /c start /wait "$(winpath "$exe")" diff \
+    old.smc new.smc) >>"$tmp/wine.log" 2>&1 &
+  exe_pid=$!
+  read_box zt8dump "$tmp/diff-box.txt"
+  wait_exe
+  mkdir -p "$tmp/ref-diff"
+  (cd "$dir" && "$linux_dump" diff old.smc new.smc) | tail -n 3 >"$tmp/diff-totals.txt"
+  echo ZT8Diff.html >>"$tmp/diff-totals.txt"
+  cmp "$tmp/diff-box.txt" "$tmp/diff-totals.txt" ||
+    fail "the box does not show the totals: $(cat "$tmp/diff-box.txt")"
+  # The page names the files as given, so the reference run is started in
+  # the same folder.
+  (cd "$dir" && "$linux_dump" diff --format html -o "$tmp/ref-diff" old.smc \
+    new.smc >/dev/null)
+  cmp "$dir/ZT8Diff.html" "$tmp/ref-diff/ZT8Diff.html" ||
+    fail "ZT8Diff.html differs from the Linux build's"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -539,6 +648,10 @@ else
     case_output_folder_forms
   run_case "command line: arguments beginning with /" case_slash_arguments
   run_case "command line: a read-only export" case_read_only_export
+  run_case "info: one box, the Linux program's text" case_info_box
+  run_case "two runs into one folder" case_held_folder
+  run_case "diff: the summary to standard output" case_diff_output
+  run_case "diff: no console, the page and a box" case_diff_no_console
 fi
 
 if ((failed)); then

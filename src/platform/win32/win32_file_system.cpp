@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -168,6 +169,71 @@ bool FullFolder(const std::string& folder, std::wstring& full) {
   return false;
 }
 
+// The folder's path as the system resolves it, links and junctions
+// followed, so that every spelling of one folder ("." and its full path, a
+// short name, another case) gives one name; the full path where the folder
+// cannot be opened to ask.
+bool FinalFolder(const std::string& path, std::wstring& final) {
+  std::wstring full;
+  if (!FullFolder(path, full)) return false;
+  final = full;
+  const HANDLE handle = ::CreateFileW(
+      full.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    length = ::GetFinalPathNameByHandleW(
+        handle, resolved.data(), static_cast<DWORD>(resolved.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length < resolved.size()) break;
+    resolved.resize(length);  // the room it needs, its terminator included
+  }
+  ::CloseHandle(handle);
+  if (length != 0 && length < resolved.size()) {
+    resolved.resize(length);
+    final = std::move(resolved);
+  }
+  return true;
+}
+
+// The name of the mutex that claims the folder `path`: a hash of its final
+// path in capitals (the file system ignores case), as a path may be longer
+// than a mutex's name and holds backslashes, which a name may not.
+bool ClaimedName(const std::string& path, std::wstring& name) {
+  std::wstring folder;
+  if (!FinalFolder(path, folder)) return false;
+  if (folder.rfind(L"\\\\?\\", 0) == 0) folder.erase(0, 4);
+  while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  ::CharUpperBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+  // FNV-1a, 64 bits, over the UTF-16 code units.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const wchar_t unit : folder) {
+    hash = (hash ^ static_cast<std::uint16_t>(unit)) * 0x100000001b3ULL;
+  }
+  wchar_t digits[17] = {};
+  for (int i = 15; i >= 0; --i, hash >>= 4) {
+    digits[i] = L"0123456789abcdef"[hash & 0xF];
+  }
+  name = std::wstring(L"Global\\zt8dump-folder-") + digits;
+  return true;
+}
+
+class FolderClaim final : public FileSystem::Claim {
+ public:
+  explicit FolderClaim(HANDLE mutex) : mutex_(mutex) {}
+  ~FolderClaim() override {
+    if (owned) ::ReleaseMutex(mutex_);
+    ::CloseHandle(mutex_);
+  }
+  bool owned = false;
+
+ private:
+  HANDLE mutex_;
+};
+
 }  // namespace
 
 std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
@@ -182,11 +248,25 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-// Two runs into one folder are not kept apart on Windows yet: the claim
-// holds nothing.
+// A folder is claimed by holding a mutex named after it, in the namespace
+// every session shares, so that runs of any user into one folder exclude
+// each other. The mutex goes when the last handle to it closes, and a run
+// that ended without releasing it (killed) leaves it abandoned, which the
+// next run takes over.
 std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
-    const std::string&) {
-  return std::make_unique<FileSystem::Claim>();
+    const std::string& path) {
+  std::wstring folder;
+  if (!ClaimedName(path.empty() ? std::string(".") : path, folder)) {
+    return std::make_unique<FileSystem::Claim>();  // nothing to name it by
+  }
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, folder.c_str());
+  // Where no mutex can be had (a name refused), the run goes on without.
+  if (mutex == nullptr) return std::make_unique<FileSystem::Claim>();
+  auto claim = std::make_unique<FolderClaim>(mutex);
+  const DWORD waited = ::WaitForSingleObject(mutex, 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return nullptr;
+  claim->owned = true;
+  return claim;
 }
 
 std::unique_ptr<File> NativeFileSystem::CreateTemporary(

@@ -6,6 +6,7 @@
 #include <commdlg.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win32/rom_file_dialog.h"
@@ -75,6 +76,63 @@ void Win32UserInterface::ShowUsage(std::string_view text, bool error) {
   if (!Utf8ToWide(text, wide)) wide = L"zt8dump";
   ::MessageBoxW(nullptr, wide.c_str(), L"zt8dump",
                 MB_OK | (error ? MB_ICONERROR : 0));
+}
+
+namespace {
+
+// Writes all of `text` to `handle`, in pieces the API can count.
+bool WriteAll(HANDLE handle, std::string_view text) {
+  while (!text.empty()) {
+    DWORD n = 0;
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+    if (!::WriteFile(handle, text.data(), want, &n, nullptr) || n == 0) {
+      return false;
+    }
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+bool WriteToConsole(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD n = 0;
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 14));
+    if (!::WriteConsoleW(console, text.data(), want, &n, nullptr) || n == 0) {
+      return false;
+    }
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Win32UserInterface::PrintText(std::string_view text) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (output != nullptr && output != INVALID_HANDLE_VALUE &&
+      ::GetFileType(output) != FILE_TYPE_UNKNOWN &&
+      !::GetConsoleMode(output, &mode)) {
+    WriteAll(output, text);  // a lost write is lost as on a terminal
+    return true;
+  }
+  // A program of the GUI subsystem gets no console of its own; the one it
+  // was started from is attached to (already attached counts too).
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) &&
+      ::GetLastError() != ERROR_ACCESS_DENIED) {
+    return false;
+  }
+  const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
+  std::wstring wide;
+  if (!Utf8ToWide(text, wide)) wide = L"?";
+  WriteToConsole(console, wide);
+  ::CloseHandle(console);
+  return true;
 }
 
 }  // namespace zt8

@@ -21,6 +21,13 @@ class Win32UserInterface final : public UserInterface {
   // A box with the caption "zt8dump": the help, the version, or a usage
   // error (with the error icon).
   void ShowUsage(std::string_view text, bool error) override;
+
+  // To standard output where the program was given one: a file, a pipe or
+  // a device such as NUL gets the UTF-8 bytes. Otherwise to the console of
+  // the program that started it (cmd.exe, PowerShell), attached to for
+  // this, as UTF-16 whatever its code page. False when there is neither (a
+  // start from Explorer).
+  bool PrintText(std::string_view text) override;
 };
 
 }  // namespace zt8

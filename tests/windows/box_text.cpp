@@ -1,0 +1,93 @@
+// zt8-box-text CAPTION OUTPUT [SECONDS]: waits for a message box captioned
+// CAPTION (at most SECONDS, 20 by default), writes its text as UTF-8 into
+// the file OUTPUT, and presses its OK button. Run in the Wine prefix of the
+// program whose box it reads: the end-to-end test compares what a box says
+// with what the Linux program prints. Exit status 0 when the box was read,
+// 1 when none appeared, 2 for a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+  const wchar_t* caption;
+  HWND found = nullptr;
+};
+
+// A message box is a dialog (class #32770) with the caption it was given.
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  wchar_t name[256] = {};
+  wchar_t type[32] = {};
+  if (::IsWindowVisible(window) && ::GetClassNameW(window, type, 32) > 0 &&
+      std::wcscmp(type, L"#32770") == 0 &&
+      ::GetWindowTextW(window, name, 256) >= 0 &&
+      std::wcscmp(name, search->caption) == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The box's text is its one static control with a text (the icon's has
+// none); its control id differs between systems.
+BOOL CALLBACK FindText(HWND control, LPARAM data) {
+  auto* text = reinterpret_cast<std::wstring*>(data);
+  wchar_t type[32] = {};
+  if (::GetClassNameW(control, type, 32) == 0 ||
+      _wcsicmp(type, L"Static") != 0) {
+    return TRUE;
+  }
+  const int length = ::GetWindowTextLengthW(control);
+  if (length <= 0) return TRUE;
+  std::wstring value(static_cast<std::size_t>(length) + 1, L'\0');
+  value.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(control, value.data(), length + 1)));
+  *text = value;
+  return FALSE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fputs("usage: zt8-box-text CAPTION OUTPUT [SECONDS]\n", stderr);
+    return 2;
+  }
+  const int seconds = argc == 4 ? std::wcstol(argv[3], nullptr, 10) : 20;
+  Search search{argv[1]};
+  for (int tries = 0; tries < seconds * 10 && search.found == nullptr;
+       ++tries) {
+    ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) ::Sleep(100);
+  }
+  if (search.found == nullptr) {
+    std::fputs("zt8-box-text: no such box\n", stderr);
+    return 1;
+  }
+  std::wstring text;
+  ::EnumChildWindows(search.found, FindText, reinterpret_cast<LPARAM>(&text));
+  std::string utf8;
+  if (!text.empty()) {
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                             static_cast<int>(text.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(needed));
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                          static_cast<int>(text.size()), utf8.data(), needed,
+                          nullptr, nullptr);
+  }
+  FILE* out = _wfopen(argv[2], L"wb");
+  if (out == nullptr) return 1;
+  const bool written =
+      std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
+  const bool closed = std::fclose(out) == 0;
+  // OK is the box's default button; pressing it ends the box as a user
+  // would.
+  ::PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+  return written && closed ? 0 : 1;
+}
