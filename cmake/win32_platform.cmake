@@ -9,6 +9,7 @@ if(MINGW)
 endif()
 
 add_library(zt8platform STATIC
+  src/platform/win32/console_control.cpp
   src/platform/win32/wide_arguments.cpp
   src/platform/win32/wide_text.cpp
   src/platform/win32/win32_file_system.cpp

@@ -1,6 +1,7 @@
 // A message the run shows the user, as every user interface receives it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zt8 {
@@ -20,5 +21,17 @@ struct Message {
   MessageIcon icon;
   bool success;
 };
+
+// The message as one line of text, "caption: text" and a line feed, in
+// UTF-8: how a terminal or a console shows it.
+inline std::string LineOf(const Message& message) {
+  std::string line;
+  line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
+  line += message.utf8Caption;
+  line += ": ";
+  line += message.utf8Text;
+  line += '\n';
+  return line;
+}
 
 }  // namespace zt8

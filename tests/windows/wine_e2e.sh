@@ -531,6 +531,85 @@ case_held_folder() {
   rm -rf "$out"
 }
 
+# Starts the program in folder $1 through cmd /c, which gives it cmd's
+# console: Wine hands a SIGINT to the console control handlers of a process
+# with a console only. exe_pid is cmd's, which ends with the program's
+# status.
+start_exe_in_console() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$wine" cmd /c "$(winpath "$exe")" "$@") >>"$tmp/wine.log" 2>&1 &
+  exe_pid=$!
+}
+
+# Sends SIGINT to the program's process (the one of this prefix), which
+# Wine turns into Ctrl+C, and waits for the run to end.
+interrupt_exe() {
+  local d pid=
+  for d in /proc/[0-9]*; do
+    [ "$(cat "$d/comm" 2>/dev/null)" = zt8dump.exe ] &&
+      { tr '\0' '\n' <"$d/environ"; } 2>/dev/null |
+      grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      pid=${d#/proc/}
+  done
+  [ -n "$pid" ] || { fail "the program's process was not found"; return 1; }
+  kill -INT "$pid"
+  wait_exe
+}
+
+case_interrupted_at_box() {
+  # Ctrl+C while the completion box waits: every file is in place by then,
+  # so the run ends with 130 and leaves the new files and nothing else.
+  local rom out="$tmp/out-int" work="$tmp/work-int" file
+  rom=$(new_rom "$tmp/roms-int" 4m 24) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work" "$tmp/ref-int"
+  start_exe_in_console "$work" --format all -o "$(winpath "$out")" \
+    "$(winpath "$rom")"
+  find_window "$done_caption" 20 >/dev/null || fail "the run did not finish"
+  interrupt_exe && expect_status 130
+  no_window "$done_caption" || fail "the completion box stayed"
+  (cd "$tmp/ref-int" && "$linux_dump" --format all "$rom" >/dev/null) ||
+    fail "Linux reference run failed"
+  for file in "$tmp/ref-int"/*; do
+    cmp "$out/$(basename "$file")" "$file" ||
+      fail "$(basename "$file") is not the run's"
+  done
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 7 ] || fail "not exactly the 7 files in $out"
+  rm -rf "$out"
+}
+
+case_interrupted_with_temporary() {
+  # A file-size limit fails the first export's write; while its error box
+  # waits, the temporary file is still there. Ctrl+C removes it and ends
+  # the run with 130, and the older export stays. SIGXFSZ is ignored so
+  # that the write fails. The Wine server and its services are started
+  # outside the limit first, and ended afterwards, so that no later case
+  # runs under it.
+  local rom out="$tmp/out-int-tmp" work="$tmp/work-int-tmp"
+  rom=$(new_rom "$tmp/roms-int-tmp" 4m 25) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work"
+  echo old >"$out/MonsterData.csv"
+  wineserver -p30
+  "$wine" cmd /c exit >>"$tmp/wine.log" 2>&1
+  (
+    trap '' XFSZ
+    ulimit -f 16 # KiB
+    start_exe_in_console "$work" --format csv -o "$(winpath "$out")" \
+      "$(winpath "$rom")"
+    wait "$exe_pid"
+  ) &
+  exe_pid=$!
+  find_window 'エラー' 20 >/dev/null || fail "no error box"
+  [ -n "$(find "$out" -name '*.tmp-*')" ] || fail "no temporary file while the box waits"
+  interrupt_exe && expect_status 130
+  [ "$(cat "$out/MonsterData.csv")" = old ] || fail "MonsterData.csv was replaced"
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 1 ] ||
+    fail "files left in $out: $(ls "$out")"
+  rm -rf "$out"
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+}
+
 # Two sample images for diff in folder $1: old.smc, and new.smc with
 # monster 0's agility changed.
 diff_pair() {
@@ -650,6 +729,8 @@ else
   run_case "command line: a read-only export" case_read_only_export
   run_case "info: one box, the Linux program's text" case_info_box
   run_case "two runs into one folder" case_held_folder
+  run_case "Ctrl+C at the completion box" case_interrupted_at_box
+  run_case "Ctrl+C with a temporary file" case_interrupted_with_temporary
   run_case "diff: the summary to standard output" case_diff_output
   run_case "diff: no console, the page and a box" case_diff_no_console
 fi

@@ -112,13 +112,7 @@ bool TerminalUserInterface::ChooseRomFile(std::string& path) {
 }
 
 std::string TerminalUserInterface::LineOf(const Message& message) {
-  std::string line;
-  line.reserve(message.utf8Caption.size() + message.utf8Text.size() + 3);
-  line += message.utf8Caption;
-  line += ": ";
-  line += message.utf8Text;
-  line += '\n';
-  return line;
+  return zt8::LineOf(message);
 }
 
 void TerminalUserInterface::ShowMessage(const Message& message) {

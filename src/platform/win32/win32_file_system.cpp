@@ -5,7 +5,8 @@
 // emptied). Paths arrive as UTF-8 and are opened with the wide API, so that
 // any file name works whatever the system's ANSI code page. A file that must
 // be whole or not there is written under a unique name in the same folder
-// and moved over the old one with MoveFileExW once complete.
+// and moved over the old one with MoveFileExW once complete; while it exists
+// it is noted for the console control handler, which removes it.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/native_file_system.h"
+#include "platform/win32/console_control.h"
 #include "platform/win32/wide_text.h"
 
 namespace zt8 {
@@ -111,16 +113,15 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-// Opens `path` with no sharing. Null unless the handle is an ordinary file
-// on a disk (not a folder); `attributes` then holds the file's attributes.
-std::unique_ptr<Win32File> Open(const std::string& path, DWORD access,
-                                DWORD creation, DWORD& attributes) {
-  std::wstring widePath;
-  if (path.empty() || !Utf8ToWide(path, widePath)) {
-    return nullptr;
-  }
-  HANDLE handle = ::CreateFileW(widePath.c_str(), access, 0, nullptr, creation,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+// Opens `path`, shared as `share` says. Null unless the handle is an
+// ordinary file on a disk (not a folder); `attributes` then holds the file's
+// attributes.
+std::unique_ptr<Win32File> Open(const std::wstring& widePath, DWORD access,
+                                DWORD share, DWORD creation,
+                                DWORD& attributes) {
+  if (widePath.empty()) return nullptr;
+  HANDLE handle = ::CreateFileW(widePath.c_str(), access, share, nullptr,
+                                creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
@@ -135,10 +136,13 @@ std::unique_ptr<Win32File> Open(const std::string& path, DWORD access,
   return file;
 }
 
-// Creates a file that does not exist yet, for writing, shared with nobody.
-std::unique_ptr<File> CreateNewFile(const std::string& path) {
+// Creates a file that does not exist yet, for writing. It is shared only
+// with a deletion, so that the console control handler can remove it while
+// it is being written (it goes once its handle closes, at the latest when
+// the process ends).
+std::unique_ptr<File> CreateNewFile(const std::wstring& path) {
   DWORD attributes = 0;
-  return Open(path, GENERIC_WRITE, CREATE_NEW, attributes);
+  return Open(path, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, attributes);
 }
 
 // `folder` as a full path, as Windows reads it: relative to the current
@@ -240,8 +244,10 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   // Read access only: nothing done through this handle can change the ROM.
   // A read-only file is refused, as it always was, though it is only read.
   DWORD attributes = 0;
+  std::wstring wide;
+  if (!Utf8ToWide(path, wide)) return nullptr;
   std::unique_ptr<Win32File> file =
-      Open(path, GENERIC_READ, OPEN_EXISTING, attributes);
+      Open(wide, GENERIC_READ, 0, OPEN_EXISTING, attributes);
   if (!file || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return nullptr;
   }
@@ -283,8 +289,10 @@ std::unique_ptr<File> NativeFileSystem::CreateTemporary(
     if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
       continue;
     }
-    std::unique_ptr<File> file = CreateNewFile(candidate);
+    TemporaryStep step;
+    std::unique_ptr<File> file = CreateNewFile(wide);
     if (file) {
+      step.Note(wide);
       temporaryPath = candidate;
       return file;
     }
@@ -297,14 +305,22 @@ bool NativeFileSystem::Replace(const std::string& temporaryPath,
                                const std::string& path) {
   std::wstring from;
   std::wstring to;
-  return Utf8ToWide(temporaryPath, from) && Utf8ToWide(path, to) &&
-         ::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!Utf8ToWide(temporaryPath, from) || !Utf8ToWide(path, to)) return false;
+  TemporaryStep step;
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return false;
+  }
+  step.Forget(from);
+  return true;
 }
 
 void NativeFileSystem::Remove(const std::string& temporaryPath) {
   std::wstring wide;
-  if (Utf8ToWide(temporaryPath, wide)) ::DeleteFileW(wide.c_str());
+  if (!Utf8ToWide(temporaryPath, wide)) return;
+  TemporaryStep step;
+  ::DeleteFileW(wide.c_str());
+  step.Forget(wide);
 }
 
 bool NativeFileSystem::IsWritableFolder(const std::string& path) {

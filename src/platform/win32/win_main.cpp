@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
+#include "io/message.h"
 #include "platform/native_file_system.h"
+#include "platform/win32/console_control.h"
 #include "platform/win32/wide_arguments.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user_interface.h"
 
 namespace {
@@ -41,6 +45,12 @@ std::vector<std::wstring> Arguments() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Made before it can be needed: the handler only writes it.
+  static std::wstring interrupted;
+  if (!zt8::Utf8ToWide(zt8::LineOf(zt8::messages::kInterrupted), interrupted) ||
+      !zt8::EndOnConsoleControl(interrupted)) {
+    return 1;
+  }
   const std::vector<std::wstring> args = Arguments();
   zt8::NativeFileSystem files;
   zt8::Win32UserInterface user;
