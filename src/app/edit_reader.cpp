@@ -34,13 +34,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  const int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
-}
+using patch_messages::Formatted;
 
 bool ValidUtf8(std::string_view text) {
   std::size_t i = 0;
@@ -145,8 +139,8 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
     if (key == "resistances" || key == "actions") {
       const bool grades = key == "resistances";
       if (!value.is_array()) {
-        edits.Error(
-            Format(patch_messages::kBadShape, row.place.c_str(), key.c_str()));
+        edits.Error(Formatted(patch_messages::kBadShape, row.place.c_str(),
+                              key.c_str()));
         continue;
       }
       std::size_t n = 0;
@@ -156,14 +150,14 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
         if (n < value.size()) {
           const Json& entry = value[n];
           if (!entry.is_object()) {
-            edits.Error(Format(patch_messages::kBadShape, row.place.c_str(),
-                               key.c_str()));
+            edits.Error(Formatted(patch_messages::kBadShape, row.place.c_str(),
+                                  key.c_str()));
           } else if (grades) {
             const auto label = entry.find("label");
             if (label != entry.end() &&
                 !(label->is_string() &&
                   label->get_ref<const std::string&>() == table[f].key)) {
-              edits.Error(Format(
+              edits.Error(Formatted(
                   patch_messages::kDerivedOnly, row.place.c_str(), "label",
                   label->dump().c_str(), std::string(table[f].key).c_str()));
             }
@@ -200,12 +194,12 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
   if (field.kind == FieldKind::Flag) {
     if (cell.json) {
       if (cell.value->is_boolean()) return cell.value->get<bool>() ? 1 : 0;
-      edits.Error(Format(patch_messages::kBadJsonFlag, place.c_str(),
-                         key.c_str(), shown.c_str()));
+      edits.Error(Formatted(patch_messages::kBadJsonFlag, place.c_str(),
+                            key.c_str(), shown.c_str()));
     } else {
       if (cell.text == "0" || cell.text == "1") return cell.text == "1";
-      edits.Error(Format(patch_messages::kBadCsvFlag, place.c_str(),
-                         key.c_str(), shown.c_str()));
+      edits.Error(Formatted(patch_messages::kBadCsvFlag, place.c_str(),
+                            key.c_str(), shown.c_str()));
     }
     return std::nullopt;
   }
@@ -216,14 +210,14 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
     } else if (cell.value->is_number_float()) {
       const double d = cell.value->get<double>();
       if (d != static_cast<double>(static_cast<std::int64_t>(d))) {
-        edits.Error(Format(patch_messages::kNotANumber, place.c_str(),
-                           key.c_str(), shown.c_str()));
+        edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
+                              key.c_str(), shown.c_str()));
         return std::nullopt;
       }
       digits = std::to_string(static_cast<std::int64_t>(d));
     } else {
-      edits.Error(Format(patch_messages::kNotANumber, place.c_str(),
-                         key.c_str(), shown.c_str()));
+      edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
+                            key.c_str(), shown.c_str()));
       return std::nullopt;
     }
   } else {
@@ -237,14 +231,14 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
       magnitude.data(), magnitude.data() + magnitude.size(), value);
   if (magnitude.empty() || end != magnitude.data() + magnitude.size() ||
       (error != std::errc() && error != std::errc::result_out_of_range)) {
-    edits.Error(Format(patch_messages::kNotANumber, place.c_str(), key.c_str(),
-                       shown.c_str()));
+    edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
+                          key.c_str(), shown.c_str()));
     return std::nullopt;
   }
   if (negative || error == std::errc::result_out_of_range ||
       value < field.min || value > field.max) {
-    edits.Error(Format(patch_messages::kOutOfRange, place.c_str(), key.c_str(),
-                       shown.c_str(), field.min, field.max));
+    edits.Error(Formatted(patch_messages::kOutOfRange, place.c_str(),
+                          key.c_str(), shown.c_str(), field.min, field.max));
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
@@ -387,7 +381,7 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
             edits.statedNames.push_back({row.place, nameId, cell.text});
           }
         } else {
-          edits.Error(Format(patch_messages::kBadShape, place, key.c_str()));
+          edits.Error(Formatted(patch_messages::kBadShape, place, key.c_str()));
         }
         break;
       }
@@ -402,8 +396,8 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
           given = GenderLimitOf(cell, static_cast<std::uint8_t>(baseValue));
         }
         if (!given) {
-          edits.Error(Format(patch_messages::kUnknownWord, place, key.c_str(),
-                             shown.c_str()));
+          edits.Error(Formatted(patch_messages::kUnknownWord, place,
+                                key.c_str(), shown.c_str()));
           break;
         }
         const std::uint32_t storedValue = stored.get(record);
@@ -416,9 +410,9 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
         if (storedValue == baseValue) {
           stored.set(record, *given);
         } else if (!sameMeaning(*given, storedValue)) {
-          edits.Error(Format(patch_messages::kConflict, place, key.c_str(),
-                             shown.c_str(), std::string(stored.key).c_str(),
-                             std::to_string(storedValue).c_str()));
+          edits.Error(Formatted(patch_messages::kConflict, place, key.c_str(),
+                                shown.c_str(), std::string(stored.key).c_str(),
+                                std::to_string(storedValue).c_str()));
         }
         break;
       }
@@ -426,8 +420,9 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
         const Field<Record>& stored = SourceField(table, i);
         if (!SameDerived(cell, DerivedValue(field, stored, baseRecord, base)) &&
             !SameDerived(cell, DerivedValue(field, stored, record, base))) {
-          edits.Error(Format(patch_messages::kDerivedOnly, place, key.c_str(),
-                             shown.c_str(), std::string(stored.key).c_str()));
+          edits.Error(Formatted(patch_messages::kDerivedOnly, place,
+                                key.c_str(), shown.c_str(),
+                                std::string(stored.key).c_str()));
         }
       }
     }
@@ -445,7 +440,7 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
   for (const Row& row : rows) {
     const auto found = row.cells.find("index");
     if (found == row.cells.end()) {
-      edits.Error(Format(patch_messages::kNoIndex, row.place.c_str()));
+      edits.Error(Formatted(patch_messages::kNoIndex, row.place.c_str()));
       continue;
     }
     Field<Record> range = indexField;
@@ -455,8 +450,8 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
     const auto index = StoredValue(range, found->second, row.place, edits);
     if (!index) continue;
     if (!seen.insert(*index).second) {
-      edits.Error(Format(patch_messages::kDuplicateIndex, row.place.c_str(),
-                         found->second.Shown().c_str()));
+      edits.Error(Formatted(patch_messages::kDuplicateIndex, row.place.c_str(),
+                            found->second.Shown().c_str()));
       continue;
     }
     ApplyRow(table, row, baseRecords[*index], records[*index], base, edits);
@@ -501,13 +496,14 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     const bool monsters = document.is_object() && document.contains("monsters");
     const bool items = document.is_object() && document.contains("items");
     if (document.is_discarded() || monsters == items) {
-      edits.Error(Format(patch_messages::kNotAnExport, fileName.c_str()));
+      edits.Error(Formatted(patch_messages::kNotAnExport, fileName.c_str()));
       return;
     }
     const char* listKey = monsters ? "monsters" : "items";
     const Json& list = document[listKey];
     if (!list.is_array()) {
-      edits.Error(Format(patch_messages::kBadShape, fileName.c_str(), listKey));
+      edits.Error(
+          Formatted(patch_messages::kBadShape, fileName.c_str(), listKey));
       return;
     }
     std::vector<Row> rows;
@@ -515,7 +511,8 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
       Row row;
       row.place = fileName + " " + listKey + "[" + std::to_string(i) + "]";
       if (!list[i].is_object()) {
-        edits.Error(Format(patch_messages::kBadShape, row.place.c_str(), "{}"));
+        edits.Error(
+            Formatted(patch_messages::kBadShape, row.place.c_str(), "{}"));
         continue;
       }
       if (monsters) {
@@ -554,7 +551,7 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     ReadCsv(name, lines, ItemFields, rows);
     ApplyRows(ItemFields, rows, base.items, edits.items, base, edits);
   } else {
-    edits.Error(Format(patch_messages::kNotAnExport, fileName.c_str()));
+    edits.Error(Formatted(patch_messages::kNotAnExport, fileName.c_str()));
   }
 }
 

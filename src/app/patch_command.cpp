@@ -37,10 +37,7 @@ std::string Line(const char* text) { return std::string(text) + "\n"; }
 
 template <typename... Args>
 std::string Line(const char* format, Args... args) {
-  const int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text + "\n";
+  return patch_messages::Formatted(format, args...) + "\n";
 }
 
 std::string FileLine(const std::string& path, std::string_view text) {

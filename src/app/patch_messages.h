@@ -3,7 +3,20 @@
 // formats take those in that order as printf arguments.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace zt8::patch_messages {
+
+// One of these messages with its values filled in, as printf fills them. A
+// message without values is used as it stands.
+template <typename First, typename... Rest>
+std::string Formatted(const char* format, First first, Rest... rest) {
+  const int size = std::snprintf(nullptr, 0, format, first, rest...);
+  std::string text(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, first, rest...);
+  return text;
+}
 
 // "{place} {column}: {value} ..."
 inline constexpr char kOutOfRange[] = "%s %s: %s は範囲外です (%u～%u)";

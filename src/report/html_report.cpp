@@ -2,10 +2,12 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "model/fields.h"
 #include "report/export_fields.h"
+#include "report/labels.h"
 #include "report/page_style.h"
 #include "report/report_format.h"
 #include "report/text_builder.h"
@@ -221,6 +223,36 @@ void PlainCell(TextBuilder& html, std::string_view text,
   html.Append("</td>");
 }
 
+// The cells of the four resistance grades, whole: the mark in its class,
+// the grade as the sort key.
+const std::array<std::string, 4>& GradeCells() {
+  static const std::array<std::string, 4> cells = [] {
+    std::array<std::string, 4> made;
+    for (std::size_t g = 0; g < made.size(); ++g) {
+      made[g] = "<td class=\"r g" + std::to_string(g) + "\" data-v=\"" +
+                std::to_string(g) + "\">" + std::string(labels::GradeMarks[g]) +
+                "</td>";
+    }
+    return made;
+  }();
+  return cells;
+}
+
+// The nine initials of a class mask, each the class's or the mark of none,
+// written where they go.
+void AppendClassMask(TextBuilder& html, std::uint16_t mask) {
+  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
+  constexpr std::size_t width = Texts::NoClass.size;
+  char* const at = html.Room(width * Texts::ClassInitials.size());
+  for (unsigned bit = 0; bit < Texts::ClassInitials.size(); ++bit) {
+    std::memcpy(at + width * bit,
+                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
+                                       : Texts::NoClass.c_str(),
+                width);
+  }
+  html.Commit(width * Texts::ClassInitials.size());
+}
+
 // The texts made of several fields of an item.
 std::string ItemText(FieldKind kind, const ItemRecord& item) {
   return kind == FieldKind::StatBonus
@@ -257,24 +289,26 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       html.Append("</td>");
       return;
     case FieldKind::Grade:
-      html.Append("<td class=\"r");
-      if (value < 4) {
-        html.Append(" g");
-        html.Append(static_cast<char>('0' + value));
+      if (value < GradeCells().size()) {
+        html.Append(GradeCells()[value]);  // the whole cell, made once
+      } else {
+        html.Append("<td class=\"r\" data-v=\"");
+        AppendNumber(html, value);
+        html.Append("\"></td>");
       }
-      html.Append("\" data-v=\"");
-      AppendNumber(html, value);
-      html.Append("\">");
-      html.Append(exports::ResistanceMark(static_cast<std::uint8_t>(value)));
-      html.Append("</td>");
       return;
     case FieldKind::Action: {  // with the animation, the entry after it
       html.Append("<td class=\"n\" data-v=\"");
       AppendNumber(html, value);
       html.Append("\">");
-      std::string number;
-      AppendFormat(number, "%03u", value);
-      html.Append(number);
+      if (value < 1000) {  // zero-padded to three digits, as %03u writes it
+        const char digits[] = {static_cast<char>('0' + value / 100),
+                               static_cast<char>('0' + value / 10 % 10),
+                               static_cast<char>('0' + value % 10)};
+        html.Append(std::string_view(digits, 3));
+      } else {
+        AppendNumber(html, value);
+      }
       html.Append(" <small>ani:");
       AppendNumber(html, table[c + 1].get(record));
       html.Append("</small></td>");
@@ -290,8 +324,9 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
           exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
       return;
     case FieldKind::ClassList:
-      PlainCell(html,
-                exports::ClassMaskText(static_cast<std::uint16_t>(value)));
+      html.Append("<td>");
+      AppendClassMask(html, static_cast<std::uint16_t>(value));
+      html.Append("</td>");
       return;
     case FieldKind::Gender:
       PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
