@@ -23,9 +23,10 @@ constexpr char Footer[] =
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
     "unless the options were wrong.\n\n"
     "zt8dump info [--json] ROM... says what each file is (its header and "
-    "hashes); zt8dump patch -o OUT BASE EDITS... turns edited CSV or JSON "
-    "exports into a BPS or IPS patch or a patched image; zt8dump info --help "
-    "and zt8dump patch --help tell more.";
+    "hashes); zt8dump diff OLD NEW lists what changed between two images, "
+    "field by field; zt8dump patch -o OUT BASE EDITS... turns edited CSV or "
+    "JSON exports into a BPS or IPS patch or a patched image. Each of them "
+    "tells more with --help.";
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";
