@@ -16,11 +16,7 @@ using exports::LineEnd;
 // A field that may hold a comma, a quote or a line end: quoted, with its
 // quotes doubled, when it does.
 void AppendField(TextBuilder& text, std::string_view field) {
-  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
-  for (const char c : field) {
-    plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
-  }
-  if (plain) {
+  if (!exports::NeedsCsvQuotes(field)) {
     text.Append(field);
   } else {
     std::string quoted;

@@ -17,15 +17,6 @@ void AppendNameText(std::string& out, const Name& name) {
   AppendUtf8(out, NameBytes(name));
 }
 
-std::string_view NameBytes(const Name& name) {
-  const void* end = std::memchr(name.data(), '\0', name.size());
-  const std::size_t length =
-      end == nullptr ? name.size()
-                     : static_cast<std::size_t>(static_cast<const char*>(end) -
-                                                name.data());
-  return {name.data(), length};
-}
-
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {
   if (category < labels::CategoryLabels.size()) {
     return labels::CategoryLabels[category];
@@ -114,12 +105,16 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
-void AppendCsvField(std::string& line, std::string_view field) {
+bool NeedsCsvQuotes(std::string_view field) {
   bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
   for (const char c : field) {
     plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
   }
-  if (plain) {
+  return !plain;
+}
+
+void AppendCsvField(std::string& line, std::string_view field) {
+  if (!NeedsCsvQuotes(field)) {
     line += field;
     return;
   }

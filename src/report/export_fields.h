@@ -25,9 +25,6 @@ std::string NameText(const Name& name);
 // The same, appended to `out`.
 void AppendNameText(std::string& out, const Name& name);
 
-// A name's Shift-JIS bytes, up to the first NUL.
-std::string_view NameBytes(const Name& name);
-
 // The label of an equipment category 0..4 ("武器" ...); none for others.
 std::optional<std::string_view> CategoryLabel(std::uint8_t category);
 
@@ -59,6 +56,10 @@ std::string EscapeHtml(std::string_view text);
 // What a CSV file starts with, and ends each line with.
 inline constexpr std::string_view ByteOrderMark = "\uFEFF";
 inline constexpr std::string_view LineEnd = "\r\n";
+
+// True when a CSV field must be quoted: it holds a comma, a double quote,
+// CR or LF.
+bool NeedsCsvQuotes(std::string_view field);
 
 // Appends one CSV field: quoted (with quotes doubled) when it holds a comma,
 // a double quote, CR or LF; as it is otherwise.

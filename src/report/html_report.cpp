@@ -177,7 +177,7 @@ void AppendEscaped(TextBuilder& html, std::string_view text) {
 
 // A name, converted to UTF-8 where it goes.
 void AppendName(TextBuilder& html, const Name& name) {
-  const std::string_view sjis = exports::NameBytes(name);
+  const std::string_view sjis = NameBytes(name);
   char* const first = html.Room(3 * sjis.size());
   const std::string_view text(
       first, static_cast<std::size_t>(PutUtf8(sjis, first) - first));

@@ -8,36 +8,31 @@
 namespace zt8 {
 namespace {
 
-using Writer = JsonWriter;
-
-void String(Writer& writer, std::string_view text) { writer.String(text); }
-
-void Key(Writer& writer, std::string_view key) { writer.Key(key); }
-
-void OptionalString(Writer& writer, std::optional<std::string_view> text) {
+void OptionalString(JsonWriter& writer, std::optional<std::string_view> text) {
   if (text) {
-    String(writer, *text);
+    writer.String(*text);
   } else {
     writer.Null();
   }
 }
 
-void ClassList(Writer& writer, std::uint32_t mask) {
+void ClassList(JsonWriter& writer, std::uint32_t mask) {
   writer.BeginArray();
   for (std::size_t bit = 0; bit < ClassCount; ++bit) {
-    if ((mask >> bit & 1) != 0) String(writer, exports::ClassInitials[bit]);
+    if ((mask >> bit & 1) != 0) writer.String(exports::ClassInitials[bit]);
   }
   writer.EndArray();
 }
 
 // The value of one entry, as the field's kind writes it.
 template <typename Record>
-void Value(Writer& writer, const Field<Record>& field, const Record& record) {
+void Value(JsonWriter& writer, const Field<Record>& field,
+           const Record& record) {
   const std::uint32_t value = field.text ? 0 : field.get(record);
   switch (field.kind) {
     case FieldKind::Name:
     case FieldKind::DropItemName:
-      String(writer, exports::NameText(field.text(record)));
+      writer.String(exports::NameText(field.text(record)));
       return;
     case FieldKind::Flag:
       writer.Bool(value != 0);
@@ -54,7 +49,7 @@ void Value(Writer& writer, const Field<Record>& field, const Record& record) {
       ClassList(writer, value);
       return;
     case FieldKind::Gender:
-      String(writer, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      writer.String(exports::GenderWord(static_cast<std::uint8_t>(value)));
       return;
     case FieldKind::StatBonus:
     case FieldKind::Tags:
@@ -74,7 +69,7 @@ void Value(Writer& writer, const Field<Record>& field, const Record& record) {
 // {"label", "grade"} where the first of them stands, and the actions into
 // one list of {"action", "animation"} where the first action stands.
 template <typename Record, std::size_t N>
-void Object(Writer& writer, const std::array<Field<Record>, N>& table,
+void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
             const Record& record) {
   writer.BeginObject();
   for (std::size_t i = 0; i < N; ++i) {
@@ -82,13 +77,13 @@ void Object(Writer& writer, const std::array<Field<Record>, N>& table,
     if ((field.appearance & InExports) == 0) continue;
     if (field.kind == FieldKind::Grade) {
       if (i > 0 && table[i - 1].kind == FieldKind::Grade) continue;
-      Key(writer, "resistances");
+      writer.Key("resistances");
       writer.BeginArray();
       for (std::size_t g = i; g < N && table[g].kind == FieldKind::Grade; ++g) {
         writer.BeginObject();
-        Key(writer, "label");
-        String(writer, table[g].key);
-        Key(writer, "grade");
+        writer.Key("label");
+        writer.String(table[g].key);
+        writer.Key("grade");
         writer.Number(table[g].get(record));
         writer.EndObject();
       }
@@ -97,14 +92,14 @@ void Object(Writer& writer, const std::array<Field<Record>, N>& table,
     }
     if (field.kind == FieldKind::Action) {
       if (i >= 2 && table[i - 2].kind == FieldKind::Action) continue;
-      Key(writer, "actions");
+      writer.Key("actions");
       writer.BeginArray();
       for (std::size_t a = i; a + 1 < N && table[a].kind == FieldKind::Action;
            a += 2) {
         writer.BeginObject();
-        Key(writer, "action");
+        writer.Key("action");
         writer.Number(table[a].get(record));
-        Key(writer, "animation");
+        writer.Key("animation");
         writer.Number(table[a + 1].get(record));
         writer.EndObject();
       }
@@ -112,7 +107,7 @@ void Object(Writer& writer, const std::array<Field<Record>, N>& table,
       continue;
     }
     if (field.kind == FieldKind::Animation) continue;  // with its action
-    Key(writer, field.key);
+    writer.Key(field.key);
     Value(writer, field, record);
   }
   writer.EndObject();
@@ -141,9 +136,9 @@ std::string Render(std::string_view listKey,
                    std::span<const Record> records,
                    std::size_t bytesPerRecord) {
   TextBuilder text(64 + records.size() * bytesPerRecord);
-  Writer writer(text);
+  JsonWriter writer(text);
   writer.BeginObject();
-  Key(writer, listKey);
+  writer.Key(listKey);
   writer.BeginArray();
   for (const Record& record : records) Object(writer, table, record);
   writer.EndArray();

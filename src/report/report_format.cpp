@@ -103,17 +103,21 @@ void AppendConverted(std::string& text, std::string_view format,
   text.append(piece, length);
 }
 
-template <TextEncoding Encoding>
-void AppendName(const Name& name, std::string& text) {
+std::string_view NameBytes(const Name& name) {
   const void* end = std::memchr(name.data(), '\0', name.size());
   const std::size_t length =
       end == nullptr ? name.size()
                      : static_cast<std::size_t>(static_cast<const char*>(end) -
                                                 name.data());
+  return {name.data(), length};
+}
+
+template <TextEncoding Encoding>
+void AppendName(const Name& name, std::string& text) {
   if constexpr (Encoding == TextEncoding::Utf8) {
-    AppendUtf8(text, {name.data(), length});
+    AppendUtf8(text, NameBytes(name));
   } else {
-    text.append(name.data(), length);
+    text.append(NameBytes(name));
   }
 }
 

@@ -108,6 +108,9 @@ void FormatClassMask(std::uint16_t mask, std::string& text);
 // other value.
 void FormatResistance(std::uint16_t grade, std::string& text);
 
+// A name's Shift-JIS bytes, up to the first NUL.
+std::string_view NameBytes(const Name& name);
+
 // Appends a record's name (its bytes up to the NUL), converted to UTF-8
 // when that is the encoding.
 template <TextEncoding Encoding>
