@@ -41,6 +41,9 @@ SAMPLES = [
 WRONG_SIZE = ("ファイルサイズの不正", "ZT8(SFC)のファイルではありません")
 NO_SUCH_STRING = ("エラー", "指定された固定文字列は存在しない")
 
+# How many times the worst-case image is given for the page's figures.
+TIMED_RUNS = 20
+
 # (case, how the image is made, the message the desktop tool gives)
 REFUSED = [
     ("empty", ("bytes", 0), WRONG_SIZE),
@@ -782,11 +785,14 @@ def main():
         check_message_in_view_on_a_phone(checks, driver, roms[1])
 
         # Time from the file being read to the tables painted, worst case.
+        # The window is made tall enough for the tables' frame to be in
+        # view: a frame out of view is not drawn until it is scrolled to.
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
         times = {"core": [], "paint": [], "loaded": [], "given": []}
-        for i in range(6):
+        driver.set_window_size(1280, 2600)
+        for i in range(TIMED_RUNS):
             if upload(driver, copy if i % 2 == 0 else rom) != "done":
                 continue
             core_ms, loaded_ms, read_at = (float(v) for v in
@@ -795,6 +801,13 @@ def main():
               return [d.coreMs, d.tablesMs, d.readAt];"""))
             times["core"].append(core_ms)
             times["loaded"].append(loaded_ms)
+            # The tables' page says when its first rows were drawn.
+            try:
+                wait_for(driver, "return !!document.body.dataset.tablesAt",
+                         timeout=20)
+            except TimeoutException:
+                checks.check(False, "worst case: the tables are painted")
+                continue
             # The tables' first paint, on the clock all documents share.
             driver.switch_to.frame(driver.find_element(By.ID, "tables"))
             paint = driver.execute_script("""
@@ -806,16 +819,16 @@ def main():
                 times["paint"].append(paint - read_at)
             # From the file input's change to both the info panel and the
             # tables painted: the panel's frame after its render, the
-            # tables' page two frames after its load (or its first paint,
-            # if later).
+            # tables' first rows drawn (or its first paint, if later).
             given_at, info_at, tables_at = (float(v) for v in
                                             driver.execute_script("""
               const d = document.body.dataset;
               return [d.givenAt, d.infoPaintAt, d.tablesAt];"""))
             times["given"].append(max(info_at, tables_at, paint or 0) -
                                   given_at)
-        checks.check(len(times["loaded"]) == 6,
-                     "worst case: repeated runs finish")
+        driver.set_window_size(1280, 1000)
+        checks.check(len(times["given"]) == TIMED_RUNS,
+                     "worst case: repeated runs finish, tables painted")
         figures["times"] = times
 
         for case, (kind, making), message in REFUSED:
@@ -888,7 +901,8 @@ def main():
     described = {
         "core": "the core's runs (every file, both encodings)",
         "paint": "the tables' first paint",
-        "loaded": "the tables' page loaded, two frames later",
+        "loaded": "the tables' page loaded, two frames later, and every "
+                  "file ready",
     }
     given = figures.get("times", {}).get("given")
     if given:

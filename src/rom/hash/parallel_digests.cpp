@@ -9,8 +9,8 @@ Digests DigestSet::Final() {
   Digests digests;
   digests.crc32 = crc32.Final();
   digests.md5 = md5.Final();
-  digests.sha1 = sha1.Final();
-  digests.sha256 = sha256.Final();
+  digests.sha1 = knownSha1 ? *knownSha1 : sha1.Final();
+  digests.sha256 = knownSha256 ? *knownSha256 : sha256.Final();
   return digests;
 }
 
@@ -24,6 +24,10 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   const std::uint8_t* last = nullptr;
   for (const int digest : order) {
     for (const DigestJob& job : jobs) {
+      if ((digest == 2 && job.set->knownSha1) ||
+          (digest == 3 && job.set->knownSha256)) {
+        continue;
+      }
       const std::uint8_t* begin = job.bytes.data();
       const std::uint8_t* end = begin + job.bytes.size();
       tasks_.push_back({job.set, begin, end, digest});
