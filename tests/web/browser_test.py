@@ -170,14 +170,45 @@ def shown_message(driver):
               document.getElementById('message').className];""")
 
 
-def check_tables(checks, driver, case):
-    """Row counts of both tables, and one sort by a header click."""
+# The whole document as the browser holds it once its scripts have run.
+DOCUMENT_AS_HELD = "return document.documentElement.outerHTML"
+
+
+def document_as_opened(driver, path):
+    """The document of `path` as the same browser holds it, opened as a
+    page of its own."""
+    page = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    try:
+        driver.get(path.resolve().as_uri())
+        wait_for(driver, "return document.readyState === 'complete'")
+        return driver.execute_script(DOCUMENT_AS_HELD)
+    finally:
+        driver.close()
+        driver.switch_to.window(page)
+
+
+def check_tables(checks, driver, case, reference):
+    """The frame holds the tables' page the Linux program writes, node for
+    node, as the browser holds that page opened by itself; row counts of
+    both tables, and one sort by a header click."""
     if not driver.execute_script(
             "return !document.getElementById('table-section').hidden"):
         checks.check(False, f"{case}: tables shown")
         return
+    expected = document_as_opened(driver, reference)
     driver.switch_to.frame(driver.find_element(By.ID, "tables"))
     try:
+        try:
+            wait_for(driver, "return !document.querySelector("
+                             "'[id^=\"zt8-first-rows\"]')", timeout=10)
+        except TimeoutException:
+            pass
+        shown = driver.execute_script(DOCUMENT_AS_HELD)
+        checks.check(shown == expected,
+                     f"{case}: the frame holds the tables' page as offered",
+                     f"{len(shown)} characters, opened by itself "
+                     f"{len(expected)}")
         counts = driver.execute_script("""
           return ['monsters', 'items'].map((id) => {
             const t = document.getElementById(id);
@@ -763,7 +794,8 @@ def main():
                          str(shown_message(driver)))
             check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             if with_options:
-                check_tables(checks, driver, case)
+                check_tables(checks, driver, case,
+                             work / case / "sjis" / "ZT8Data.html")
             check_downloads(checks, driver, case, expected)
             if first:
                 check_real_download(checks, driver, downloads, expected)
