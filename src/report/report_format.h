@@ -13,6 +13,7 @@
 
 #include "model/records.h"
 #include "report/shift_jis.h"
+#include "report/text_builder.h"
 #include "report/text_encoding.h"
 
 namespace zt8 {
@@ -26,6 +27,20 @@ struct Conversion {
   bool zeroPad = false;
   bool hex = false;
 };
+
+// The most bytes `format` can give with `count` conversions: each gives at
+// most 32 (its width, or the 20 digits of the largest value).
+constexpr std::size_t ConvertedBound(std::string_view format,
+                                     std::size_t count) {
+  return format.size() + 32 * count;
+}
+
+// Writes `format` at `out` with each conversion replaced by the next of
+// `values`, and returns the end of what it wrote: at most ConvertedBound
+// bytes.
+char* PutConverted(char* out, std::string_view format,
+                   std::span<const Conversion> conversions,
+                   std::span<const unsigned long> values);
 
 // Appends `format` with each conversion replaced by the next of `values`.
 void AppendConverted(std::string& text, std::string_view format,
@@ -92,6 +107,20 @@ void AppendFormat(std::string& text,
   AppendConverted(text, format.text, format.conversions, values);
 }
 
+// The same, into a TextBuilder: the text reports' ~8,000 pieces a run are
+// written straight into room made ahead.
+template <std::unsigned_integral... Args>
+void AppendFormat(TextBuilder& text,
+                  CheckedFormat<std::type_identity_t<Args>...> format,
+                  Args... args) {
+  const std::array<unsigned long, sizeof...(Args)> values{
+      static_cast<unsigned long>(args)...};
+  char* const room =
+      text.Room(ConvertedBound(format.text, format.conversions.size()));
+  text.Commit(static_cast<std::size_t>(
+      PutConverted(room, format.text, format.conversions, values) - room));
+}
+
 // The pieces below append Shift-JIS text; the ...In<Encoding> forms the
 // same text in either encoding of the text reports.
 
@@ -114,14 +143,16 @@ std::string_view NameBytes(const Name& name);
 // Appends a record's name (its bytes up to the NUL), converted to UTF-8
 // when that is the encoding.
 template <TextEncoding Encoding>
-void AppendName(const Name& name, std::string& text);
+void AppendName(const Name& name, TextBuilder& text);
 
 template <TextEncoding Encoding>
 void FormatStatBonusIn(std::uint8_t statType, std::uint16_t statValue,
-                       std::string& text);
+                       TextBuilder& text);
+template <TextEncoding Encoding>
+void FormatClassMaskIn(std::uint16_t mask, TextBuilder& text);
 template <TextEncoding Encoding>
 void FormatClassMaskIn(std::uint16_t mask, std::string& text);
 template <TextEncoding Encoding>
-void FormatResistanceIn(std::uint16_t grade, std::string& text);
+void FormatResistanceIn(std::uint16_t grade, TextBuilder& text);
 
 }  // namespace zt8

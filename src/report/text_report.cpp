@@ -23,15 +23,16 @@ TextReport Render(std::span<const Record> records, TextEncoding encoding,
   TextReport report;
   report.entryEnds.reserve(records.size());
   const bool utf8 = encoding == TextEncoding::Utf8;
-  report.bytes.reserve(records.size() * entrySize * (utf8 ? 3 : 2) / 2);
+  TextBuilder text(records.size() * entrySize * (utf8 ? 3 : 2) / 2);
   for (const Record& record : records) {
     if (utf8) {
-      writeUtf8(record, report.bytes);
+      writeUtf8(record, text);
     } else {
-      writeShiftJis(record, report.bytes);
+      writeShiftJis(record, text);
     }
-    report.entryEnds.push_back(report.bytes.size());
+    report.entryEnds.push_back(text.size());
   }
+  report.bytes = text.Take();
   return report;
 }
 
