@@ -127,18 +127,18 @@ void AppendConverted(std::string& text, std::string_view format,
                      std::span<const unsigned long> values) {
   char piece[256];
   if (ConvertedBound(format, conversions.size()) <= sizeof piece) {
-    text.append(piece, static_cast<std::size_t>(
-                           PutConverted(piece, format, conversions, values) -
-                           piece));
+    text.append(piece,
+                static_cast<std::size_t>(
+                    PutConverted(piece, format, conversions, values) - piece));
     return;
   }
   // A format too long for the piece (none of the reports' is).
   const std::size_t start = text.size();
   text.resize(start + ConvertedBound(format, conversions.size()));
   char* const first = text.data() + start;
-  text.resize(start + static_cast<std::size_t>(
-                          PutConverted(first, format, conversions, values) -
-                          first));
+  text.resize(start +
+              static_cast<std::size_t>(
+                  PutConverted(first, format, conversions, values) - first));
 }
 
 std::string_view NameBytes(const Name& name) {
