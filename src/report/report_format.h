@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,12 +36,105 @@ constexpr std::size_t ConvertedBound(std::string_view format,
   return format.size() + 32 * count;
 }
 
+// The report's format strings use only unsigned conversions: "%-u",
+// "%-lu", "%03u" and "%03X", found when the program is compiled (see
+// CheckedFormat) and applied here by printf's rules, which costs a fraction
+// of a general printf for the ~8,000 pieces of a run.
+namespace format_detail {
+
+// "00" "01" .. "99".
+inline constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+// Copies `count` bytes; the pieces between conversions are mostly shorter
+// than 16, which two overlapping fixed-size copies cover without a call.
+inline char* PutBytes(char* out, const char* bytes, std::size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(out, bytes, 8);
+    std::memcpy(out + count - 8, bytes + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + count - 4, bytes + count - 4, 4);
+  } else if (count < 4) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = bytes[i];
+  } else {
+    std::memcpy(out, bytes, count);
+  }
+  return out + count;
+}
+
+// The number of digits of `value` in base 10 or 16.
+inline std::size_t DigitCount(unsigned long value, bool hex) {
+  std::size_t count = 1;
+  if (hex) {
+    while (value >= 16) {
+      value >>= 4;
+      ++count;
+    }
+  } else {
+    while (value >= 10) {
+      value /= 10;
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Writes the `count` digits of `value` ending at `end`.
+inline void PutDigits(char* end, unsigned long value, bool hex) {
+  if (hex) {
+    do {
+      *--end = "0123456789ABCDEF"[value & 15];
+      value >>= 4;
+    } while (value != 0);
+    return;
+  }
+  // Two digits a division.
+  while (value >= 100) {
+    const unsigned long pair = value % 100;
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * pair, 2);
+  }
+  if (value >= 10) {
+    std::memcpy(end - 2, DigitPairs + 2 * value, 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+}
+
+}  // namespace format_detail
+
 // Writes `format` at `out` with each conversion replaced by the next of
 // `values`, and returns the end of what it wrote: at most ConvertedBound
-// bytes.
-char* PutConverted(char* out, std::string_view format,
-                   std::span<const Conversion> conversions,
-                   std::span<const unsigned long> values);
+// bytes. Inline, so that a format known when compiled is folded into the
+// code of its call: its pieces are copied by fixed-size moves.
+inline char* PutConverted(char* out, std::string_view format,
+                          std::span<const Conversion> conversions,
+                          std::span<const unsigned long> values) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < conversions.size(); ++k) {
+    const Conversion& c = conversions[k];
+    out = format_detail::PutBytes(out, format.data() + at, c.start - at);
+    at = c.end;
+    // The digits, and the padding before them (or after them, left-aligned)
+    // up to the width, which is at most 32.
+    const unsigned long value = values[k];
+    const std::size_t count = format_detail::DigitCount(value, c.hex);
+    const std::size_t pad = c.width > count ? c.width - count : 0;
+    if (c.leftAlign) {
+      format_detail::PutDigits(out + count, value, c.hex);
+      std::memset(out + count, ' ', pad);
+    } else {
+      std::memset(out, c.zeroPad ? '0' : ' ', pad);
+      format_detail::PutDigits(out + pad + count, value, c.hex);
+    }
+    out += count + pad;
+  }
+  return format_detail::PutBytes(out, format.data() + at, format.size() - at);
+}
 
 // Appends `format` with each conversion replaced by the next of `values`.
 void AppendConverted(std::string& text, std::string_view format,
