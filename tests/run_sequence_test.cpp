@@ -488,6 +488,24 @@ TEST(CommandLine, OptionsAndTheirValues) {
             std::string::npos);
 }
 
+// A lone ROM is taken without the parser: exactly as the parser takes the
+// same argument after "--".
+TEST(CommandLine, ALoneRomIsTakenAsTheParserTakesIt) {
+  for (const std::string rom :
+       {"a.smc", "", "/abs/p.fig", "x -o y", "info.smc", "C:\\roms\\z.sfc"}) {
+    SCOPED_TRACE(rom);
+    const CommandLine lone = ParseCommandLine({rom});
+    const CommandLine parsed = ParseCommandLine({"--", rom});
+    ASSERT_EQ(parsed.action, CommandLine::Action::Run);
+    EXPECT_EQ(lone.action, parsed.action);
+    EXPECT_EQ(lone.options.romPath, parsed.options.romPath);
+    EXPECT_EQ(lone.options.outputDir, parsed.options.outputDir);
+    EXPECT_EQ(lone.options.encoding, parsed.options.encoding);
+    EXPECT_EQ(lone.options.formats, parsed.options.formats);
+    EXPECT_EQ(lone.text, parsed.text);
+  }
+}
+
 // Each usage error names what is wrong, once: the first argument that was
 // not expected (never "--", nor the arguments after it in reverse), an
 // empty value however it is written, an empty item of a format list.
