@@ -40,6 +40,15 @@ constexpr std::size_t ConvertedBound(std::string_view format,
 // "%-lu", "%03u" and "%03X", found when the program is compiled (see
 // CheckedFormat) and applied here by printf's rules, which costs a fraction
 // of a general printf for the ~8,000 pieces of a run.
+// Asks the compiler to fold a function into each call, where it can be told.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZT8_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ZT8_INLINE __forceinline
+#else
+#define ZT8_INLINE inline
+#endif
+
 namespace format_detail {
 
 // "00" "01" .. "99".
@@ -50,7 +59,7 @@ inline constexpr char DigitPairs[] =
 
 // Copies `count` bytes; the pieces between conversions are mostly shorter
 // than 16, which two overlapping fixed-size copies cover without a call.
-inline char* PutBytes(char* out, const char* bytes, std::size_t count) {
+ZT8_INLINE char* PutBytes(char* out, const char* bytes, std::size_t count) {
   if (count >= 8 && count <= 16) {
     std::memcpy(out, bytes, 8);
     std::memcpy(out + count - 8, bytes + count - 8, 8);
@@ -66,7 +75,7 @@ inline char* PutBytes(char* out, const char* bytes, std::size_t count) {
 }
 
 // The number of digits of `value` in base 10 or 16.
-inline std::size_t DigitCount(unsigned long value, bool hex) {
+ZT8_INLINE std::size_t DigitCount(unsigned long value, bool hex) {
   std::size_t count = 1;
   if (hex) {
     while (value >= 16) {
@@ -83,7 +92,7 @@ inline std::size_t DigitCount(unsigned long value, bool hex) {
 }
 
 // Writes the `count` digits of `value` ending at `end`.
-inline void PutDigits(char* end, unsigned long value, bool hex) {
+ZT8_INLINE void PutDigits(char* end, unsigned long value, bool hex) {
   if (hex) {
     do {
       *--end = "0123456789ABCDEF"[value & 15];
@@ -111,9 +120,9 @@ inline void PutDigits(char* end, unsigned long value, bool hex) {
 // `values`, and returns the end of what it wrote: at most ConvertedBound
 // bytes. Inline, so that a format known when compiled is folded into the
 // code of its call: its pieces are copied by fixed-size moves.
-inline char* PutConverted(char* out, std::string_view format,
-                          std::span<const Conversion> conversions,
-                          std::span<const unsigned long> values) {
+ZT8_INLINE char* PutConverted(char* out, std::string_view format,
+                              std::span<const Conversion> conversions,
+                              std::span<const unsigned long> values) {
   std::size_t at = 0;
   for (std::size_t k = 0; k < conversions.size(); ++k) {
     const Conversion& c = conversions[k];
@@ -204,9 +213,9 @@ void AppendFormat(std::string& text,
 // The same, into a TextBuilder: the text reports' ~8,000 pieces a run are
 // written straight into room made ahead.
 template <std::unsigned_integral... Args>
-void AppendFormat(TextBuilder& text,
-                  CheckedFormat<std::type_identity_t<Args>...> format,
-                  Args... args) {
+ZT8_INLINE void AppendFormat(
+    TextBuilder& text, CheckedFormat<std::type_identity_t<Args>...> format,
+    Args... args) {
   const std::array<unsigned long, sizeof...(Args)> values{
       static_cast<unsigned long>(args)...};
   char* const room =
