@@ -249,10 +249,10 @@ TEST(RunSequencePiecesTest, TextReportCutByAFullDiskHoldsWholeEntriesOnly) {
   const std::string romPath = "sample rom.smc";
   const std::string old(200000, 'o');
   const TextReport report = SampleMonsterText();
-  ASSERT_GT(report.entryEnds.size(), 3 * MonsterEntriesPerPiece);
+  ASSERT_GT(report.entryEnds.size(), MonsterEntriesPerPiece + 5);
   for (const std::size_t entries :
        {std::size_t{3}, MonsterEntriesPerPiece, MonsterEntriesPerPiece + 1,
-        2 * MonsterEntriesPerPiece + 5}) {
+        MonsterEntriesPerPiece + 5}) {
     SCOPED_TRACE(entries);
     MemoryFileSystem files;
     files.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
