@@ -319,6 +319,14 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
        SetCell(monsterCsv, 11, "attack", "1100"),
        {},
        "M.csv 13行目 attack: 1100 は範囲外です (0～1023)\n"},
+      {"a nameId past the strings",
+       SetCell(monsterCsv, 11, "nameId", "959"),
+       {},
+       "M.csv 13行目 nameId: 959 は範囲外です (0～958)\n"},
+      {"an item's nameId past the strings",
+       SetCell(itemCsv, 3, "nameId", "65535"),
+       {},
+       "M.csv 5行目 nameId: 65535 は範囲外です (0～958)\n"},
       {"a bad flag",
        SetCell(itemCsv, 3, "cursed", "2"),
        {},
@@ -390,6 +398,10 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
   // The same edit is written once OUT is free, or with --force.
   files->AddFile("M.csv", SetCell(monsterCsv, lone, "name", loneSame));
   EXPECT_EQ(Run({"--force", "-o", "old.bps", kBase, "M.csv"}), 0) << Shown();
+  // The last string is one a record may name.
+  files->AddFile("M.csv", SetCell(monsterCsv, 11, "nameId", "958"));
+  EXPECT_EQ(Run({"-o", "last.smc", kBase, "M.csv"}), 0) << Shown();
+  EXPECT_EQ(DecodeBytes(Written("last.smc")).monsters[11].nameId, 958);
 }
 
 TEST_F(PatchCommandTest, ACutNameCannotBeChanged) {
