@@ -94,11 +94,13 @@ class PatchCommandTest : public ::testing::Test {
   int Run(std::vector<std::string> args) {
     user.usage.clear();
     user.shown.clear();
+    user.printed.clear();
     args.insert(args.begin(), "patch");
     return RunProgram(*files, user, args);
   }
   std::string Shown() const {
     std::string all;
+    for (const std::string& text : user.printed) all += text;
     for (const std::string& text : user.usage) all += text;
     for (const test::ShownMessage& message : user.shown) {
       all += message.utf8Text + "\n";
@@ -259,13 +261,19 @@ TEST_F(PatchCommandTest, TheImageHoldsTheEditsAndTheBaseElsewhere) {
 
 TEST_F(PatchCommandTest, TheDryRunListsTheChangesAndWritesNothing) {
   files->AddFile("M.csv", SetCell(monsterCsv, 11, "attack", "1000"));
-  EXPECT_EQ(Run({"--dry-run", "-o", "out.bps", kBase, "M.csv"}), 0);
   // diff's line of the change, base to target.
-  EXPECT_EQ(Shown(),
-            "モンスター 0x00B " + exports::NameText(decoded.monsters[11].name) +
-                ": 攻撃力 " + std::to_string(decoded.monsters[11].attack) +
-                " → 1000\n");
-  EXPECT_EQ(files->Find("out.bps"), nullptr);
+  const std::string line =
+      "モンスター 0x00B " + exports::NameText(decoded.monsters[11].name) +
+      ": 攻撃力 " + std::to_string(decoded.monsters[11].attack) + " → 1000\n";
+  // Printed as the command's output; with no standard output to print to,
+  // shown as the other lines are.
+  for (const bool hasOutput : {true, false}) {
+    user.hasOutput = hasOutput;
+    EXPECT_EQ(Run({"--dry-run", "-o", "out.bps", kBase, "M.csv"}), 0);
+    EXPECT_EQ(user.printed, std::vector<std::string>(hasOutput, line));
+    EXPECT_EQ(user.usage, std::vector<std::string>(!hasOutput, line));
+    EXPECT_EQ(files->Find("out.bps"), nullptr);
+  }
 }
 
 TEST_F(PatchCommandTest, AStaleChecksumIsLeftAndSaidSo) {
