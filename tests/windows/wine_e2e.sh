@@ -779,6 +779,139 @@ case_interrupt_line() {
   rm -rf "$out"
 }
 
+# --- patch: the same files, texts and exit statuses as the Linux program's.
+
+# In folder $1: rom.smc, its exports (the Linux program's), and edits made
+# from them as a spreadsheet saves them back: edit-bom.csv (monsters, UTF-8
+# with a BOM, CRLF), edit-932.csv (items, code page 932, LF), edit.json
+# (items), edit-range.csv (an attack of 1100, which does not fit).
+patch_files() {
+  new_rom "$1" 4m 26 >/dev/null || return 1
+  (cd "$1" && "$linux_dump" --format csv,json rom.smc >/dev/null) || return 1
+  python3 - "$1" <<'PY'
+import csv, json, sys
+d = sys.argv[1]
+def rows(name):
+    with open(f"{d}/{name}", encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f))
+def write(name, table, encoding, end):
+    with open(f"{d}/{name}", "w", encoding=encoding, newline="") as f:
+        csv.writer(f, lineterminator=end).writerows(table)
+monsters = rows("MonsterData.csv")
+monsters[12][monsters[0].index("attack")] = "1000"
+write("edit-bom.csv", monsters, "utf-8-sig", "\r\n")
+monsters[12][monsters[0].index("attack")] = "1100"
+write("edit-range.csv", monsters, "utf-8-sig", "\r\n")
+items = rows("ItemData.csv")
+items[5][items[0].index("price")] = "12345"
+write("edit-932.csv", items, "cp932", "\n")
+with open(f"{d}/ItemData.json", encoding="utf-8") as f:
+    document = json.load(f)
+document["items"][7]["price"] = 54321
+with open(f"{d}/edit.json", "w", encoding="utf-8") as f:
+    json.dump(document, f, ensure_ascii=False, indent=2)
+PY
+}
+
+# Runs `patch ARGS...` in folder $1 under Wine, reads its box into
+# $tmp/patch-box.txt, and runs the Linux program with the same arguments in
+# folder $2 (a copy of $1), its standard output and error into
+# $tmp/patch-linux.txt; sets exe_status and linux_status.
+patch_both() {
+  local dir=$1 ref=$2
+  shift 2
+  start_exe "$dir" patch "$@"
+  read_box zt8dump "$tmp/patch-box.txt"
+  wait_exe
+  (cd "$ref" && "$linux_dump" patch "$@" >"$tmp/patch-linux.txt" 2>&1)
+  linux_status=$?
+}
+
+expect_same_as_linux() {  # WHAT
+  [ "$exe_status" = "$linux_status" ] ||
+    fail "$1: exit status $exe_status, the Linux program's $linux_status"
+  cmp -s "$tmp/patch-box.txt" "$tmp/patch-linux.txt" ||
+    fail "$1: the box says '$(cat "$tmp/patch-box.txt")', the Linux program '$(cat "$tmp/patch-linux.txt")'"
+}
+
+case_patch_outputs() {
+  # A .bps, an .ips and a patched image from edits in CSV with a BOM and in
+  # JSON, and a .bps from a code page 932 CSV: each file and box as the
+  # Linux program's, with status 0.
+  local dir="$tmp/patch-out" ref="$tmp/patch-out-ref" out
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp -r "$dir" "$ref"
+  for out in out.bps out.ips out.smc; do
+    patch_both "$dir" "$ref" -o "$out" rom.smc edit-bom.csv edit.json
+    expect_same_as_linux "$out"
+    expect_status 0
+    cmp "$dir/$out" "$ref/$out" || fail "$out differs from the Linux build's"
+  done
+  patch_both "$dir" "$ref" -o sjis.bps rom.smc edit-932.csv
+  expect_same_as_linux sjis.bps
+  expect_status 0
+  cmp "$dir/sjis.bps" "$ref/sjis.bps" || fail "sjis.bps differs from the Linux build's"
+  cmp -s "$dir/sjis.bps" "$dir/out.bps" && fail "the two patches are the same"
+  cmp "$dir/rom.smc" "$ref/rom.smc" || fail "BASE changed"
+}
+
+case_patch_dry_run() {
+  # The change list goes to standard output (here a file) as the Linux
+  # program prints it; nothing is written and no box shown.
+  local dir="$tmp/patch-dry"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  (cd "$dir" && timeout 30 "$wine" "$exe" patch --dry-run -o out.bps rom.smc \
+    edit-bom.csv edit.json >"$tmp/dry-wine.txt")
+  exe_status=$?
+  expect_status 0
+  (cd "$dir" && "$linux_dump" patch --dry-run -o out.bps rom.smc \
+    edit-bom.csv edit.json >"$tmp/dry-linux.txt") ||
+    fail "Linux reference run failed"
+  [ -s "$tmp/dry-linux.txt" ] || fail "no change listed"
+  cmp "$tmp/dry-wine.txt" "$tmp/dry-linux.txt" ||
+    fail "the change list differs from the Linux output"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
+case_patch_no_change() {
+  # The untouched exports: 変更はありません, status 0, nothing written.
+  local dir="$tmp/patch-same" ref="$tmp/patch-same-ref"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp -r "$dir" "$ref"
+  patch_both "$dir" "$ref" -o out.bps rom.smc MonsterData.csv ItemData.csv \
+    MonsterData.json ItemData.json
+  expect_same_as_linux "no change"
+  expect_status 0
+  [ "$(cat "$tmp/patch-box.txt")" = '変更はありません' ] ||
+    fail "the box says '$(cat "$tmp/patch-box.txt")'"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
+case_patch_refused() {
+  # An existing OUT without --force, BASE as OUT even with --force, a value
+  # out of range: the Linux program's line in an error box, status 1, OUT
+  # and BASE as they were.
+  local dir="$tmp/patch-refused" ref="$tmp/patch-refused-ref" before
+  patch_files "$dir" || { fail "no sample files"; return; }
+  echo old >"$dir/old.bps"
+  cp -r "$dir" "$ref"
+  before=$(sha256sum <"$dir/rom.smc")
+  patch_both "$dir" "$ref" -o old.bps rom.smc edit-bom.csv
+  expect_same_as_linux "an existing OUT"
+  expect_status 1
+  patch_both "$dir" "$ref" --force -o rom.smc rom.smc edit-bom.csv
+  expect_same_as_linux "BASE as OUT"
+  expect_status 1
+  patch_both "$dir" "$ref" -o out.bps rom.smc edit-range.csv
+  expect_same_as_linux "out of range"
+  expect_status 1
+  grep -q 'attack: 1100 は範囲外です' "$tmp/patch-box.txt" ||
+    fail "no range error: $(cat "$tmp/patch-box.txt")"
+  [ "$(cat "$dir/old.bps")" = old ] || fail "old.bps was replaced"
+  [ "$(sha256sum <"$dir/rom.smc")" = "$before" ] || fail "BASE changed"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -853,6 +986,10 @@ else
   run_case "Ctrl+C with a temporary file" case_interrupted_with_temporary
   run_case "diff: the summary to standard output" case_diff_output
   run_case "diff: no console, the page and a box" case_diff_no_console
+  run_case "patch: .bps, .ips and the image, CSV and JSON" case_patch_outputs
+  run_case "patch: the dry run to standard output" case_patch_dry_run
+  run_case "patch: nothing to change" case_patch_no_change
+  run_case "patch: refused runs" case_patch_refused
 fi
 if [ "$mode" = english ]; then
   run_case "a killed run's temporary file, removed by the next run" \
