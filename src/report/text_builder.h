@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zt8 {
 
@@ -17,6 +18,11 @@ class TextBuilder {
  public:
   // `expected` bytes of room to start with; it grows as needed.
   explicit TextBuilder(std::size_t expected) { text_.resize(expected); }
+  // The same in `storage`, whose memory is used again (its text is not).
+  TextBuilder(std::string storage, std::size_t expected)
+      : text_(std::move(storage)) {
+    text_.resize(std::max(expected, text_.capacity()));
+  }
 
   void Append(std::string_view piece) {
     std::memcpy(Room(piece.size()), piece.data(), piece.size());
