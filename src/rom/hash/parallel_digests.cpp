@@ -5,12 +5,20 @@
 
 namespace zt8::hash {
 
-Digests DigestSet::Final() {
+Digests DigestSet::Final(unsigned which) {
   Digests digests;
-  digests.crc32 = crc32.Final();
-  digests.md5 = md5.Final();
-  digests.sha1 = knownSha1 ? *knownSha1 : sha1.Final();
-  digests.sha256 = knownSha256 ? *knownSha256 : sha256.Final();
+  if (which & Crc32Digest) digests.crc32 = crc32.Final();
+  if (which & Md5Digest) digests.md5 = md5.Final();
+  if (knownSha1) {
+    digests.sha1 = *knownSha1;
+  } else if (which & Sha1Digest) {
+    digests.sha1 = sha1.Final();
+  }
+  if (knownSha256) {
+    digests.sha256 = *knownSha256;
+  } else if (which & Sha256Digest) {
+    digests.sha256 = sha256.Final();
+  }
   return digests;
 }
 
@@ -24,6 +32,7 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   const std::uint8_t* last = nullptr;
   for (const int digest : order) {
     for (const DigestJob& job : jobs) {
+      if ((job.digests & 1u << digest) == 0) continue;
       if ((digest == 2 && job.set->knownSha1) ||
           (digest == 3 && job.set->knownSha256)) {
         continue;
@@ -36,6 +45,7 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   }
   arrived_ = arrived != nullptr ? arrived : last;
 #if ZT8_HASH_THREADS
+  if (tasks_.empty()) return;  // nothing to compute: no thread
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   lanes_ = std::max<std::size_t>(1, std::min(tasks_.size(), cores));
   threads_.reserve(lanes_);
