@@ -1007,7 +1007,8 @@ def main():
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
-        times = {"core": [], "paint": [], "loaded": [], "given": []}
+        times = {"core": [], "paint": [], "loaded": [], "given": [],
+                 "info": []}
         driver.set_window_size(1280, 2600)
         for i in range(TIMED_RUNS):
             if upload(driver, copy if i % 2 == 0 else rom) != "done":
@@ -1043,6 +1044,7 @@ def main():
               return [d.givenAt, d.infoPaintAt, d.tablesAt];"""))
             times["given"].append(max(info_at, tables_at, paint or 0) -
                                   given_at)
+            times["info"].append(info_at - given_at)
         driver.set_window_size(1280, 1000)
         checks.check(len(times["given"]) == TIMED_RUNS,
                      "worst case: repeated runs finish, tables painted")
@@ -1129,6 +1131,12 @@ def main():
             f"paint of the info panel and the tables: median "
             f"{statistics.median(given):.1f} ms, max {max(given):.1f} ms "
             f"({', '.join(f'{t:.0f}' for t in given)})")
+    info = figures.get("times", {}).get("info")
+    if info:
+        lines.append(
+            f"worst-case image, file input's change to the info panel's "
+            f"first paint: median {statistics.median(info):.1f} ms, max "
+            f"{max(info):.1f} ms ({', '.join(f'{t:.0f}' for t in info)})")
     for key, what in described.items():
         values = figures.get("times", {}).get(key)
         if values:
