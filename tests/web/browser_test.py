@@ -655,6 +655,25 @@ def compare_in_page(driver, old, new):
     return driver.execute_script("return document.body.dataset.compareState")
 
 
+def check_info_without_browser_digests(checks, driver, page, work, zt8dump):
+    """A browser that offers the page no digests of its own (as over plain
+    HTTP): the core works out all four, and the panel is the same."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+        "source": "Object.defineProperty(Crypto.prototype, 'subtle', "
+                  "{ get() { return undefined; } });"})
+    driver.get(page.as_uri())
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    checks.check(driver.execute_script("return crypto.subtle === undefined"),
+                 "no browser digests: the browser offers none")
+    for case in ("sample-4m", "sample-4m-header"):
+        rom = work / f"{case}.smc"
+        state = upload(driver, rom)
+        checks.check(state == "done", f"{case}, no browser digests: run "
+                     "finished", str(shown_message(driver)))
+        check_info(checks, driver, f"{case}, no browser digests",
+                   linux_info(zt8dump, rom))
+
+
 def check_compare(checks, driver, page, work, args, shots):
     """index.html#compare: its two inputs old then new; as soon as both are
     given, the Linux program's ZT8Diff files byte for byte (offered, and
@@ -1090,6 +1109,8 @@ def main():
         driver.set_window_size(1280, 1000)
 
         check_compare(checks, driver, page, work, args, shots)
+        check_info_without_browser_digests(checks, driver, page, work,
+                                           args.zt8dump)
         check_patch(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
