@@ -82,11 +82,8 @@ void AppendCell(TextBuilder& text, const Field<Record>& field,
 // The header row and one row per record, the columns those entries of the
 // table that the exports show, in the table's order.
 template <typename Record, std::size_t N>
-std::string Render(const std::array<Field<Record>, N>& table,
-                   std::span<const Record> records,
-                   std::size_t bytesPerRecord) {
-  TextBuilder text(ByteOrderMark.size() + 1024 +
-                   records.size() * bytesPerRecord);
+void Render(TextBuilder& text, const std::array<Field<Record>, N>& table,
+            std::span<const Record> records) {
   text.Append(ByteOrderMark);
   bool first = true;
   for (const Field<Record>& field : table) {
@@ -107,17 +104,35 @@ std::string Render(const std::array<Field<Record>, N>& table,
     }
     text.Append(LineEnd);
   }
-  return text.Take();
 }
+
+// The room the header and a row take, about, for a builder that keeps the
+// whole text.
+constexpr std::size_t HeaderBytes = 1024;
+constexpr std::size_t MonsterRowBytes = 320;
+constexpr std::size_t ItemRowBytes = 200;
 
 }  // namespace
 
+void RenderMonsterCsv(std::span<const MonsterRecord> monsters,
+                      TextBuilder& out) {
+  Render(out, MonsterFields, monsters);
+}
+
+void RenderItemCsv(std::span<const ItemRecord> items, TextBuilder& out) {
+  Render(out, ItemFields, items);
+}
+
 std::string RenderMonsterCsv(std::span<const MonsterRecord> monsters) {
-  return Render(MonsterFields, monsters, 320);
+  TextBuilder text(HeaderBytes + monsters.size() * MonsterRowBytes);
+  RenderMonsterCsv(monsters, text);
+  return text.Take();
 }
 
 std::string RenderItemCsv(std::span<const ItemRecord> items) {
-  return Render(ItemFields, items, 200);
+  TextBuilder text(HeaderBytes + items.size() * ItemRowBytes);
+  RenderItemCsv(items, text);
+  return text.Take();
 }
 
 }  // namespace zt8

@@ -397,11 +397,8 @@ void Table(TextBuilder& html, std::string_view id, std::string_view title,
 
 }  // namespace
 
-std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
-                             std::span<const ItemRecord> items) {
-  TextBuilder html(PageHead.size() + exports::PageStyle.size() +
-                   PageBodyStart.size() + PageEnd.size() +
-                   monsters.size() * 2200 + items.size() * 500);
+void RenderHtmlReport(std::span<const MonsterRecord> monsters,
+                      std::span<const ItemRecord> items, TextBuilder& html) {
   html.Append(PageHead);
   html.Append(exports::PageStyle);
   html.Append(PageBodyStart);
@@ -418,6 +415,15 @@ std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
   Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
   html.Append("</main>\n");
   html.Append(PageEnd);
+}
+
+std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
+                             std::span<const ItemRecord> items) {
+  // The room a monster's row and an item's take, about.
+  TextBuilder html(PageHead.size() + exports::PageStyle.size() +
+                   PageBodyStart.size() + PageEnd.size() +
+                   monsters.size() * 2200 + items.size() * 500);
+  RenderHtmlReport(monsters, items, html);
   return html.Take();
 }
 

@@ -131,11 +131,9 @@ static_assert(ActionsPaired(MonsterFields) && ActionsPaired(ItemFields),
               "each action is followed by its animation");
 
 template <typename Record, std::size_t N>
-std::string Render(std::string_view listKey,
-                   const std::array<Field<Record>, N>& table,
-                   std::span<const Record> records,
-                   std::size_t bytesPerRecord) {
-  TextBuilder text(64 + records.size() * bytesPerRecord);
+void Render(TextBuilder& text, std::string_view listKey,
+            const std::array<Field<Record>, N>& table,
+            std::span<const Record> records) {
   JsonWriter writer(text);
   writer.BeginObject();
   writer.Key(listKey);
@@ -144,17 +142,34 @@ std::string Render(std::string_view listKey,
   writer.EndArray();
   writer.EndObject();
   text.Append('\n');
-  return text.Take();
 }
+
+// The room a record's object takes, about, for a builder that keeps the
+// whole text.
+constexpr std::size_t MonsterBytes = 2300;
+constexpr std::size_t ItemBytes = 760;
 
 }  // namespace
 
+void RenderMonsterJson(std::span<const MonsterRecord> monsters,
+                       TextBuilder& out) {
+  Render(out, "monsters", MonsterFields, monsters);
+}
+
+void RenderItemJson(std::span<const ItemRecord> items, TextBuilder& out) {
+  Render(out, "items", ItemFields, items);
+}
+
 std::string RenderMonsterJson(std::span<const MonsterRecord> monsters) {
-  return Render("monsters", MonsterFields, monsters, 2300);
+  TextBuilder text(64 + monsters.size() * MonsterBytes);
+  RenderMonsterJson(monsters, text);
+  return text.Take();
 }
 
 std::string RenderItemJson(std::span<const ItemRecord> items) {
-  return Render("items", ItemFields, items, 760);
+  TextBuilder text(64 + items.size() * ItemBytes);
+  RenderItemJson(items, text);
+  return text.Take();
 }
 
 }  // namespace zt8
