@@ -1,76 +1,38 @@
 #include "report/json_report.h"
 
+#include <string>
+#include <vector>
+
 #include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/json_writer.h"
+#include "report/report_format.h"
 #include "report/utf8.h"
 
 namespace zt8 {
 namespace {
 
-void OptionalString(JsonWriter& writer, std::optional<std::string_view> text) {
-  if (text) {
-    writer.String(*text);
-  } else {
-    writer.Null();
-  }
-}
-
-void ClassList(JsonWriter& writer, std::uint32_t mask) {
-  writer.BeginArray();
-  for (std::size_t bit = 0; bit < ClassCount; ++bit) {
-    if ((mask >> bit & 1) != 0) writer.String(exports::ClassInitials[bit]);
-  }
-  writer.EndArray();
-}
-
-// The value of one entry, as the field's kind writes it.
+// A record's object, as the writer lays it out: constant pieces of text
+// (keys, brackets, indents, the resistances' labels) with the value of an
+// entry after each but the last. Made once for a table, by walking it;
+// each record is then its pieces and values in turn, which costs a copy
+// and a value each instead of laying the object out again.
 template <typename Record>
-void Value(JsonWriter& writer, const Field<Record>& field,
-           const Record& record) {
-  const std::uint32_t value = field.text ? 0 : field.get(record);
-  switch (field.kind) {
-    case FieldKind::Name:
-    case FieldKind::DropItemName:
-      writer.String(exports::NameText(field.text(record)));
-      return;
-    case FieldKind::Flag:
-      writer.Bool(value != 0);
-      return;
-    case FieldKind::CategoryLabel:
-      OptionalString(writer,
-                     exports::CategoryLabel(static_cast<std::uint8_t>(value)));
-      return;
-    case FieldKind::StatLabel:
-      OptionalString(writer,
-                     exports::StatLabel(static_cast<std::uint8_t>(value)));
-      return;
-    case FieldKind::ClassList:
-      ClassList(writer, value);
-      return;
-    case FieldKind::Gender:
-      writer.String(exports::GenderWord(static_cast<std::uint8_t>(value)));
-      return;
-    case FieldKind::StatBonus:
-    case FieldKind::Tags:
-    case FieldKind::Number:
-    case FieldKind::Grade:
-    case FieldKind::ClassMask:
-    case FieldKind::Action:
-    case FieldKind::Animation:
-    case FieldKind::Index:
-    case FieldKind::SellingPrice:
-      writer.Number(value);
-      return;
-  }
-}
+struct Step {
+  std::string before;          // the text before the value
+  const Field<Record>* field;  // whose value follows; null after the last
+  unsigned depth;              // the writer's depth at the value
+};
+template <typename Record>
+using Layout = std::vector<Step<Record>>;
 
-// One object per record. The resistances are gathered into one list of
+// The object of a record of `table`: `value(field)` is called where the
+// value of an entry goes. The resistances are gathered into one list of
 // {"label", "grade"} where the first of them stands, and the actions into
 // one list of {"action", "animation"} where the first action stands.
-template <typename Record, std::size_t N>
+template <typename Record, std::size_t N, typename Value>
 void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
-            const Record& record) {
+            Value value) {
   writer.BeginObject();
   for (std::size_t i = 0; i < N; ++i) {
     const Field<Record>& field = table[i];
@@ -84,7 +46,7 @@ void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
         writer.Key("label");
         writer.String(table[g].key);
         writer.Key("grade");
-        writer.Number(table[g].get(record));
+        value(table[g]);
         writer.EndObject();
       }
       writer.EndArray();
@@ -98,9 +60,9 @@ void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
            a += 2) {
         writer.BeginObject();
         writer.Key("action");
-        writer.Number(table[a].get(record));
+        value(table[a]);
         writer.Key("animation");
-        writer.Number(table[a + 1].get(record));
+        value(table[a + 1]);
         writer.EndObject();
       }
       writer.EndArray();
@@ -108,9 +70,93 @@ void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
     }
     if (field.kind == FieldKind::Animation) continue;  // with its action
     writer.Key(field.key);
-    Value(writer, field, record);
+    value(field);
   }
   writer.EndObject();
+}
+
+// The layout of an object of `table`, an element of the list of records
+// (two levels deep).
+template <typename Record, std::size_t N>
+Layout<Record> LayoutOf(const std::array<Field<Record>, N>& table) {
+  Layout<Record> layout;
+  TextBuilder text(4096);
+  JsonWriter writer(text, 2);
+  Object(writer, table, [&](const Field<Record>& field) {
+    layout.push_back({text.Take(), &field, writer.depth()});
+    writer.Placed();
+  });
+  layout.push_back({text.Take(), nullptr, 0});
+  return layout;
+}
+
+void OptionalString(TextBuilder& text, std::optional<std::string_view> label) {
+  if (label) {
+    AppendJsonString(text, *label);
+  } else {
+    text.Append("null");
+  }
+}
+
+// A name, converted to UTF-8 on the stack.
+void NameString(TextBuilder& text, const Name& name) {
+  char utf8[3 * NameSize];
+  const std::string_view sjis = NameBytes(name);
+  AppendJsonString(
+      text, std::string_view(
+                utf8, static_cast<std::size_t>(PutUtf8(sjis, utf8) - utf8)));
+}
+
+// A class list, at the depth of the member it is the value of.
+void ClassList(TextBuilder& text, unsigned depth, std::uint32_t mask) {
+  JsonWriter writer(text, depth);
+  writer.BeginArray();
+  for (std::size_t bit = 0; bit < ClassCount; ++bit) {
+    if ((mask >> bit & 1) != 0) writer.String(exports::ClassInitials[bit]);
+  }
+  writer.EndArray();
+}
+
+// The value of one entry, as the field's kind writes it.
+template <typename Record>
+void Value(TextBuilder& text, const Step<Record>& step, const Record& record) {
+  const Field<Record>& field = *step.field;
+  const std::uint32_t value = field.text ? 0 : field.get(record);
+  switch (field.kind) {
+    case FieldKind::Name:
+    case FieldKind::DropItemName:
+      NameString(text, field.text(record));
+      return;
+    case FieldKind::Flag:
+      text.Append(value != 0 ? std::string_view("true") : "false");
+      return;
+    case FieldKind::CategoryLabel:
+      OptionalString(text,
+                     exports::CategoryLabel(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatLabel:
+      OptionalString(text,
+                     exports::StatLabel(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::ClassList:
+      ClassList(text, step.depth, value);
+      return;
+    case FieldKind::Gender:
+      AppendJsonString(text,
+                       exports::GenderWord(static_cast<std::uint8_t>(value)));
+      return;
+    case FieldKind::StatBonus:
+    case FieldKind::Tags:
+    case FieldKind::Number:
+    case FieldKind::Grade:
+    case FieldKind::ClassMask:
+    case FieldKind::Action:
+    case FieldKind::Animation:
+    case FieldKind::Index:
+    case FieldKind::SellingPrice:
+      text.Number(value);
+      return;
+  }
 }
 
 template <typename Record, std::size_t N>
@@ -134,11 +180,18 @@ template <typename Record, std::size_t N>
 void Render(TextBuilder& text, std::string_view listKey,
             const std::array<Field<Record>, N>& table,
             std::span<const Record> records) {
+  static const Layout<Record> layout = LayoutOf(table);
   JsonWriter writer(text);
   writer.BeginObject();
   writer.Key(listKey);
   writer.BeginArray();
-  for (const Record& record : records) Object(writer, table, record);
+  for (const Record& record : records) {
+    writer.Placed();
+    for (const Step<Record>& step : layout) {
+      text.Append(step.before);
+      if (step.field != nullptr) Value(text, step, record);
+    }
+  }
   writer.EndArray();
   writer.EndObject();
   text.Append('\n');

@@ -3,8 +3,6 @@
 #include <cstring>
 
 namespace zt8 {
-namespace {}  // namespace
-
 namespace {
 
 constexpr bool NeedsNoEscape(char c) {
@@ -75,45 +73,45 @@ void JsonWriter::Null() {
 
 void JsonWriter::String(std::string_view text) {
   BeforeValue();
-  Quoted(text);
+  AppendJsonString(out_, text);
 }
 
-void JsonWriter::Quoted(std::string_view text) {
-  out_.Append('"');
+void AppendJsonString(TextBuilder& out, std::string_view text) {
+  out.Append('"');
   std::size_t at = 0;
   while (at < text.size() && NeedsNoEscape(text[at])) ++at;
   if (at == text.size()) {  // the common case: nothing to escape
-    out_.Append(text);
-    out_.Append('"');
+    out.Append(text);
+    out.Append('"');
     return;
   }
   std::size_t plain = 0;  // the start of the run not yet written
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.Append(text.substr(plain, i - plain));
+    out.Append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
       case '"':
-        out_.Append("\\\"");
+        out.Append("\\\"");
         break;
       case '\\':
-        out_.Append("\\\\");
+        out.Append("\\\\");
         break;
       case '\b':
-        out_.Append("\\b");
+        out.Append("\\b");
         break;
       case '\f':
-        out_.Append("\\f");
+        out.Append("\\f");
         break;
       case '\n':
-        out_.Append("\\n");
+        out.Append("\\n");
         break;
       case '\r':
-        out_.Append("\\r");
+        out.Append("\\r");
         break;
       case '\t':
-        out_.Append("\\t");
+        out.Append("\\t");
         break;
       default: {
         const char escape[] = {'\\',
@@ -122,12 +120,12 @@ void JsonWriter::Quoted(std::string_view text) {
                                '0',
                                "0123456789abcdef"[c >> 4],
                                "0123456789abcdef"[c & 15]};
-        out_.Append({escape, sizeof escape});
+        out.Append({escape, sizeof escape});
       }
     }
   }
-  out_.Append(text.substr(plain));
-  out_.Append('"');
+  out.Append(text.substr(plain));
+  out.Append('"');
 }
 
 }  // namespace zt8
