@@ -25,25 +25,24 @@ void AppendField(TextBuilder& text, std::string_view field) {
   }
 }
 
-// The labels hold nothing CSV quotes (labels::LabelsArePlain), so they are
-// written as they are; so is the class mask text, made of them.
-void AppendClassMask(TextBuilder& text, std::uint16_t mask) {
-  std::string letters;  // 27 bytes
-  FormatClassMaskIn<TextEncoding::Utf8>(mask, letters);
-  text.Append(letters);
-}
-
 // The cell of one entry, as the field's kind writes it.
 template <typename Record>
 void AppendCell(TextBuilder& text, const Field<Record>& field,
-                const Record& record, std::string& scratch) {
+                const Record& record) {
   switch (field.kind) {
     case FieldKind::Name:
-    case FieldKind::DropItemName:
-      scratch.clear();
-      exports::AppendNameText(scratch, field.text(record));
-      AppendField(text, scratch);
+    case FieldKind::DropItemName: {
+      // Converted where it goes; quoted over itself in the rare case.
+      const std::string_view name = exports::PutName(text, field.text(record));
+      if (exports::NeedsCsvQuotes(name)) {
+        std::string quoted;
+        exports::AppendCsvField(quoted, name);
+        text.Append(quoted);
+      } else {
+        text.Commit(name.size());
+      }
       return;
+    }
     case FieldKind::Flag:
       text.Append(field.get(record) != 0 ? '1' : '0');
       return;
@@ -58,7 +57,9 @@ void AppendCell(TextBuilder& text, const Field<Record>& field,
               .value_or(""));
       return;
     case FieldKind::ClassList:
-      AppendClassMask(text, static_cast<std::uint16_t>(field.get(record)));
+      // The labels hold nothing CSV quotes (labels::LabelsArePlain).
+      exports::AppendClassMask(text,
+                               static_cast<std::uint16_t>(field.get(record)));
       return;
     case FieldKind::Gender:
       text.Append(
@@ -93,14 +94,13 @@ void Render(TextBuilder& text, const std::array<Field<Record>, N>& table,
     AppendField(text, field.key);
   }
   text.Append(LineEnd);
-  std::string scratch;  // a name in UTF-8
   for (const Record& record : records) {
     first = true;
     for (const Field<Record>& field : table) {
       if ((field.appearance & InExports) == 0) continue;
       if (!first) text.Append(',');
       first = false;
-      AppendCell(text, field, record, scratch);
+      AppendCell(text, field, record);
     }
     text.Append(LineEnd);
   }

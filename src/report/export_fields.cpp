@@ -17,6 +17,12 @@ void AppendNameText(std::string& out, const Name& name) {
   AppendUtf8(out, NameBytes(name));
 }
 
+std::string_view PutName(TextBuilder& out, const Name& name) {
+  const std::string_view sjis = NameBytes(name);
+  char* const first = out.Room(3 * sjis.size());
+  return {first, static_cast<std::size_t>(PutUtf8(sjis, first) - first)};
+}
+
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {
   if (category < labels::CategoryLabels.size()) {
     return labels::CategoryLabels[category];
@@ -53,6 +59,21 @@ std::string ClassMaskText(std::uint16_t mask) {
   return text;
 }
 
+void AppendClassMask(TextBuilder& out, std::uint16_t mask) {
+  // The initials and the mark of none are of one size.
+  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
+  constexpr std::size_t width = Texts::NoClass.size;
+  constexpr std::size_t count = Texts::ClassInitials.size();
+  char* const at = out.Room(width * count);
+  for (unsigned bit = 0; bit < count; ++bit) {
+    std::memcpy(at + width * bit,
+                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
+                                       : Texts::NoClass.c_str(),
+                width);
+  }
+  out.Commit(width * count);
+}
+
 std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue) {
   const std::optional<std::string_view> name = StatLabel(statType);
   if (!name) return labels::NoStatBonus;
@@ -76,6 +97,14 @@ std::string ItemTags(const ItemRecord& item) {
     }
   }
   return tags;
+}
+
+void AppendItemTags(TextBuilder& out, const ItemRecord& item) {
+  for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
+    if (labels::HasTag(item, static_cast<labels::ItemTag>(tag))) {
+      out.Append(labels::ItemTags[tag]);
+    }
+  }
 }
 
 std::string EscapeHtml(std::string_view text) {

@@ -177,10 +177,7 @@ void AppendEscaped(TextBuilder& html, std::string_view text) {
 
 // A name, converted to UTF-8 where it goes.
 void AppendName(TextBuilder& html, const Name& name) {
-  const std::string_view sjis = NameBytes(name);
-  char* const first = html.Room(3 * sjis.size());
-  const std::string_view text(
-      first, static_cast<std::size_t>(PutUtf8(sjis, first) - first));
+  const std::string_view text = exports::PutName(html, name);
   if (NeedsEscape(text)) {
     html.Append(exports::EscapeHtml(text));  // over the unescaped text
   } else {
@@ -238,28 +235,29 @@ const std::array<std::string, 4>& GradeCells() {
   return cells;
 }
 
-// The nine initials of a class mask, each the class's or the mark of none,
-// written where they go.
-void AppendClassMask(TextBuilder& html, std::uint16_t mask) {
-  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
-  constexpr std::size_t width = Texts::NoClass.size;
-  char* const at = html.Room(width * Texts::ClassInitials.size());
-  for (unsigned bit = 0; bit < Texts::ClassInitials.size(); ++bit) {
-    std::memcpy(at + width * bit,
-                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
-                                       : Texts::NoClass.c_str(),
-                width);
-  }
-  html.Commit(width * Texts::ClassInitials.size());
-}
-
 // The texts made of several fields of an item.
-std::string ItemText(FieldKind kind, const ItemRecord& item) {
-  return kind == FieldKind::StatBonus
-             ? exports::StatBonusText(item.statType, item.statValue)
-             : exports::ItemTags(item);
+std::string StatBonusText(const ItemRecord& item) {
+  return exports::StatBonusText(item.statType, item.statValue);
 }
-std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
+std::string StatBonusText(const MonsterRecord&) { return {}; }
+void AppendTags(TextBuilder& html, const ItemRecord& item) {
+  exports::AppendItemTags(html, item);
+}
+void AppendTags(TextBuilder&, const MonsterRecord&) {}
+
+// The record's number as "0x%03X" writes it: upper-case hexadecimal digits,
+// at least three.
+void AppendHexNumber(TextBuilder& html, std::uint32_t value) {
+  char digits[8];
+  const auto count = static_cast<std::size_t>(
+      std::to_chars(digits, digits + 8, value, 16).ptr - digits);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (digits[i] >= 'a') digits[i] = static_cast<char>(digits[i] - 'a' + 'A');
+  }
+  html.Append("0x");
+  if (count < 3) html.Append(std::string_view("00", 3 - count));
+  html.Append(std::string_view(digits, count));
+}
 
 // The cell of column `c` of a record.
 template <typename Record, std::size_t N>
@@ -272,9 +270,7 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       html.Append("<td class=\"n\" data-v=\"");
       AppendNumber(html, value);
       html.Append("\">");
-      std::string hex;  // a few bytes: no allocation
-      AppendFormat(hex, "0x%03X", value);
-      html.Append(hex);
+      AppendHexNumber(html, value);
       html.Append("</td>");
       return;
     }
@@ -325,17 +321,19 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       return;
     case FieldKind::ClassList:
       html.Append("<td>");
-      AppendClassMask(html, static_cast<std::uint16_t>(value));
+      exports::AppendClassMask(html, static_cast<std::uint16_t>(value));
       html.Append("</td>");
       return;
     case FieldKind::Gender:
       PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
       return;
     case FieldKind::StatBonus:
-      PlainCell(html, ItemText(field.kind, record));
+      PlainCell(html, StatBonusText(record));
       return;
-    case FieldKind::Tags:
-      PlainCell(html, ItemText(field.kind, record), "tags");
+    case FieldKind::Tags:  // label texts: nothing to escape
+      html.Append("<td class=\"tags\">");
+      AppendTags(html, record);
+      html.Append("</td>");
       return;
     case FieldKind::Flag:
     case FieldKind::Number:
