@@ -5,6 +5,7 @@
 #include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/report_format.h"
+#include "report/table_walk.h"
 #include "report/text_builder.h"
 
 namespace zt8 {
@@ -25,10 +26,10 @@ void AppendField(TextBuilder& text, std::string_view field) {
   }
 }
 
-// The cell of one entry, as the field's kind writes it.
-template <typename Record>
-void AppendCell(TextBuilder& text, const Field<Record>& field,
-                const Record& record) {
+// The cell of entry I of the table, as the field's kind writes it.
+template <const auto& Table, std::size_t I, typename Record>
+void AppendCell(TextBuilder& text, const Record& record) {
+  constexpr const Field<Record>& field = Table[I];
   switch (field.kind) {
     case FieldKind::Name:
     case FieldKind::DropItemName: {
@@ -80,28 +81,36 @@ void AppendCell(TextBuilder& text, const Field<Record>& field,
   }
 }
 
+// The place of the first entry of `table` that the exports show.
+template <typename Record, std::size_t N>
+constexpr std::size_t FirstShown(const std::array<Field<Record>, N>& table) {
+  std::size_t i = 0;
+  while (i < N && (table[i].appearance & InExports) == 0) ++i;
+  return i;
+}
+
 // The header row and one row per record, the columns those entries of the
 // table that the exports show, in the table's order.
-template <typename Record, std::size_t N>
-void Render(TextBuilder& text, const std::array<Field<Record>, N>& table,
-            std::span<const Record> records) {
+template <const auto& Table, typename Record>
+void Render(TextBuilder& text, std::span<const Record> records) {
   text.Append(ByteOrderMark);
   bool first = true;
-  for (const Field<Record>& field : table) {
+  for (const Field<Record>& field : Table) {
     if ((field.appearance & InExports) == 0) continue;
     if (!first) text.Append(',');
     first = false;
     AppendField(text, field.key);
   }
   text.Append(LineEnd);
+  constexpr std::size_t firstShown = FirstShown(Table);
   for (const Record& record : records) {
-    first = true;
-    for (const Field<Record>& field : table) {
-      if ((field.appearance & InExports) == 0) continue;
-      if (!first) text.Append(',');
-      first = false;
-      AppendCell(text, field, record);
-    }
+    ForEachPlace<Table.size()>([&](auto place) {
+      constexpr std::size_t i = decltype(place)::value;
+      if constexpr ((Table[i].appearance & InExports) != 0) {
+        if constexpr (i != firstShown) text.Append(',');
+        AppendCell<Table, i>(text, record);
+      }
+    });
     text.Append(LineEnd);
   }
 }
@@ -116,11 +125,11 @@ constexpr std::size_t ItemRowBytes = 200;
 
 void RenderMonsterCsv(std::span<const MonsterRecord> monsters,
                       TextBuilder& out) {
-  Render(out, MonsterFields, monsters);
+  Render<MonsterFields>(out, monsters);
 }
 
 void RenderItemCsv(std::span<const ItemRecord> items, TextBuilder& out) {
-  Render(out, ItemFields, items);
+  Render<ItemFields>(out, items);
 }
 
 std::string RenderMonsterCsv(std::span<const MonsterRecord> monsters) {

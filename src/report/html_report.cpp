@@ -10,6 +10,7 @@
 #include "report/labels.h"
 #include "report/page_style.h"
 #include "report/report_format.h"
+#include "report/table_walk.h"
 #include "report/text_builder.h"
 #include "report/utf8.h"
 
@@ -248,7 +249,7 @@ void AppendTags(TextBuilder&, const MonsterRecord&) {}
 // The record's number as "0x%03X" writes it: upper-case hexadecimal digits,
 // at least three.
 void AppendHexNumber(TextBuilder& html, std::uint32_t value) {
-  char digits[8];
+  char digits[8] = {};
   const auto count = static_cast<std::size_t>(
       std::to_chars(digits, digits + 8, value, 16).ptr - digits);
   for (std::size_t i = 0; i < count; ++i) {
@@ -259,18 +260,19 @@ void AppendHexNumber(TextBuilder& html, std::uint32_t value) {
   html.Append(std::string_view(digits, count));
 }
 
-// The cell of column `c` of a record.
-template <typename Record, std::size_t N>
-void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
-          std::size_t c, const Record& record) {
-  const Field<Record>& field = table[c];
-  const std::uint32_t value = field.text ? 0 : field.get(record);
+// The cell of entry C of the table for a record.
+template <const auto& Table, std::size_t C, typename Record>
+void Cell(TextBuilder& html, const Record& record) {
+  constexpr const Field<Record>& field = Table[C];
+  // The stored value(), or the one a derived entry is made from; none for a
+  // name.
+  const auto value = [&record] { return field.get(record); };
   switch (field.kind) {
     case FieldKind::Index: {
       html.Append("<td class=\"n\" data-v=\"");
-      AppendNumber(html, value);
+      AppendNumber(html, value());
       html.Append("\">");
-      AppendHexNumber(html, value);
+      AppendHexNumber(html, value());
       html.Append("</td>");
       return;
     }
@@ -285,47 +287,47 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       html.Append("</td>");
       return;
     case FieldKind::Grade:
-      if (value < GradeCells().size()) {
-        html.Append(GradeCells()[value]);  // the whole cell, made once
+      if (value() < GradeCells().size()) {
+        html.Append(GradeCells()[value()]);  // the whole cell, made once
       } else {
         html.Append("<td class=\"r\" data-v=\"");
-        AppendNumber(html, value);
+        AppendNumber(html, value());
         html.Append("\"></td>");
       }
       return;
     case FieldKind::Action: {  // with the animation, the entry after it
       html.Append("<td class=\"n\" data-v=\"");
-      AppendNumber(html, value);
+      AppendNumber(html, value());
       html.Append("\">");
-      if (value < 1000) {  // zero-padded to three digits, as %03u writes it
-        const char digits[] = {static_cast<char>('0' + value / 100),
-                               static_cast<char>('0' + value / 10 % 10),
-                               static_cast<char>('0' + value % 10)};
+      if (value() < 1000) {  // zero-padded to three digits, as %03u writes it
+        const char digits[] = {static_cast<char>('0' + value() / 100),
+                               static_cast<char>('0' + value() / 10 % 10),
+                               static_cast<char>('0' + value() % 10)};
         html.Append(std::string_view(digits, 3));
       } else {
-        AppendNumber(html, value);
+        AppendNumber(html, value());
       }
       html.Append(" <small>ani:");
-      AppendNumber(html, table[c + 1].get(record));
+      AppendNumber(html, Table[C + 1].get(record));
       html.Append("</small></td>");
       return;
     }
     case FieldKind::CategoryLabel:
-      PlainCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
+      PlainCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value()))
                           .value_or(""));
       return;
     case FieldKind::StatLabel:
       TextCell(
           html,
-          exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
+          exports::StatLabel(static_cast<std::uint8_t>(value())).value_or(""));
       return;
     case FieldKind::ClassList:
       html.Append("<td>");
-      exports::AppendClassMask(html, static_cast<std::uint16_t>(value));
+      exports::AppendClassMask(html, static_cast<std::uint16_t>(value()));
       html.Append("</td>");
       return;
     case FieldKind::Gender:
-      PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::StatBonus:
       PlainCell(html, StatBonusText(record));
@@ -340,18 +342,18 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
     case FieldKind::ClassMask:
     case FieldKind::Animation:
     case FieldKind::SellingPrice:
-      NumberCell(html, value);
+      NumberCell(html, value());
       return;
   }
 }
 
 // The heading, the filter box (shown by the script), the table's head and
 // one row per record.
-template <typename Record, std::size_t N, std::size_t C>
+template <const auto& Fields, const auto& Columns, typename Record>
 void Table(TextBuilder& html, std::string_view id, std::string_view title,
-           std::string_view unit, const std::array<Field<Record>, N>& table,
-           const std::array<std::size_t, C>& columns,
-           std::span<const Record> records) {
+           std::string_view unit, std::span<const Record> records) {
+  const auto& table = Fields;
+  const auto& columns = Columns;
   html.Append("<section id=\"");
   html.Append(id);
   html.Append("-section\" aria-labelledby=\"");
@@ -387,7 +389,9 @@ void Table(TextBuilder& html, std::string_view id, std::string_view title,
   html.Append("</tr></thead>\n<tbody>\n");
   for (const Record& record : records) {
     html.Append("<tr>");
-    for (const std::size_t c : columns) Cell(html, table, c, record);
+    ForEachPlace<Columns.size()>([&](auto place) {
+      Cell<Fields, Columns[decltype(place)::value]>(html, record);
+    });
     html.Append("</tr>\n");
   }
   html.Append("</tbody>\n</table></div>\n</section>\n");
@@ -408,9 +412,9 @@ void RenderHtmlReport(std::span<const MonsterRecord> monsters,
   html.Append(
       " 個</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
       "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n");
-  Table(html, "monsters", "モンスター", " 体", MonsterFields, MonsterPage,
-        monsters);
-  Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
+  Table<MonsterFields, MonsterPage>(html, "monsters", "モンスター", " 体",
+                                    monsters);
+  Table<ItemFields, ItemPage>(html, "items", "アイテム", " 個", items);
   html.Append("</main>\n");
   html.Append(PageEnd);
 }

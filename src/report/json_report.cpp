@@ -7,6 +7,7 @@
 #include "report/export_fields.h"
 #include "report/json_writer.h"
 #include "report/report_format.h"
+#include "report/table_walk.h"
 #include "report/utf8.h"
 
 namespace zt8 {
@@ -14,17 +15,15 @@ namespace {
 
 // A record's object, as the writer lays it out: constant pieces of text
 // (keys, brackets, indents, the resistances' labels) with the value of an
-// entry after each but the last. Made once for a table, by walking it;
-// each record is then its pieces and values in turn, which costs a copy
-// and a value each instead of laying the object out again.
-template <typename Record>
+// entry after each but the last, in the order of the table. Made once for
+// a table, by walking it; each record is then its pieces and values in
+// turn, which costs a copy and a value each instead of laying the object
+// out again.
 struct Step {
-  std::string before;          // the text before the value
-  const Field<Record>* field;  // whose value follows; null after the last
-  unsigned depth;              // the writer's depth at the value
+  std::string before;  // the text before the value
+  unsigned depth;      // the writer's depth at the value
 };
-template <typename Record>
-using Layout = std::vector<Step<Record>>;
+using Layout = std::vector<Step>;
 
 // The object of a record of `table`: `value(field)` is called where the
 // value of an entry goes. The resistances are gathered into one list of
@@ -78,15 +77,15 @@ void Object(JsonWriter& writer, const std::array<Field<Record>, N>& table,
 // The layout of an object of `table`, an element of the list of records
 // (two levels deep).
 template <typename Record, std::size_t N>
-Layout<Record> LayoutOf(const std::array<Field<Record>, N>& table) {
-  Layout<Record> layout;
+Layout LayoutOf(const std::array<Field<Record>, N>& table) {
+  Layout layout;
   TextBuilder text(4096);
   JsonWriter writer(text, 2);
-  Object(writer, table, [&](const Field<Record>& field) {
-    layout.push_back({text.Take(), &field, writer.depth()});
+  Object(writer, table, [&](const Field<Record>&) {
+    layout.push_back({text.Take(), writer.depth()});
     writer.Placed();
   });
-  layout.push_back({text.Take(), nullptr, 0});
+  layout.push_back({text.Take(), 0});
   return layout;
 }
 
@@ -117,33 +116,36 @@ void ClassList(TextBuilder& text, unsigned depth, std::uint32_t mask) {
   writer.EndArray();
 }
 
-// The value of one entry, as the field's kind writes it.
-template <typename Record>
-void Value(TextBuilder& text, const Step<Record>& step, const Record& record) {
-  const Field<Record>& field = *step.field;
-  const std::uint32_t value = field.text ? 0 : field.get(record);
+// The value of entry I of the table, as the field's kind writes it; its
+// step of the layout gives the depth it stands at.
+template <const auto& Table, std::size_t I, typename Record>
+void Value(TextBuilder& text, const Step& step, const Record& record) {
+  constexpr const Field<Record>& field = Table[I];
+  // The stored value, or the one a derived entry is made from; none for a
+  // name.
+  const auto value = [&record] { return field.get(record); };
   switch (field.kind) {
     case FieldKind::Name:
     case FieldKind::DropItemName:
       NameString(text, field.text(record));
       return;
     case FieldKind::Flag:
-      text.Append(value != 0 ? std::string_view("true") : "false");
+      text.Append(value() != 0 ? std::string_view("true") : "false");
       return;
     case FieldKind::CategoryLabel:
-      OptionalString(text,
-                     exports::CategoryLabel(static_cast<std::uint8_t>(value)));
+      OptionalString(
+          text, exports::CategoryLabel(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::StatLabel:
       OptionalString(text,
-                     exports::StatLabel(static_cast<std::uint8_t>(value)));
+                     exports::StatLabel(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::ClassList:
-      ClassList(text, step.depth, value);
+      ClassList(text, step.depth, value());
       return;
     case FieldKind::Gender:
       AppendJsonString(text,
-                       exports::GenderWord(static_cast<std::uint8_t>(value)));
+                       exports::GenderWord(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::StatBonus:
     case FieldKind::Tags:
@@ -154,7 +156,7 @@ void Value(TextBuilder& text, const Step<Record>& step, const Record& record) {
     case FieldKind::Animation:
     case FieldKind::Index:
     case FieldKind::SellingPrice:
-      text.Number(value);
+      text.Number(value());
       return;
   }
 }
@@ -176,21 +178,42 @@ constexpr bool ActionsPaired(const std::array<Field<Record>, N>& table) {
 static_assert(ActionsPaired(MonsterFields) && ActionsPaired(ItemFields),
               "each action is followed by its animation");
 
+// Every entry of a list of resistances or actions is in the exports: the
+// values of an object then come in the table's order, its entries in the
+// exports one after another.
 template <typename Record, std::size_t N>
+constexpr bool ListsShown(const std::array<Field<Record>, N>& table) {
+  for (const Field<Record>& field : table) {
+    const bool listed = field.kind == FieldKind::Grade ||
+                        field.kind == FieldKind::Action ||
+                        field.kind == FieldKind::Animation;
+    if (listed && (field.appearance & InExports) == 0) return false;
+  }
+  return true;
+}
+static_assert(ListsShown(MonsterFields) && ListsShown(ItemFields),
+              "the lists' entries are all in the exports");
+
+template <const auto& Table, typename Record>
 void Render(TextBuilder& text, std::string_view listKey,
-            const std::array<Field<Record>, N>& table,
             std::span<const Record> records) {
-  static const Layout<Record> layout = LayoutOf(table);
+  static const Layout layout = LayoutOf(Table);
   JsonWriter writer(text);
   writer.BeginObject();
   writer.Key(listKey);
   writer.BeginArray();
   for (const Record& record : records) {
     writer.Placed();
-    for (const Step<Record>& step : layout) {
-      text.Append(step.before);
-      if (step.field != nullptr) Value(text, step, record);
-    }
+    const Step* step = layout.data();
+    ForEachPlace<Table.size()>([&](auto place) {
+      constexpr std::size_t i = decltype(place)::value;
+      if constexpr ((Table[i].appearance & InExports) != 0) {
+        text.Append(step->before);
+        Value<Table, i>(text, *step, record);
+        ++step;
+      }
+    });
+    text.Append(step->before);
   }
   writer.EndArray();
   writer.EndObject();
@@ -206,11 +229,11 @@ constexpr std::size_t ItemBytes = 760;
 
 void RenderMonsterJson(std::span<const MonsterRecord> monsters,
                        TextBuilder& out) {
-  Render(out, "monsters", MonsterFields, monsters);
+  Render<MonsterFields>(out, "monsters", monsters);
 }
 
 void RenderItemJson(std::span<const ItemRecord> items, TextBuilder& out) {
-  Render(out, "items", ItemFields, items);
+  Render<ItemFields>(out, "items", items);
 }
 
 std::string RenderMonsterJson(std::span<const MonsterRecord> monsters) {
