@@ -54,6 +54,15 @@ class TextBuilder {
   }
   void Number(std::uint64_t value) {
     char* const first = Room(20);
+    if (value < 100) {  // most numbers of the exports: one or two digits
+      const auto digits = static_cast<unsigned>(value);
+      first[0] = static_cast<char>('0' + digits / 10);
+      first[1] = static_cast<char>('0' + digits % 10);
+      const std::size_t count = digits < 10 ? 1 : 2;
+      if (count == 1) first[0] = first[1];
+      used_ += count;
+      return;
+    }
     used_ += static_cast<std::size_t>(
         std::to_chars(first, first + 20, value).ptr - first);
   }
