@@ -1,5 +1,7 @@
 #include "report/json_report.h"
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,40 @@ namespace {
 // a table, by walking it; each record is then its pieces and values in
 // turn, which costs a copy and a value each instead of laying the object
 // out again.
+//
+// A list of class initials is laid out the same way: each initial as the
+// first element and as a later one, and the end of a list that has any.
+struct ClassListLayout {
+  std::array<std::string, ClassCount> first;
+  std::array<std::string, ClassCount> later;
+  std::string end;
+};
+
 struct Step {
   std::string before;  // the text before the value
-  unsigned depth;      // the writer's depth at the value
+  // The layout of the value's class list, if it is one.
+  std::unique_ptr<const ClassListLayout> classes;
 };
 using Layout = std::vector<Step>;
+
+// The layout of a class list that is the value of a member `depth` levels
+// deep.
+std::unique_ptr<const ClassListLayout> ClassListLayoutAt(unsigned depth) {
+  auto layout = std::make_unique<ClassListLayout>();
+  TextBuilder text(256);
+  for (std::size_t bit = 0; bit < ClassCount; ++bit) {
+    JsonWriter writer(text, depth);
+    writer.BeginArray();
+    (void)text.Take();  // the bracket
+    writer.String(exports::ClassInitials[bit]);
+    layout->first[bit] = text.Take();
+    writer.String(exports::ClassInitials[bit]);
+    layout->later[bit] = text.Take();
+    writer.EndArray();
+    layout->end = text.Take();
+  }
+  return layout;
+}
 
 // The object of a record of `table`: `value(field)` is called where the
 // value of an entry goes. The resistances are gathered into one list of
@@ -81,11 +112,13 @@ Layout LayoutOf(const std::array<Field<Record>, N>& table) {
   Layout layout;
   TextBuilder text(4096);
   JsonWriter writer(text, 2);
-  Object(writer, table, [&](const Field<Record>&) {
-    layout.push_back({text.Take(), writer.depth()});
+  Object(writer, table, [&](const Field<Record>& field) {
+    layout.push_back({text.Take(), field.kind == FieldKind::ClassList
+                                       ? ClassListLayoutAt(writer.depth())
+                                       : nullptr});
     writer.Placed();
   });
-  layout.push_back({text.Take(), 0});
+  layout.push_back({text.Take(), nullptr});
   return layout;
 }
 
@@ -106,18 +139,21 @@ void NameString(TextBuilder& text, const Name& name) {
                 utf8, static_cast<std::size_t>(PutUtf8(sjis, utf8) - utf8)));
 }
 
-// A class list, at the depth of the member it is the value of.
-void ClassList(TextBuilder& text, unsigned depth, std::uint32_t mask) {
-  JsonWriter writer(text, depth);
-  writer.BeginArray();
+// A class list, as its layout has it.
+void ClassList(TextBuilder& text, const ClassListLayout& layout,
+               std::uint32_t mask) {
+  text.Append('[');
+  bool any = false;
   for (std::size_t bit = 0; bit < ClassCount; ++bit) {
-    if ((mask >> bit & 1) != 0) writer.String(exports::ClassInitials[bit]);
+    if ((mask >> bit & 1) == 0) continue;
+    text.Append(any ? layout.later[bit] : layout.first[bit]);
+    any = true;
   }
-  writer.EndArray();
+  text.Append(any ? std::string_view(layout.end) : "]");
 }
 
-// The value of entry I of the table, as the field's kind writes it; its
-// step of the layout gives the depth it stands at.
+// The value of entry I of the table, as the field's kind writes it (a
+// class list as its step of the layout has it).
 template <const auto& Table, std::size_t I, typename Record>
 void Value(TextBuilder& text, const Step& step, const Record& record) {
   constexpr const Field<Record>& field = Table[I];
@@ -141,7 +177,7 @@ void Value(TextBuilder& text, const Step& step, const Record& record) {
                      exports::StatLabel(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::ClassList:
-      ClassList(text, step.depth, value());
+      ClassList(text, *step.classes, value());
       return;
     case FieldKind::Gender:
       AppendJsonString(text,
