@@ -188,9 +188,12 @@ void AppendName(TextBuilder& html, const Name& name) {
 
 // A number cell; its text is its sort key.
 void NumberCell(TextBuilder& html, unsigned long value) {
-  html.Append("<td class=\"n\">");
-  AppendNumber(html, value);
-  html.Append("</td>");
+  constexpr std::string_view open = "<td class=\"n\">";
+  constexpr std::string_view close = "</td>";
+  char* at = html.Room(open.size() + TextBuilder::MaxDigits + close.size());
+  at = TextBuilder::Put(at, open);
+  at = TextBuilder::PutNumber(at, value);
+  html.CommitAt(TextBuilder::Put(at, close));
 }
 
 void TextCell(TextBuilder& html, std::string_view text,
@@ -264,7 +267,7 @@ void AppendHexNumber(TextBuilder& html, std::uint32_t value) {
 template <const auto& Table, std::size_t C, typename Record>
 void Cell(TextBuilder& html, const Record& record) {
   constexpr const Field<Record>& field = Table[C];
-  // The stored value(), or the one a derived entry is made from; none for a
+  // The stored value, or the one a derived entry is made from; none for a
   // name.
   const auto value = [&record] { return field.get(record); };
   switch (field.kind) {
@@ -296,20 +299,25 @@ void Cell(TextBuilder& html, const Record& record) {
       }
       return;
     case FieldKind::Action: {  // with the animation, the entry after it
-      html.Append("<td class=\"n\" data-v=\"");
-      AppendNumber(html, value());
-      html.Append("\">");
+      constexpr std::string_view open = "<td class=\"n\" data-v=\"";
+      constexpr std::string_view shown = "\">";
+      constexpr std::string_view animation = " <small>ani:";
+      constexpr std::string_view close = "</small></td>";
+      char* at = html.Room(open.size() + shown.size() + animation.size() +
+                           close.size() + 3 * TextBuilder::MaxDigits);
+      at = TextBuilder::Put(at, open);
+      at = TextBuilder::PutNumber(at, value());
+      at = TextBuilder::Put(at, shown);
       if (value() < 1000) {  // zero-padded to three digits, as %03u writes it
-        const char digits[] = {static_cast<char>('0' + value() / 100),
-                               static_cast<char>('0' + value() / 10 % 10),
-                               static_cast<char>('0' + value() % 10)};
-        html.Append(std::string_view(digits, 3));
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() / 100));
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() / 10 % 10));
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() % 10));
       } else {
-        AppendNumber(html, value());
+        at = TextBuilder::PutNumber(at, value());
       }
-      html.Append(" <small>ani:");
-      AppendNumber(html, Table[C + 1].get(record));
-      html.Append("</small></td>");
+      at = TextBuilder::Put(at, animation);
+      at = TextBuilder::PutNumber(at, Table[C + 1].get(record));
+      html.CommitAt(TextBuilder::Put(at, close));
       return;
     }
     case FieldKind::CategoryLabel:

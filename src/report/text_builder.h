@@ -45,26 +45,34 @@ class TextBuilder {
   }
 
   void Append(std::string_view piece) {
-    std::memcpy(Room(piece.size()), piece.data(), piece.size());
-    used_ += piece.size();
+    CommitAt(Put(Room(piece.size()), piece));
   }
-  void Append(char c) {
-    *Room(1) = c;
-    ++used_;
-  }
+  void Append(char c) { CommitAt(Put(Room(1), c)); }
   void Number(std::uint64_t value) {
-    char* const first = Room(20);
-    if (value < 100) {  // most numbers of the exports: one or two digits
-      const auto digits = static_cast<unsigned>(value);
-      first[0] = static_cast<char>('0' + digits / 10);
-      first[1] = static_cast<char>('0' + digits % 10);
-      const std::size_t count = digits < 10 ? 1 : 2;
-      if (count == 1) first[0] = first[1];
-      used_ += count;
-      return;
-    }
-    used_ += static_cast<std::size_t>(
-        std::to_chars(first, first + 20, value).ptr - first);
+    CommitAt(PutNumber(Room(MaxDigits), value));
+  }
+
+  // Several pieces are written with one check for room: Room for the most
+  // they can take, the pieces put one after another through the cursor it
+  // gives, and the cursor's end committed with CommitAt. (A cursor in a
+  // local variable also spares the reloads of the builder's state that each
+  // byte written through the builder would cost.)
+  static constexpr std::size_t MaxDigits = 20;
+  static char* Put(char* at, std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
+  }
+  static char* Put(char* at, char c) {
+    *at = c;
+    return at + 1;
+  }
+  // At most MaxDigits.
+  static char* PutNumber(char* at, std::uint64_t value) {
+    if (value < 10) return Put(at, static_cast<char>('0' + value));
+    return std::to_chars(at, at + MaxDigits, value).ptr;
+  }
+  void CommitAt(const char* end) {
+    used_ = static_cast<std::size_t>(end - text_.get());
   }
   void Spaces(std::size_t count) {
     std::memset(Room(count), ' ', count);
