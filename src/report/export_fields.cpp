@@ -135,11 +135,14 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 bool NeedsCsvQuotes(std::string_view field) {
-  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  // One pass without a branch a byte, which the compiler can make into a
+  // few bytes at a time; cheaper than find_first_of's per-byte search.
+  unsigned special = 0;
   for (const char c : field) {
-    plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    special |= static_cast<unsigned>((c == ',') | (c == '"') | (c == '\r') |
+                                     (c == '\n'));
   }
-  return !plain;
+  return special != 0;
 }
 
 void AppendCsvField(std::string& line, std::string_view field) {

@@ -161,11 +161,13 @@ void AppendNumber(TextBuilder& html, unsigned long value) {
 }
 
 bool NeedsEscape(std::string_view text) {
-  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  // One pass without a branch a byte (as exports::NeedsCsvQuotes).
+  unsigned special = 0;
   for (const char c : text) {
-    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    special |= static_cast<unsigned>((c == '&') | (c == '<') | (c == '>') |
+                                     (c == '"') | (c == '\''));
   }
-  return !plain;
+  return special != 0;
 }
 
 void AppendEscaped(TextBuilder& html, std::string_view text) {

@@ -5,9 +5,15 @@
 namespace zt8 {
 namespace {
 
-constexpr bool NeedsNoEscape(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x20 && b != '"' && b != '\\';
+// True when some byte of `text` is escaped: one pass without a branch a
+// byte, which the compiler can make into a few bytes at a time.
+bool NeedsEscapes(std::string_view text) {
+  unsigned special = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    special |= static_cast<unsigned>((b < 0x20) | (b == '"') | (b == '\\'));
+  }
+  return special != 0;
 }
 
 // A line break and the indent of the deepest level the exports reach.
@@ -78,9 +84,7 @@ void JsonWriter::String(std::string_view text) {
 
 void AppendJsonString(TextBuilder& out, std::string_view text) {
   out.Append('"');
-  std::size_t at = 0;
-  while (at < text.size() && NeedsNoEscape(text[at])) ++at;
-  if (at == text.size()) {  // the common case: nothing to escape
+  if (!NeedsEscapes(text)) {  // the common case
     out.Append(text);
     out.Append('"');
     return;
