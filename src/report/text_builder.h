@@ -59,8 +59,31 @@ class TextBuilder {
   // byte written through the builder would cost.)
   static constexpr std::size_t MaxDigits = 20;
   static char* Put(char* at, std::string_view piece) {
-    std::memcpy(at, piece.data(), piece.size());
-    return at + piece.size();
+    // Most pieces are short: copied in a few moves of a fixed size, which
+    // overlap where the size is not theirs, instead of a call of memcpy
+    // (a piece of a size known when compiled is copied directly anyway).
+    const char* const from = piece.data();
+    const std::size_t size = piece.size();
+    if (size > 64) {
+      std::memcpy(at, from, size);
+    } else if (size > 32) {
+      std::memcpy(at, from, 32);
+      std::memcpy(at + size - 32, from + size - 32, 32);
+    } else if (size > 16) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(at, from, 4);
+      std::memcpy(at + size - 4, from + size - 4, 4);
+    } else if (size != 0) {
+      at[0] = from[0];
+      at[size / 2] = from[size / 2];
+      at[size - 1] = from[size - 1];
+    }
+    return at + size;
   }
   static char* Put(char* at, char c) {
     *at = c;
