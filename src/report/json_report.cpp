@@ -244,12 +244,12 @@ void Render(TextBuilder& text, std::string_view listKey,
     ForEachPlace<Table.size()>([&](auto place) {
       constexpr std::size_t i = decltype(place)::value;
       if constexpr ((Table[i].appearance & InExports) != 0) {
-        text.Append(step->before);
+        text.AppendShort(step->before);
         Value<Table, i>(text, *step, record);
         ++step;
       }
     });
-    text.Append(step->before);
+    text.AppendShort(step->before);
   }
   writer.EndArray();
   writer.EndObject();

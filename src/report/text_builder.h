@@ -48,6 +48,9 @@ class TextBuilder {
     CommitAt(Put(Room(piece.size()), piece));
   }
   void Append(char c) { CommitAt(Put(Room(1), c)); }
+  void AppendShort(std::string_view piece) {
+    CommitAt(PutShort(Room(piece.size()), piece));
+  }
   void Number(std::uint64_t value) {
     CommitAt(PutNumber(Room(MaxDigits), value));
   }
@@ -59,9 +62,13 @@ class TextBuilder {
   // byte written through the builder would cost.)
   static constexpr std::size_t MaxDigits = 20;
   static char* Put(char* at, std::string_view piece) {
-    // Most pieces are short: copied in a few moves of a fixed size, which
-    // overlap where the size is not theirs, instead of a call of memcpy
-    // (a piece of a size known when compiled is copied directly anyway).
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
+  }
+  // The same for a piece whose size is known only when run, and short as a
+  // rule: copied in a few moves of a fixed size, which overlap where the
+  // size is not theirs, instead of a call of memcpy.
+  static char* PutShort(char* at, std::string_view piece) {
     const char* const from = piece.data();
     const std::size_t size = piece.size();
     if (size > 64) {
