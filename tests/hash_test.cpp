@@ -196,5 +196,23 @@ TEST(ParallelDigests, StopsWhenTheBytesNeverComeAndEmptyRunsFinish) {
   EXPECT_EQ(empty.Final(), DigestsOf(Bytes()));
 }
 
+TEST(ParallelDigests, AJobComputesOnlyTheDigestsItNames) {
+  const std::vector<std::uint8_t> buffer = Noise(70000, 5);
+  const Bytes bytes(buffer.data(), buffer.size());
+  const Digests all = DigestsOf(bytes);
+  for (const unsigned which :
+       {unsigned{Sha1Digest}, unsigned{Crc32Digest | Sha256Digest}, 0u}) {
+    DigestSet set;
+    const DigestJob job{&set, bytes, which};
+    ParallelDigests digests({&job, 1}, nullptr);
+    digests.Wait();
+    Digests want;
+    if (which & Crc32Digest) want.crc32 = all.crc32;
+    if (which & Sha1Digest) want.sha1 = all.sha1;
+    if (which & Sha256Digest) want.sha256 = all.sha256;
+    EXPECT_EQ(set.Final(which), want) << which;
+  }
+}
+
 }  // namespace
 }  // namespace zt8::hash

@@ -94,11 +94,13 @@ class PatchCommandTest : public ::testing::Test {
   int Run(std::vector<std::string> args) {
     user.usage.clear();
     user.shown.clear();
+    user.printed.clear();
     args.insert(args.begin(), "patch");
     return RunProgram(*files, user, args);
   }
   std::string Shown() const {
     std::string all;
+    for (const std::string& text : user.printed) all += text;
     for (const std::string& text : user.usage) all += text;
     for (const test::ShownMessage& message : user.shown) {
       all += message.utf8Text + "\n";
@@ -259,13 +261,19 @@ TEST_F(PatchCommandTest, TheImageHoldsTheEditsAndTheBaseElsewhere) {
 
 TEST_F(PatchCommandTest, TheDryRunListsTheChangesAndWritesNothing) {
   files->AddFile("M.csv", SetCell(monsterCsv, 11, "attack", "1000"));
-  EXPECT_EQ(Run({"--dry-run", "-o", "out.bps", kBase, "M.csv"}), 0);
   // diff's line of the change, base to target.
-  EXPECT_EQ(Shown(),
-            "モンスター 0x00B " + exports::NameText(decoded.monsters[11].name) +
-                ": 攻撃力 " + std::to_string(decoded.monsters[11].attack) +
-                " → 1000\n");
-  EXPECT_EQ(files->Find("out.bps"), nullptr);
+  const std::string line =
+      "モンスター 0x00B " + exports::NameText(decoded.monsters[11].name) +
+      ": 攻撃力 " + std::to_string(decoded.monsters[11].attack) + " → 1000\n";
+  // Printed as the command's output; with no standard output to print to,
+  // shown as the other lines are.
+  for (const bool hasOutput : {true, false}) {
+    user.hasOutput = hasOutput;
+    EXPECT_EQ(Run({"--dry-run", "-o", "out.bps", kBase, "M.csv"}), 0);
+    EXPECT_EQ(user.printed, std::vector<std::string>(hasOutput, line));
+    EXPECT_EQ(user.usage, std::vector<std::string>(!hasOutput, line));
+    EXPECT_EQ(files->Find("out.bps"), nullptr);
+  }
 }
 
 TEST_F(PatchCommandTest, AStaleChecksumIsLeftAndSaidSo) {
@@ -319,6 +327,14 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
        SetCell(monsterCsv, 11, "attack", "1100"),
        {},
        "M.csv 13行目 attack: 1100 は範囲外です (0～1023)\n"},
+      {"a nameId past the strings",
+       SetCell(monsterCsv, 11, "nameId", "959"),
+       {},
+       "M.csv 13行目 nameId: 959 は範囲外です (0～958)\n"},
+      {"an item's nameId past the strings",
+       SetCell(itemCsv, 3, "nameId", "65535"),
+       {},
+       "M.csv 5行目 nameId: 65535 は範囲外です (0～958)\n"},
       {"a bad flag",
        SetCell(itemCsv, 3, "cursed", "2"),
        {},
@@ -390,6 +406,10 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
   // The same edit is written once OUT is free, or with --force.
   files->AddFile("M.csv", SetCell(monsterCsv, lone, "name", loneSame));
   EXPECT_EQ(Run({"--force", "-o", "old.bps", kBase, "M.csv"}), 0) << Shown();
+  // The last string is one a record may name.
+  files->AddFile("M.csv", SetCell(monsterCsv, 11, "nameId", "958"));
+  EXPECT_EQ(Run({"-o", "last.smc", kBase, "M.csv"}), 0) << Shown();
+  EXPECT_EQ(DecodeBytes(Written("last.smc")).monsters[11].nameId, 958);
 }
 
 TEST_F(PatchCommandTest, ACutNameCannotBeChanged) {

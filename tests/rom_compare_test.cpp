@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "model/fields.h"
+#include "rom/hash/parallel_digests.h"
 #include "rom/rom_image.h"
 #include "sample_rom.h"
 
@@ -165,6 +168,78 @@ TEST(CompareImagesTest, TheKnownRegionsAreLeftOutAtTheirEdges) {
                 {ItemTableOffset - 1, 1},
                 {FixedStringTableOffset - 1, 1},
                 {static_cast<std::uint32_t>(image.stringTableEnd), 1}}));
+}
+
+// A file over bytes in memory that a file system maps: its view is the
+// bytes themselves; `shortBy` bytes fewer are read than its size says.
+class MappedFile final : public File {
+ public:
+  MappedFile(const Bytes& bytes, bool mapped, std::size_t shortBy = 0)
+      : bytes_(bytes), mapped_(mapped), shortBy_(shortBy) {}
+  bool Size(std::uint64_t& size) override {
+    size = bytes_.size();
+    return true;
+  }
+  bool Seek(std::uint32_t position) override {
+    at_ = position;
+    return true;
+  }
+  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+    const std::size_t end = bytes_.size() - shortBy_;
+    got = at_ < end ? std::min(count, end - at_) : 0;
+    std::memcpy(buffer, bytes_.data() + at_, got);
+    at_ += got;
+    return true;
+  }
+  bool Write(const void*, std::size_t) override { return false; }
+  std::unique_ptr<FileView> View() override {
+    struct Seen final : FileView {
+      explicit Seen(std::span<const std::uint8_t> b) : bytes(b) {}
+      std::span<const std::uint8_t> Bytes() const override { return bytes; }
+      std::span<const std::uint8_t> bytes;
+    };
+    if (!mapped_) return nullptr;
+    return std::make_unique<Seen>(bytes_);
+  }
+
+ private:
+  const Bytes& bytes_;
+  bool mapped_;
+  std::size_t shortBy_;
+  std::size_t at_ = 0;
+};
+
+TEST(ImagePairTest, SeenInPlaceOrReadTheImagesAndTheirDigestsAreTheSame) {
+  const Bytes plain = sample::BuildSampleRom({});
+  Bytes headered(CopierHeaderSize + plain.size(), 0x55);
+  std::copy(plain.begin(), plain.end(), headered.begin() + CopierHeaderSize);
+  hash::DigestSet set;
+  set.sha1.Update(plain);
+  const Digests sha1Only = set.Final(hash::Sha1Digest);
+  for (const bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read");
+    ImagePair pair(hash::Sha1Digest);
+    MappedFile old(plain, mapped), changed(headered, mapped);
+    RomError error = RomError::PositioningFailed;
+    ASSERT_TRUE(pair.Add(0, old, plain.size(), error));
+    ASSERT_TRUE(pair.Add(1, changed, headered.size(), error));
+    EXPECT_EQ(error, RomError::None);
+    pair.Finish();
+    EXPECT_EQ(pair.RomDigests(0), sha1Only);  // the others left zero
+    EXPECT_EQ(pair.RomDigests(1), sha1Only);  // without the copier header
+    const RomDiff diff = CompareImages(pair.Image(0), pair.Image(1));
+    EXPECT_TRUE(diff.Empty());
+    EXPECT_EQ(diff.newMonsters.size(), MonsterCount);
+  }
+  // A file that turns out shorter than its size, or whose view is not the
+  // whole file, is read; the short read fails with no decoding error.
+  ImagePair pair(hash::AllDigests);
+  MappedFile cut(plain, false, 1);
+  RomError error = RomError::PositioningFailed;
+  EXPECT_FALSE(pair.Add(0, cut, plain.size(), error));
+  EXPECT_EQ(error, RomError::None);
+  EXPECT_FALSE(pair.Add(1, cut, plain.size() - 1, error));
+  EXPECT_EQ(error, RomError::WrongSize);
 }
 
 }  // namespace

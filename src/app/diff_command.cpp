@@ -12,6 +12,7 @@
 #include "app/rom_messages.h"
 #include "app/whole_file.h"
 #include "report/diff_report.h"
+#include "rom/hash/parallel_digests.h"
 #include "rom/rom_compare.h"
 #include "rom/rom_image.h"
 #include "rom/rom_survey.h"
@@ -57,55 +58,26 @@ std::string FileError(const std::string& path, std::string_view text) {
   return "zt8dump: " + path + ": " + std::string(text) + "\n";
 }
 
-// One image, read whole and decoded; the bytes are kept for the byte
-// comparison.
-struct LoadedImage {
-  std::vector<std::uint8_t> bytes;
-  RomInfo info;
-  DecodedImage image;
-};
-
-// Reads and decodes the file at `path` as the dump would; on failure
-// `error` holds the line that says why.
-bool Load(FileSystem& files, const std::string& path, LoadedImage& loaded,
-          std::string& error) {
-  const std::unique_ptr<File> file = files.OpenExclusive(path);
+// Opens the file at `path` and finds its size; on failure `error` holds
+// the line that says why.
+std::unique_ptr<File> Open(FileSystem& files, const std::string& path,
+                           std::uint64_t& size, std::string& error) {
+  std::unique_ptr<File> file = files.OpenExclusive(path);
   if (!file) {
     error = FileError(path, messages::kOpenFailed.utf8Text);
-    return false;
-  }
-  std::uint64_t size = 0;
-  std::uint32_t headerOffset = 0;
-  if (!file->Size(size)) {
+  } else if (!file->Size(size)) {
     error = FileError(path, info_notes::kReadFailed);
-    return false;
+    file.reset();
   }
-  if (!HeaderOffsetForSize(size, headerOffset)) {
-    error = FileError(path, messages::kWrongSize.utf8Text);
-    return false;
-  }
-  loaded.bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  if (!file->Seek(0) ||
-      !file->Read(loaded.bytes.data(), loaded.bytes.size(), got) ||
-      got != loaded.bytes.size()) {
-    error = FileError(path, info_notes::kReadFailed);
-    return false;
-  }
-  RomError dump = RomError::None;
-  SurveyRom(loaded.bytes, loaded.info, dump);
-  loaded.info.file = path;
-  if (dump == RomError::None) {
-    dump = DecodeImage(loaded.bytes, headerOffset, loaded.image);
-  }
-  if (dump != RomError::None) {
-    const Message* message = MessageFor(dump);
-    error =
-        FileError(path, message ? message->utf8Text
-                                : std::string_view(info_notes::kReadFailed));
-    return false;
-  }
-  return true;
+  return file;
+}
+
+// The line that says why the file at `path` could not be compared.
+std::string LoadError(const std::string& path, RomError error) {
+  const Message* message =
+      error == RomError::None ? nullptr : MessageFor(error);
+  return FileError(path, message ? message->utf8Text
+                                 : std::string_view(info_notes::kReadFailed));
 }
 
 // Writes one of the comparison's files whole at `path`; on failure shows
@@ -170,17 +142,46 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
     return 2;
   }
 
+  const auto wanted = [&](std::string_view format) {
+    for (const std::string& name : formats) {
+      if (name == format || name == AllFiles) return true;
+    }
+    return false;
+  };
+  // Only the digests that what is written shows: the summary and the page
+  // give each image's SHA-1, the JSON all four.
+  unsigned digests = 0;
+  if (formats.empty() || wanted("html")) digests |= hash::Sha1Digest;
+  if (wanted("json")) digests |= hash::AllDigests;
+
   // Each image is held whole while they are compared: two of at most
-  // 6 MiB and 512 bytes.
-  std::array<LoadedImage, 2> images;
-  std::string error;
-  if (!Load(files, oldPath, images[0], error) ||
-      !Load(files, newPath, images[1], error)) {
-    user.ShowUsage(error, true);
-    return 2;
+  // 6 MiB and 512 bytes. Each file is closed before the next is opened (the
+  // two may be one file).
+  const std::array<const std::string*, 2> paths{&oldPath, &newPath};
+  std::array<RomInfo, 2> infos;
+  ImagePair images(digests);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string& path = *paths[i];
+    std::string error;
+    const std::unique_ptr<File> file = Open(files, path, infos[i].size, error);
+    if (!file) {
+      user.ShowUsage(error, true);
+      return 2;
+    }
+    infos[i].file = path;
+    infos[i].layout = LayoutForSize(infos[i].size);
+    RomError failure = RomError::None;
+    if (!images.Add(i, *file, infos[i].size, failure)) {
+      user.ShowUsage(LoadError(path, failure), true);
+      return 2;
+    }
   }
-  const RomDiff diff = CompareImages(images[0].image, images[1].image);
-  const DiffFiles compared{images[0].info, images[1].info};
+  images.Finish();
+  for (std::size_t i = 0; i < 2; ++i) {
+    infos[i].romDigests = images.RomDigests(i);
+  }
+  const RomDiff diff = CompareImages(images.Image(0), images.Image(1));
+  const DiffFiles compared{infos[0], infos[1]};
 
   if (formats.empty()) {
     if (!user.PrintText(RenderDiffText(compared, diff))) {
@@ -193,12 +194,6 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
       user.ShowUsage(RenderDiffTotals(compared, diff) + page + "\n", false);
     }
   } else {
-    const auto wanted = [&](std::string_view format) {
-      for (const std::string& name : formats) {
-        if (name == format || name == AllFiles) return true;
-      }
-      return false;
-    };
     for (const DiffOutput& output : DiffOutputs) {
       if (!wanted(output.format)) continue;
       if (!WriteDiffFile(files, user,

@@ -1,5 +1,6 @@
 #include "app/edit_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -347,10 +348,14 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
               Edits& edits) {
   const char* place = row.place.c_str();
   // The stored fields first: the derived columns are checked against them.
-  for (const Field<Record>& field : table) {
+  for (Field<Record> field : table) {
     if (!field.Stored()) continue;
     const auto cell = row.cells.find(field.key);
     if (cell == row.cells.end()) continue;
+    // A nameId's bits hold more than the strings there are.
+    if (field.key == "nameId") {
+      field.max = std::min(field.max, base.stringCount - 1);
+    }
     if (const auto value = StoredValue(field, cell->second, row.place, edits)) {
       field.set(record, *value);
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "rom/fixed_strings.h"
 
 namespace zt8 {
 
@@ -28,12 +29,14 @@ struct NameEdit {
   std::string text;  // UTF-8
 };
 
-// The base's decoded records, and the names of all 256 item slots a drop
-// item can name (dropItemName follows dropItemId).
+// The base's decoded records, the names of all 256 item slots a drop item
+// can name (dropItemName follows dropItemId), and how many strings the
+// base's table holds: a nameId names one of them.
 struct EditBase {
   std::vector<MonsterRecord> monsters;
   std::vector<ItemRecord> items;
   std::array<Name, 256> itemSlotNames{};
+  std::uint32_t stringCount = FixedStringCount;
 };
 
 struct Edits {

@@ -201,8 +201,12 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
       user.ShowUsage(Line(patch_messages::kInternalError), true);
       return 1;
     }
-    user.ShowUsage(
-        RenderChangeLines(CompareImages(before, after)) + checksumNote, false);
+    // A command's result, as diff prints its summary; with nowhere to
+    // print it (a Windows program started without a console), shown as the
+    // other lines are.
+    const std::string changes =
+        RenderChangeLines(CompareImages(before, after)) + checksumNote;
+    if (!user.PrintText(changes)) user.ShowUsage(changes, false);
     return 0;
   }
 

@@ -98,12 +98,13 @@ PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
       baseFile.subspan(baseRom.HeaderOffset());
 
   // The edits, checked against the field tables and the base's strings.
-  EditBase editBase{base.monsters, base.items, base.slotNames};
+  const std::vector<StringPlace> places = FindStringPlaces(baseImage);
+  EditBase editBase{base.monsters, base.items, base.slotNames,
+                    static_cast<std::uint32_t>(places.size())};
   Edits edits = StartEdits(editBase);
   for (const EditFile& file : files) {
     ReadEditFile(file.name, file.bytes, editBase, edits);
   }
-  const std::vector<StringPlace> places = FindStringPlaces(baseImage);
   const std::vector<StringEdit> strings = EncodeNames(baseImage, places, edits);
   if (!edits.errors.empty()) {
     target.errors = std::move(edits.errors);

@@ -63,6 +63,10 @@ struct Field {
   void (*set)(Record&, std::uint32_t);
   // The text of a name entry; null for others.
   const Name& (*text)(const Record&);
+  // Of a derived entry: the keys of the stored entries it is made from,
+  // separated by spaces (a change of any of them changes it); empty for the
+  // others, and for the record's number and name.
+  std::string_view from = {};
 
   constexpr bool Stored() const { return bitWidth != 0; }
 };
@@ -129,23 +133,24 @@ constexpr auto StoredAt(std::string_view key, std::string_view heading,
                        &SetAt<Member, I>,
                        nullptr};
 }
-// A derived entry, computed from the value of `Member`.
+// A derived entry, computed from the value of `Member`, made from the
+// stored entries `from`.
 template <auto Member>
 constexpr auto Derived(std::string_view key, std::string_view heading,
-                       FieldKind kind,
+                       FieldKind kind, std::string_view from,
                        std::uint8_t appearance = InExports | OnPage) {
   using Record = decltype(RecordOf(Member));
-  return Field<Record>{key, heading,    kind,         0,       0,      0,
-                       0,   appearance, &Get<Member>, nullptr, nullptr};
+  return Field<Record>{key, heading,    kind,         0,       0,       0,
+                       0,   appearance, &Get<Member>, nullptr, nullptr, from};
 }
-// A name entry.
+// A name entry; a name looked up by a stored number is made `from` it.
 template <auto Member>
 constexpr auto NameText(std::string_view key, std::string_view heading,
-                        FieldKind kind) {
+                        FieldKind kind, std::string_view from = {}) {
   using Record = decltype(RecordOf(Member));
   return Field<Record>{
-      key,     heading, kind,           0, 0, 0, 0, InExports | OnPage,
-      nullptr, nullptr, &TextOf<Member>};
+      key,     heading,         kind, 0, 0, 0, 0, InExports | OnPage, nullptr,
+      nullptr, &TextOf<Member>, from};
 }
 
 inline constexpr std::uint32_t SellingPriceOf(const ItemRecord& item) {
@@ -164,7 +169,7 @@ using K = FieldKind;
 inline constexpr std::array<Field<MonsterRecord>, 62> MonsterFields = [] {
   using namespace fields;
   return std::array<Field<MonsterRecord>, 62>{{
-      Derived<&M::index>("index", "番号", K::Index),
+      Derived<&M::index>("index", "番号", K::Index, ""),
       Stored<&M::nameId>("nameId", "名前ID", K::Number, 0, 16),
       NameText<&M::name>("name", "名前", K::Name),
       Stored<&M::level>("level", "Lv", K::Number, 16, 6),
@@ -186,7 +191,7 @@ inline constexpr std::array<Field<MonsterRecord>, 62> MonsterFields = [] {
       Stored<&M::focusAttack>("focusAttack", "集中攻撃", K::Number, 242, 2),
       Stored<&M::dropItemId>("dropItemId", "ドロップ番号", K::Number, 96, 8),
       NameText<&M::dropItemName>("dropItemName", "ドロップアイテム名",
-                                 K::DropItemName),
+                                 K::DropItemName, "dropItemId"),
       Stored<&M::dropRate>("dropRate", "ドロップ確率", K::Number, 235, 3),
       // The fourteen resistances: the label is both key and heading.
       StoredAt<&M::resistances, 0>("炎", "炎", K::Grade, 244, 2),
@@ -242,31 +247,40 @@ inline constexpr std::array<Field<MonsterRecord>, 62> MonsterFields = [] {
 inline constexpr std::array<Field<ItemRecord>, 24> ItemFields = [] {
   using namespace fields;
   return std::array<Field<ItemRecord>, 24>{{
-      Derived<&I::index>("index", "番号", K::Index),
+      Derived<&I::index>("index", "番号", K::Index, ""),
       Stored<&I::nameId>("nameId", "名前ID", K::Number, 0, 16),
       NameText<&I::name>("name", "名前", K::Name),
       Stored<&I::category>("category", "", K::Number, 16, 8, InExports),
-      Derived<&I::category>("categoryLabel", "種類", K::CategoryLabel),
+      Derived<&I::category>("categoryLabel", "種類", K::CategoryLabel,
+                            "category"),
       Stored<&I::statType>("statType", "", K::Number, 24, 8, InExports),
-      Derived<&I::statType>("statLabel", "", K::StatLabel, InExports),
+      Derived<&I::statType>("statLabel", "", K::StatLabel, "statType",
+                            InExports),
       Stored<&I::statValue>("statValue", "", K::Number, 32, 16, InExports),
-      Derived<&I::statType>("statBonus", "上昇能力", K::StatBonus, OnPage),
+      Derived<&I::statType>("statBonus", "上昇能力", K::StatBonus,
+                            "statType statValue", OnPage),
       Stored<&I::equipMask>("equipMask", "", K::ClassMask, 48, 9, InExports),
-      Derived<&I::equipMask>("equipClasses", "装備可能", K::ClassList),
+      Derived<&I::equipMask>("equipClasses", "装備可能", K::ClassList,
+                             "equipMask"),
       Stored<&I::useMask>("useMask", "", K::ClassMask, 104, 9, InExports),
-      Derived<&I::useMask>("useClasses", "使用可能", K::ClassList),
+      Derived<&I::useMask>("useClasses", "使用可能", K::ClassList, "useMask"),
       Stored<&I::reusable>("reusable", "", K::Flag, 57, 1, InExports),
       Stored<&I::sellable>("sellable", "", K::Flag, 58, 1, InExports),
       Stored<&I::valuable>("valuable", "", K::Flag, 59, 1, InExports),
       Stored<&I::cursed>("cursed", "", K::Flag, 60, 1, InExports),
       Stored<&I::genderLimit>("genderLimit", "", K::Number, 61, 2, InExports),
-      Derived<&I::genderLimit>("gender", "", K::Gender, InExports),
+      Derived<&I::genderLimit>("gender", "", K::Gender, "genderLimit",
+                               InExports),
       Stored<&I::sortable>("sortable", "", K::Flag, 63, 1, InExports),
       Stored<&I::eventItem>("eventItem", "", K::Flag, 79, 1, InExports),
-      Derived<&I::genderLimit>("tags", "特性", K::Tags, OnPage),
+      Derived<&I::genderLimit>(
+          "tags", "特性", K::Tags,
+          "reusable sellable valuable cursed genderLimit sortable eventItem",
+          OnPage),
       Stored<&I::price>("price", "買値", K::Number, 80, 24),
       Field<ItemRecord>{"sellingPrice", "売値", K::SellingPrice, 0, 0, 0, 0,
-                        InExports | OnPage, &SellingPriceOf, nullptr, nullptr},
+                        InExports | OnPage, &SellingPriceOf, nullptr, nullptr,
+                        "price"},
   }};
 }();
 
@@ -279,5 +293,35 @@ constexpr std::size_t FieldIndex(const std::array<Field<Record>, N>& table,
   }
   return N;
 }
+
+// True when `key` is one of the keys of `field.from`.
+template <typename Record>
+constexpr bool MadeFrom(const Field<Record>& field, std::string_view key) {
+  std::string_view rest = field.from;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    if (rest.substr(0, space) == key) return true;
+    rest = space == std::string_view::npos ? std::string_view()
+                                           : rest.substr(space + 1);
+  }
+  return false;
+}
+
+// Every key a derived entry is made from names a stored entry of the table.
+template <typename Record, std::size_t N>
+constexpr bool SourcesAreStored(const std::array<Field<Record>, N>& table) {
+  for (const Field<Record>& field : table) {
+    std::string_view rest = field.from;
+    while (!rest.empty()) {
+      const std::size_t space = rest.find(' ');
+      const std::size_t at = FieldIndex(table, rest.substr(0, space));
+      if (field.Stored() || at == N || !table[at].Stored()) return false;
+      rest = space == std::string_view::npos ? std::string_view()
+                                             : rest.substr(space + 1);
+    }
+  }
+  return true;
+}
+static_assert(SourcesAreStored(MonsterFields) && SourcesAreStored(ItemFields));
 
 }  // namespace zt8

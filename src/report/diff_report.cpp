@@ -70,6 +70,37 @@ void JsonValue(JsonWriter& json, const Field<Record>& field,
   }
 }
 
+// A derived value as the exports give it, as text: a name, a label (empty
+// where there is none), a class list, a gender word, a number.
+template <typename Record>
+std::string DerivedText(const Field<Record>& field, const Record& record) {
+  if (field.text) return exports::NameText(field.text(record));
+  const std::uint32_t value = field.get(record);
+  switch (field.kind) {
+    case FieldKind::CategoryLabel:
+      return std::string(
+          exports::CategoryLabel(static_cast<std::uint8_t>(value))
+              .value_or(""));
+    case FieldKind::StatLabel:
+      return std::string(
+          exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
+    case FieldKind::ClassList:
+      return exports::ClassMaskText(static_cast<std::uint16_t>(value));
+    case FieldKind::Gender:
+      return std::string(exports::GenderWord(static_cast<std::uint8_t>(value)));
+    default:
+      return ValueText(field, record);
+  }
+}
+
+// The entries the page shows a column for: the stored fields, the name,
+// and the values of the exports derived from stored fields.
+template <typename Record>
+bool PageColumn(const Field<Record>& field) {
+  return field.Stored() || field.kind == FieldKind::Name ||
+         (!field.from.empty() && (field.appearance & InExports) != 0);
+}
+
 std::string IndexText(std::uint16_t index) {
   std::string text;
   AppendFormat(text, "0x%03X", index);
@@ -202,7 +233,9 @@ constexpr std::string_view PageHead = R"(<!DOCTYPE html>
 constexpr std::string_view PageStyleExtra =
     R"(td.chg { background: var(--hover); font-weight: 600; }
 td.chg del { color: var(--g0); text-decoration: line-through; }
-td.chg ins { color: var(--g2); text-decoration: none; }
+td.chg ins, td.drv ins { color: var(--g2); text-decoration: none; }
+td.drv { background: var(--hover); }
+td.drv del { color: var(--g0); text-decoration: line-through; }
 tr.same td { color: var(--muted); }
 .files { margin: 6px 0 0; padding: 0; list-style: none; color: var(--muted); }
 .files code { font-size: .85rem; word-break: break-all; }
@@ -264,12 +297,14 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
       id + "\">すべて表示</label></div>\n";
   html += "<div class=\"scroll\"><table id=\"" + id + "\">\n<thead><tr>";
   // The headings in the order of the cells below: the number, then every
-  // stored field and the name, in the table's order.
+  // stored field, the name and each derived value of the exports, in the
+  // table's order.
   html += "<th scope=\"col\">番号</th>";
   for (const Field<Record>& field : t.fields) {
-    const bool isName = field.kind == FieldKind::Name;
-    if (!field.Stored() && !isName) continue;
-    html += isName ? "<th scope=\"col\" class=\"name\">" : "<th scope=\"col\">";
+    if (!PageColumn(field)) continue;
+    html += "<th scope=\"col\" data-key=\"";
+    Escaped(html, field.key);
+    html += field.kind == FieldKind::Name ? "\" class=\"name\">" : "\">";
     Escaped(html, Label(field));
     html += "</th>";
   }
@@ -293,23 +328,52 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
     html += changes ? "<tr>" : "<tr class=\"same\" hidden>";
     html +=
         "<td class=\"n\">" + IndexText(static_cast<std::uint16_t>(r)) + "</td>";
+    // Old → new, each text escaped.
+    const auto change = [&](const std::string& was, const std::string& is) {
+      html += "<del>";
+      Escaped(html, was);
+      html += "</del>";
+      html += Arrow;
+      html += "<ins>";
+      Escaped(html, is);
+      html += "</ins>";
+    };
     for (std::size_t i = 0; i < N; ++i) {
       const Field<Record>& field = t.fields[i];
+      if (!PageColumn(field)) continue;
+      if (!field.Stored() && field.kind != FieldKind::Name) {
+        // A derived value: old → new beside the change of a field it is
+        // made from.
+        bool affected = false;
+        for (std::size_t s = 0; s < N && !affected; ++s) {
+          affected = changed(s) && MadeFrom(field, t.fields[s].key);
+        }
+        html += affected ? "<td class=\"drv\">" : "<td>";
+        if (affected) {
+          change(DerivedText(field, before), DerivedText(field, after));
+        } else {
+          Escaped(html, DerivedText(field, after));
+        }
+        html += "</td>";
+        continue;
+      }
       const bool isName = field.kind == FieldKind::Name;
-      if (!field.Stored() && !isName) continue;
       const bool differs = changed(i);
       html += "<td class=\"";
       html += isName ? "name" : "n";
       if (differs) html += " chg";
       html += "\">";
       if (differs) {
-        html += "<del>";
-        Escaped(html, ValueText(field, before));
-        html += "</del>";
-        html += Arrow;
-        html += "<ins>";
-        Escaped(html, ValueText(field, after));
-        html += "</ins>";
+        change(ValueText(field, before), ValueText(field, after));
+        if (field.kind == FieldKind::Grade) {
+          // Beside the grades, their marks.
+          html += " <small>";
+          change(exports::ResistanceMark(
+                     static_cast<std::uint8_t>(field.get(before))),
+                 exports::ResistanceMark(
+                     static_cast<std::uint8_t>(field.get(after))));
+          html += "</small>";
+        }
       } else {
         Escaped(html, ValueText(field, after));
       }

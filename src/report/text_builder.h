@@ -1,6 +1,7 @@
-// Text built from many small pieces, as the exports are: each piece is
-// copied into room made ahead, without the per-call checks and calls of
-// std::string's append, which cost the exports more than their contents.
+// Text built from many small pieces, as the reports and exports are: each
+// piece is copied into room made ahead, without the per-call checks and
+// calls of std::string's append, which cost the exports more than their
+// contents.
 //
 // A builder either keeps the whole text (and grows as needed), or hands it
 // on to a sink each time its room has filled, so that a file of any size
@@ -13,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zt8 {
 
@@ -34,9 +35,16 @@ class TextSink {
 
 class TextBuilder {
  public:
-  // Keeps the whole text; `expected` bytes of room to start with.
-  explicit TextBuilder(std::size_t expected) : room_(expected) {
-    text_ = std::make_unique_for_overwrite<char[]>(room_);
+  // Keeps the whole text; `expected` bytes of room to start with, and it
+  // grows as needed. The room is reserved, and made usable a page or so at
+  // a time as it fills, so that memory the text never reaches is never
+  // touched.
+  explicit TextBuilder(std::size_t expected) { text_.reserve(expected); }
+  // The same in `storage`, whose memory is used again (its text is not).
+  TextBuilder(std::string storage, std::size_t expected)
+      : text_(std::move(storage)) {
+    text_.clear();
+    text_.reserve(expected);
   }
   // Hands the text to `sink` whenever `room` bytes would be exceeded, and
   // at Finish. A piece larger than the room grows it.
@@ -53,6 +61,10 @@ class TextBuilder {
   }
   void Number(std::uint64_t value) {
     CommitAt(PutNumber(Room(MaxDigits), value));
+  }
+  void Spaces(std::size_t count) {
+    std::memset(Room(count), ' ', count);
+    used_ += count;
   }
 
   // Several pieces are written with one check for room: Room for the most
@@ -102,26 +114,26 @@ class TextBuilder {
     return std::to_chars(at, at + MaxDigits, value).ptr;
   }
   void CommitAt(const char* end) {
-    used_ = static_cast<std::size_t>(end - text_.get());
+    used_ = static_cast<std::size_t>(end - text_.data());
   }
-  void Spaces(std::size_t count) {
-    std::memset(Room(count), ' ', count);
-    used_ += count;
-  }
+
   // Room for `count` more bytes at the end, to be written and then counted
   // with Commit. What is written there is part of the text only once
   // committed: the next Room may hand the text on and reuse the room.
   char* Room(std::size_t count) {
-    if (count > room_ - used_) MakeRoom(count);
-    return text_.get() + used_;
+    if (count > text_.size() - used_) MakeRoom(count);
+    return text_.data() + used_;
   }
   void Commit(std::size_t count) { used_ += count; }
+  // The text so far, of a builder that keeps it.
+  std::size_t size() const { return used_; }
+  char back() const { return text_[used_ - 1]; }
 
   // The text, of a builder that keeps it; the builder is empty afterwards.
   std::string Take() {
-    std::string text(text_.get(), used_);
+    text_.resize(used_);
     used_ = 0;
-    return text;
+    return std::move(text_);
   }
 
   // Hands what is left to the sink. True when the sink took all of the
@@ -136,24 +148,32 @@ class TextBuilder {
  private:
   void HandOn() {
     // After a refusal the rest is dropped: the text is lost anyway.
-    if (used_ != 0 && taken_) taken_ = sink_->Take(text_.get(), used_);
+    if (used_ != 0 && taken_) taken_ = sink_->Take(text_.data(), used_);
     used_ = 0;
   }
 
   void MakeRoom(std::size_t count) {
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr && used_ + count > text_.capacity()) {
       HandOn();
-      if (count <= room_) return;
+      if (count <= text_.size()) return;
     }
-    const std::size_t room = std::max(2 * room_, used_ + count);
-    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(room);
-    std::memcpy(text.get(), text_.get(), used_);
-    text_ = std::move(text);
-    room_ = room;
+    Grow(count);
   }
 
-  std::unique_ptr<char[]> text_;
-  std::size_t room_;
+  // Makes `count` more bytes usable: within the reserved room a step of
+  // at least 4 KiB (or the rest of the room), beyond it twice the room.
+  void Grow(std::size_t count) {
+    constexpr std::size_t Step = 4096;
+    const std::size_t needed = used_ + count;
+    std::size_t size =
+        std::min(used_ + std::max(count, Step), text_.capacity());
+    if (needed > text_.capacity()) {
+      size = std::max(2 * text_.capacity(), needed);
+    }
+    text_.resize(size);
+  }
+
+  std::string text_;
   std::size_t used_ = 0;
   TextSink* sink_ = nullptr;
   bool taken_ = true;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "model/fields.h"
+#include "rom/byte_buffer.h"
 #include "rom/decode.h"
+#include "rom/hash/parallel_digests.h"
 #include "rom/item_record.h"
 #include "rom/monster_record.h"
 #include "rom/rom_image.h"
@@ -18,6 +21,10 @@ namespace {
 // The complement and checksum: the last four of the header's 32 bytes.
 constexpr std::uint32_t ChecksumBytesAt = CartridgeHeaderSize - 4;
 constexpr std::uint32_t GameHeaderPlace = 0xFFC0;  // HiROM
+
+// How much of a file one read brings in: the digests begin on the first
+// piece while the next ones are read.
+constexpr std::size_t PieceSize = 512 * 1024;
 
 // A name as text: its bytes up to the first NUL.
 bool SameName(const Name& a, const Name& b) {
@@ -72,11 +79,81 @@ RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
   strings.Add(0, image.rom);
   image.stringTableEnd = strings.Extent().end.value_or(image.rom.size());
 
-  const std::optional<CartridgeHeader> header = FindCartridgeHeader(
-      image.rom, image.rom.size(), ImageChecksum(image.rom));
+  // The image's checksum tells plausible headers apart; with one or none
+  // there is nothing to tell, and it is not summed.
+  const std::uint16_t computed =
+      PlausibleHeaderCount(image.rom, image.rom.size()) > 1
+          ? ImageChecksum(image.rom)
+          : 0;
+  const std::optional<CartridgeHeader> header =
+      FindCartridgeHeader(image.rom, image.rom.size(), computed);
   image.checksumBytes =
       (header ? header->offset : GameHeaderPlace) + ChecksumBytesAt;
   return RomError::None;
+}
+
+struct ImagePair::Side {
+  std::unique_ptr<FileView> view;  // the file in place, or
+  ByteBuffer bytes;                // the file as read
+  DecodedImage image;
+  hash::DigestSet set;
+  std::optional<hash::ParallelDigests> hashing;  // destroyed first
+  Digests digests;
+};
+
+ImagePair::ImagePair(unsigned digests) : digests_(digests) {}
+ImagePair::~ImagePair() = default;
+
+bool ImagePair::Add(std::size_t side, File& file, std::uint64_t size,
+                    RomError& error) {
+  error = RomError::None;
+  std::uint32_t headerOffset = 0;
+  if (!HeaderOffsetForSize(size, headerOffset)) {
+    error = RomError::WrongSize;
+    return false;
+  }
+  sides_[side] = std::make_unique<Side>();
+  Side& s = *sides_[side];
+  std::span<const std::uint8_t> bytes;
+  s.view = file.View();
+  if (s.view && s.view->Bytes().size() == size) {
+    bytes = s.view->Bytes();
+    const hash::DigestJob job{&s.set, bytes.subspan(headerOffset), digests_};
+    s.hashing.emplace(std::span<const hash::DigestJob>(&job, 1), nullptr);
+  } else {
+    s.view.reset();
+    s.bytes.resize(static_cast<std::size_t>(size));
+    bytes = std::span<const std::uint8_t>(s.bytes.data(), s.bytes.size());
+    const hash::DigestJob job{&s.set, bytes.subspan(headerOffset), digests_};
+    s.hashing.emplace(std::span<const hash::DigestJob>(&job, 1),
+                      s.bytes.data());
+    if (!file.Seek(0)) return false;
+    for (std::size_t at = 0; at < s.bytes.size();) {
+      const std::size_t count = std::min(s.bytes.size() - at, PieceSize);
+      std::size_t got = 0;
+      if (!file.Read(s.bytes.data() + at, count, got) || got != count) {
+        return false;  // a read failed, or the file was cut short meanwhile
+      }
+      at += count;
+      s.hashing->Arrived(s.bytes.data() + at);
+    }
+  }
+  error = DecodeImage(bytes, headerOffset, s.image);
+  return error == RomError::None;
+}
+
+void ImagePair::Finish() {
+  for (const std::unique_ptr<Side>& side : sides_) {
+    side->hashing->Wait();
+    side->digests = side->set.Final(digests_);
+  }
+}
+
+const DecodedImage& ImagePair::Image(std::size_t side) const {
+  return sides_[side]->image;
+}
+const Digests& ImagePair::RomDigests(std::size_t side) const {
+  return sides_[side]->digests;
 }
 
 std::vector<RecordChanges> CompareRecords(

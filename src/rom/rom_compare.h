@@ -3,12 +3,17 @@
 // contents the records already show (or that follow from every other byte).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "io/file.h"
 #include "model/records.h"
 #include "model/rom_diff.h"
+#include "model/rom_info.h"
 #include "rom/rom_error.h"
 
 namespace zt8 {
@@ -32,6 +37,38 @@ struct DecodedImage {
 // image keeps a view of `fileBytes`. The first failure, or None.
 RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
                      std::uint32_t headerOffset, DecodedImage& image);
+
+// The two images of a comparison, read and decoded for it, one file after
+// the other (each file may be closed as soon as it has been added, before
+// the next is opened): a file is seen in place where the file system maps
+// it, else read whole once from its start; the digests asked for of each
+// image (without its copier header) are computed on a thread of their own
+// while the bytes arrive and the images are decoded (in Finish where there
+// are no threads); each image is decoded once, by the dump's own steps.
+class ImagePair {
+ public:
+  // `digests` is a set of hash::DigestKind bits; the others are left zero.
+  explicit ImagePair(unsigned digests);
+  ~ImagePair();
+  ImagePair(const ImagePair&) = delete;
+  ImagePair& operator=(const ImagePair&) = delete;
+
+  // Takes image `side` (0 the old, 1 the new) from `file`, whose size is
+  // `size`, one the dump accepts. False when a read fails or the file turns
+  // out shorter (`error` None), or when the image does not decode (`error`
+  // says why).
+  bool Add(std::size_t side, File& file, std::uint64_t size, RomError& error);
+  // Once both are added: waits for the digests.
+  void Finish();
+
+  const DecodedImage& Image(std::size_t side) const;
+  const Digests& RomDigests(std::size_t side) const;
+
+ private:
+  struct Side;
+  unsigned digests_;
+  std::array<std::unique_ptr<Side>, 2> sides_;
+};
 
 // The records of each table whose stored fields or name differ, in record
 // order, over the records both tables have.

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "rom/byte_buffer.h"
 #include "rom/decode.h"
 #include "rom/hash/parallel_digests.h"
 #include "rom/span_file.h"
@@ -57,23 +57,7 @@ bool IsPlausible(const HeaderPlace& place, const CartridgeHeader& header) {
                    header.mapMode) != place.mapModes.end();
 }
 
-// A byte buffer left as it is allocated: the read that fills it is the
-// first to touch its pages, instead of zeroing them beforehand.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <typename U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-};
-using Buffer = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+using Buffer = ByteBuffer;
 
 // One pass over a file from its start: its digests (of the whole file and
 // of the image behind a copier header), the image's checksum and the
@@ -230,6 +214,20 @@ std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
     if (!first) first = std::move(header);
   }
   return first;
+}
+
+std::size_t PlausibleHeaderCount(ByteSpan image, std::uint64_t imageSize) {
+  std::size_t count = 0;
+  for (const HeaderPlace& place : HeaderPlaces) {
+    if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
+      continue;
+    }
+    const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
+    if (end > imageSize || end > image.size()) continue;
+    count +=
+        IsPlausible(place, ReadHeader(place, image.data() + place.offset, 0));
+  }
+  return count;
 }
 
 void StringTableCounter::Add(std::uint64_t offset, ByteSpan bytes) {

@@ -89,6 +89,10 @@ std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
                                                    std::uint64_t imageSize,
                                                    std::uint16_t computed);
 
+// How many places of the image hold a plausible header, by the same rule:
+// `computed` decides among them only when there are two or more.
+std::size_t PlausibleHeaderCount(ByteSpan image, std::uint64_t imageSize);
+
 // Counts the strings of the fixed-string table as the image goes by: the
 // terminators read from the table's first byte, up to the last string's.
 class StringTableCounter {

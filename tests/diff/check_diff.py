@@ -13,6 +13,7 @@ import hashlib
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -191,34 +192,46 @@ def compare(old, new, work):
 
 class _Tables(html.parser.HTMLParser):
     """The tables of a page: per table, the headings as (text, class) and
-    the class of each cell of each row."""
+    the class of each cell of each row; beside them, the headings' keys
+    (data-key), each row's class and each cell's text."""
 
     def __init__(self):
         super().__init__()
-        self.tables, self._cell, self._row = [], None, None
+        self.tables, self.details = [], []
+        self._cell, self._row, self._td = None, None, None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         if tag == "table":
             self.tables.append(([], []))
+            self.details.append(([], []))
         elif tag == "tr" and self.tables:
             self._row = []
+            self._details = (attrs.get("class", ""), [])
         elif tag == "th" and self.tables:
             self._cell = [tag, attrs.get("class", ""), ""]
+            self.details[-1][0].append(attrs.get("data-key"))
         elif tag == "td" and self._row is not None:
             self._row.append(attrs.get("class", ""))
+            self._td = ""
 
     def handle_data(self, data):
         if self._cell is not None:
             self._cell[2] += data
+        if self._td is not None:
+            self._td += data
 
     def handle_endtag(self, tag):
         if tag == "th" and self._cell is not None:
             self.tables[-1][0].append((self._cell[2], self._cell[1]))
             self._cell = None
+        elif tag == "td" and self._td is not None:
+            self._details[1].append(self._td)
+            self._td = None
         elif tag == "tr" and self._row is not None:
             if self._row:
                 self.tables[-1][1].append(self._row)
+                self.details[-1][1].append(self._details)
             self._row = None
 
 
@@ -227,6 +240,95 @@ def TablesOf(page):
     parser = _Tables()
     parser.feed(page)
     return [t for t in parser.tables if any(c == "name" for _, c in t[0])]
+
+
+def CellsOf(page):
+    """Per record table: its headings' keys, and per row its class and its
+    cells' texts."""
+    parser = _Tables()
+    parser.feed(page)
+    return [d for t, d in zip(parser.tables, parser.details)
+            if any(c == "name" for _, c in t[0])]
+
+
+# The exports' derived values, each with the stored fields it is made from.
+MADE_FROM = {"dropItemName": {"dropItemId"}, "categoryLabel": {"category"},
+             "statLabel": {"statType"}, "equipClasses": {"equipMask"},
+             "useClasses": {"useMask"}, "gender": {"genderLimit"},
+             "sellingPrice": {"price"}}
+
+
+def exported_csv(rom, work):
+    """The CSV exports' rows of ROM (Python's csv reader): the derived
+    values as text, as the page shows them."""
+    folder = tempfile.mkdtemp(dir=work)
+    done = run("--format", "csv", "-o", folder, rom, cwd=work)
+    assert done.returncode == 0, done.stderr
+    tables = []
+    for name in ("MonsterData.csv", "ItemData.csv"):
+        with open(os.path.join(folder, name), encoding="utf-8-sig",
+                  newline="") as f:
+            tables.append(list(csv.DictReader(f)))
+    return tables
+
+
+def check_derived(old, new, work):
+    """The page of OLD against NEW: each derived value of the exports has a
+    column; in a changed record it shows old → new (the exports' values of
+    both images) where a field it is made from changed, the new value
+    elsewhere. Every derived value must be shown changed at least once."""
+    label = f"derived {old} vs {new}"
+    (om, oi), (nm, ni) = exported(old, work), exported(new, work)
+    (om_text, oi_text), (nm_text, ni_text) = (exported_csv(old, work),
+                                              exported_csv(new, work))
+    out = tempfile.mkdtemp(dir=work)
+    done = run("diff", "--format", "html", "-o", out, old, new, cwd=work)
+    check(done.returncode == 1, f"{label}: exit {done.returncode}")
+    page = open(os.path.join(out, "ZT8Diff.html"), encoding="utf-8").read()
+    seen = set()
+    for (keys, rows), (a, b, a_text, b_text) in zip(
+            CellsOf(page), ((om, nm, om_text, nm_text),
+                            (oi, ni, oi_text, ni_text))):
+        derived = [k for k in keys if k in MADE_FROM]
+        for (cls, cells), before, after, was, now in zip(rows, a, b, a_text,
+                                                         b_text):
+            changed = {k for k, v in stored_fields(before)} - {
+                k for (k, v), (_, w) in zip(stored_fields(before),
+                                            stored_fields(after)) if v == w}
+            for key in derived:
+                cell = cells[keys.index(key)]
+                if "same" not in cls and changed & MADE_FROM[key]:
+                    seen.add(key)
+                    want = f"{was[key]} → {now[key]}"
+                else:
+                    want = now[key]
+                check(cell == want, f"{label}: {key} of {after['index']}: "
+                      f"{cell!r}, not {want!r}")
+            for key, value in stored_fields(after):
+                if key in changed and key in RESISTANCES:
+                    cell = cells[keys.index(key)]
+                    check(re.fullmatch(r"\d → \d \S+ → \S+", cell),
+                          f"{label}: grade {key}: {cell!r}")
+                    seen.add("grade")
+    check(seen == set(MADE_FROM) | {"grade"},
+          f"{label}: shown changed: {sorted(seen)}")
+
+
+RESISTANCES = set("炎氷バデ死砕眠封減幻吸乱遅光")
+
+
+def edit_derived(source, target):
+    """A copy of SOURCE with bytes of a few records inverted, so that every
+    stored field a derived value is made from changes somewhere: monster 5's
+    drop item and first grades, items 7 and 8 from their category to their
+    price."""
+    data = bytearray(open(source, "rb").read())
+    monster = lambda i, b: 0x20000 + 37 * i + b
+    item = lambda i, b: 0x40043 + 19 * i + b
+    for at in (monster(5, 12), monster(5, 30), item(7, 2), item(7, 3),
+               item(7, 6), item(7, 7), item(7, 10), item(8, 13)):
+        data[at] ^= 0x21
+    open(target, "wb").write(data)
 
 
 def main():
@@ -238,6 +340,8 @@ def main():
         make("h.smc", SAMPLE_ROM, "h.smc", "--layout", "4m-header")
         make("e.smc", E2E_ROM, "e.smc", "edited")
         make("eh.smc", E2E_ROM, "eh.smc", "edited", "4m-header")
+        edit_derived(os.path.join(work, "a.smc"), os.path.join(work, "d.smc"))
+        check_derived("a.smc", "d.smc", work)
         for old, new in (("a.smc", "a.smc"), ("a.smc", "h.smc"),
                          ("a.smc", "e.smc"), ("h.smc", "e.smc"),
                          ("a.smc", "eh.smc"), ("eh.smc", "a.smc")):

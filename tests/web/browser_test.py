@@ -11,6 +11,7 @@ failure.
 
 import argparse
 import base64
+import csv
 import gzip
 import json
 import os
@@ -529,6 +530,15 @@ def check_languages(checks, page, work, shots, rom, zt8dump):
                 f"--lang={lang}: the compare mode's text is all {lang}",
                 str(wrong))
             screenshot(driver, shots / f"compare-empty-{lang}.png")
+            driver.get(page.as_uri() + "#patch")
+            wait_for(driver, "return document.body.dataset.ready === '1'")
+            title, text, html_lang, _ = driver.execute_script(VISIBLE_TEXT)
+            wrong = foreign_text(title + "\n" + text, lang, PATCH_NAMES)
+            checks.check("patch" == driver.execute_script(
+                "return document.body.dataset.mode") and not wrong,
+                f"--lang={lang}: the patch mode's text is all {lang}",
+                str(wrong))
+            screenshot(driver, shots / f"patch-empty-{lang}.png")
             driver.get(page.as_uri())
             wait_for(driver, "return document.body.dataset.ready === '1'")
 
@@ -700,6 +710,181 @@ def check_compare(checks, driver, page, work, args, shots):
                  f"{result.stderr.decode('utf-8')!r} {offered}")
 
 
+# The patch mode's offered files, read back from their blob: URLs.
+READ_PATCHED = READ_COMPARED.replace("#compare-files", "#patch-files")
+
+# What may stand in the patch mode's text of either language besides the
+# product's names: the formats and the exports' names.
+PATCH_NAMES = ["MonsterData", "ItemData", "CSV", "JSON", "BPS", "IPS", ".bps"]
+
+PATCH_STATE = """
+const t = document.getElementById('patch-tool');
+return [document.body.dataset.patchState,
+        document.getElementById('patch-words').textContent,
+        t ? t.textContent : null,
+        document.getElementById('patch-changes-section').hidden ? null :
+            document.getElementById('patch-changes').textContent,
+        document.querySelectorAll('#patch-files a').length];
+"""
+
+
+def patch_in_page(driver, page, base, edits):
+    """index.html#patch, freshly loaded, given `base` and then `edits`; the
+    final state."""
+    # Loaded anew: a link to the same page with only its #part would keep
+    # the last run's files.
+    driver.get("about:blank")
+    driver.get(page.as_uri() + "#patch")
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    driver.find_element(By.ID, "patch-base").send_keys(str(base.resolve()))
+    driver.find_element(By.ID, "patch-edits").send_keys(
+        "\n".join(str(e.resolve()) for e in edits))
+    try:
+        wait_for(driver, "return ['done', 'unchanged', 'error'].includes("
+                         "document.body.dataset.patchState)")
+    except TimeoutException:
+        return "timeout"
+    return driver.execute_script("return document.body.dataset.patchState")
+
+
+def make_patch_edits(folder):
+    """Edits of the exports in `folder`, as a spreadsheet saves them back;
+    `bad.csv` holds two values the tool refuses."""
+    with open(folder / "MonsterData.csv", encoding="utf-8-sig",
+              newline="") as f:
+        monsters = list(csv.reader(f))
+    monsters[12][monsters[0].index("attack")] = "1000"
+    with open(folder / "monsters.csv", "w", encoding="utf-8-sig",
+              newline="") as f:
+        csv.writer(f, lineterminator="\r\n").writerows(monsters)
+    monsters[12][monsters[0].index("attack")] = "1100"
+    monsters[20][monsters[0].index("level")] = "x"
+    with open(folder / "bad.csv", "w", encoding="utf-8", newline="") as f:
+        csv.writer(f, lineterminator="\n").writerows(monsters)
+    with open(folder / "ItemData.csv", encoding="utf-8-sig",
+              newline="") as f:
+        items = list(csv.reader(f))
+    items[5][items[0].index("price")] = "12345"
+    with open(folder / "items-932.csv", "w", encoding="cp932",
+              newline="") as f:
+        csv.writer(f, lineterminator="\n").writerows(items)
+    document = json.loads((folder / "ItemData.json").read_text("utf-8"))
+    document["items"][7]["price"] = 54321
+    (folder / "items.json").write_text(
+        json.dumps(document, ensure_ascii=False, indent=1), "utf-8")
+
+
+def check_patch(checks, driver, page, work, args, shots):
+    """index.html#patch: its base input, then its edits input (multiple);
+    as soon as both are given, the Linux program's change list and its
+    .bps, .ips and patched image byte for byte, or its error lines with
+    nothing offered; the mode's words in both languages."""
+    driver.get(page.as_uri() + "#patch")
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    inputs = driver.execute_script("""
+      return [...document.querySelectorAll('input[type=file]')]
+          .filter((i) => i.closest('[hidden]') === null)
+          .map((i) => [i.id, i.multiple]);""")
+    checks.check(inputs == [["patch-base", False], ["patch-edits", True]],
+                 "#patch opens the patch mode, the base input then the "
+                 "edits' (multiple)", str(inputs))
+    cases = [
+        # (case, layout, edits, the state the page ends in)
+        ("CSV with a BOM and JSON, a headered base", "4m-header",
+         ["monsters.csv", "items.json"], "done"),
+        ("a code page 932 CSV", "4m", ["items-932.csv"], "done"),
+        ("the untouched exports", "6m",
+         ["MonsterData.csv", "ItemData.csv", "MonsterData.json",
+          "ItemData.json"], "unchanged"),
+        ("values refused", "4m", ["bad.csv", "items.json"], "error"),
+        ("a base of the wrong size", "short", ["monsters.csv"], "error"),
+    ]
+    for case, layout, edits, wanted in cases:
+        folder = work / "patch" / case.replace(" ", "-")
+        folder.mkdir(parents=True)
+        base = folder / "zt8.smc"
+        subprocess.run([args.sample_rom, str(base), "--layout",
+                        "4m" if layout == "short" else layout], check=True)
+        subprocess.run([args.zt8dump, "--format", "csv,json", "zt8.smc"],
+                       cwd=folder, check=True, capture_output=True)
+        make_patch_edits(folder)
+        if layout == "short":
+            with open(base, "r+b") as f:
+                f.truncate(1000)
+        dry = run([args.zt8dump, "patch", "--dry-run", "-o", "zt8.bps", "--",
+                   "zt8.smc", *edits], cwd=folder)
+        outputs = ["zt8.bps", "zt8.ips", "zt8-edited.smc"]
+        want = {}
+        if wanted == "done":
+            for out in outputs:
+                made = run([args.zt8dump, "patch", "-o", out, "--", "zt8.smc",
+                            *edits], cwd=folder)
+                checks.check(made.returncode == 0,
+                             f"patch {case}: the Linux program writes {out}",
+                             made.stderr.decode("utf-8", "replace"))
+                want[out] = (folder / out).read_bytes()
+        state = patch_in_page(driver, page, base, [folder / e for e in edits])
+        _, words, tool, changes, offered = driver.execute_script(
+            PATCH_STATE)
+        checks.check(state == wanted, f"patch {case}: the page's result",
+                     f"{state} {words!r} {tool!r}")
+        if wanted == "done":
+            checks.check(dry.returncode == 0 and
+                         changes == dry.stdout.decode("utf-8") and tool is None,
+                         f"patch {case}: the Linux program's change list",
+                         f"{changes!r} {dry.stdout.decode('utf-8')!r}")
+            got = driver.execute_async_script(READ_PATCHED)
+            if isinstance(got, dict):
+                checks.check(False, f"patch {case}: reading the downloads",
+                             got["error"])
+                continue
+            checks.check([name for name, _, _ in got] == outputs and
+                         all(href.startswith("blob:") for _, href, _ in got),
+                         f"patch {case}: the three files offered as blobs",
+                         str([name for name, _, _ in got]))
+            offered_bytes = {name: base64.b64decode(b) for name, _, b in got}
+            for out, data in want.items():
+                checks.check(offered_bytes.get(out) == data,
+                             f"patch {case}: {out} byte for byte",
+                             f"{len(offered_bytes.get(out) or b'')} bytes, "
+                             f"the tool wrote {len(data)}")
+            if layout == "4m-header":
+                driver.execute_script("window.scrollTo(0, 0)")
+                screenshot(driver, shots / "patch.png", full=True)
+                # The words said again in Japanese; the tool's stay.
+                driver.find_element(
+                    By.CSS_SELECTOR, '#languages button[data-lang="ja"]'
+                ).click()
+                _, text, _, _ = driver.execute_script(VISIBLE_TEXT)
+                # The change list is the tool's own.
+                wrong = foreign_text(text.replace(changes, ""), "ja",
+                                     [base.name, *outputs,
+                                                  *PATCH_NAMES, *edits])
+                checks.check(not wrong and driver.execute_script(
+                    "return document.getElementById('patch-changes')"
+                    ".textContent") == changes,
+                    f"patch {case}: the result said again in Japanese",
+                    str(wrong))
+                screenshot(driver, shots / "patch-ja.png", full=True)
+                driver.find_element(
+                    By.CSS_SELECTOR, '#languages button[data-lang="en"]'
+                ).click()
+        elif wanted == "unchanged":
+            checks.check(dry.returncode == 0 and
+                         tool == dry.stdout.decode("utf-8").strip() ==
+                         "変更はありません" and offered == 0 and changes is None,
+                         f"patch {case}: the tool's 変更はありません, nothing "
+                         f"offered", f"{tool!r} {offered} {changes!r}")
+        else:
+            lines = dry.stderr.decode("utf-8").strip()
+            checks.check(dry.returncode == 1 and lines and tool == lines and
+                         offered == 0 and changes is None,
+                         f"patch {case}: the Linux program's errors, nothing "
+                         f"offered", f"{tool!r} {lines!r} {offered}")
+            if layout == "4m":
+                screenshot(driver, shots / "patch-error.png")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("page", "zt8dump", "sample-rom", "e2e-rom", "work",
@@ -858,6 +1043,7 @@ def main():
         driver.set_window_size(1280, 1000)
 
         check_compare(checks, driver, page, work, args, shots)
+        check_patch(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
         seen = requests_made(driver)

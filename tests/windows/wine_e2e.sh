@@ -32,11 +32,12 @@ fi
 
 exe="$win_build/zt8dump.exe"
 box_text="$win_build/tests/zt8-box-text.exe"
+hold_file="$win_build/tests/zt8-hold-file.exe"
 sample_rom="$linux_build/zt8-sample-rom"
 linux_dump="$linux_build/zt8dump"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || wine=$(command -v wine)
-for f in "$exe" "$box_text" "$sample_rom" "$linux_dump" "$wine"; do
+for f in "$exe" "$box_text" "$hold_file" "$sample_rom" "$linux_dump" "$wine"; do
   [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
 done
 
@@ -51,6 +52,9 @@ exe_pid=
 cleanup() {
   if [ -d "$WINEPREFIX" ]; then
     wineserver -k >/dev/null 2>&1
+  fi
+  if [ -S "$tmp/tmux.sock" ]; then
+    tmux -S "$tmp/tmux.sock" kill-server >/dev/null 2>&1
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -542,9 +546,8 @@ start_exe_in_console() {
   exe_pid=$!
 }
 
-# Sends SIGINT to the program's process (the one of this prefix), which
-# Wine turns into Ctrl+C, and waits for the run to end.
-interrupt_exe() {
+# Prints the Unix process id of the program running in this prefix.
+program_pid() {
   local d pid=
   for d in /proc/[0-9]*; do
     [ "$(cat "$d/comm" 2>/dev/null)" = zt8dump.exe ] &&
@@ -552,7 +555,14 @@ interrupt_exe() {
       grep -qx "WINEPREFIX=$WINEPREFIX" &&
       pid=${d#/proc/}
   done
-  [ -n "$pid" ] || { fail "the program's process was not found"; return 1; }
+  [ -n "$pid" ] && echo "$pid"
+}
+
+# Sends SIGINT to the program's process, which Wine turns into Ctrl+C, and
+# waits for the run to end.
+interrupt_exe() {
+  local pid
+  pid=$(program_pid) || { fail "the program's process was not found"; return 1; }
   kill -INT "$pid"
   wait_exe
 }
@@ -600,7 +610,8 @@ case_interrupted_with_temporary() {
   ) &
   exe_pid=$!
   find_window 'エラー' 20 >/dev/null || fail "no error box"
-  [ -n "$(find "$out" -name '*.tmp-*')" ] || fail "no temporary file while the box waits"
+  [ -n "$(find "$out" -name '.MonsterData.csv.zt8dump-*')" ] ||
+    fail "no temporary file while the box waits"
   interrupt_exe && expect_status 130
   [ "$(cat "$out/MonsterData.csv")" = old ] || fail "MonsterData.csv was replaced"
   [ "$(find "$out" -mindepth 1 | wc -l)" -eq 1 ] ||
@@ -657,6 +668,248 @@ case_diff_no_console() {
     new.smc >/dev/null)
   cmp "$dir/ZT8Diff.html" "$tmp/ref-diff/ZT8Diff.html" ||
     fail "ZT8Diff.html differs from the Linux build's"
+}
+
+# --- Temporary files a killed run left, and the interruption line.
+
+case_killed_run_leftovers() {
+  # A run killed outright (SIGKILL, which ends it as TerminateProcess does)
+  # cannot clean up: its temporary file stays. The next run into the folder
+  # removes it, but not a file of such a name that a live process holds.
+  # The file-size limit keeps the first run at its error box with its
+  # temporary file there, as in case_interrupted_with_temporary.
+  local rom out="$tmp/out-killed" work="$tmp/work-killed" pid left holder
+  local held=.ItemData.csv.zt8dump-0123456789abcdef deadline file
+  rom=$(new_rom "$tmp/roms-killed" 4m 26) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work" "$tmp/ref-killed"
+  echo old >"$out/MonsterData.csv"
+  wineserver -p30
+  "$wine" cmd /c exit >>"$tmp/wine.log" 2>&1
+  (
+    trap '' XFSZ
+    ulimit -f 16 # KiB
+    start_exe "$work" --format csv -o "$(winpath "$out")" "$(winpath "$rom")"
+    wait "$exe_pid" 2>/dev/null # killed, which bash would report
+  ) &
+  exe_pid=$!
+  find_window 'エラー' 20 >/dev/null || fail "no error box"
+  if pid=$(program_pid); then
+    kill -KILL "$pid"
+  else
+    fail "the program's process was not found"
+  fi
+  wait_exe
+  left=$(cd "$out" && ls -A | grep '^\.MonsterData\.csv\.zt8dump-')
+  [ -n "$left" ] || fail "the killed run left no temporary file"
+  "$wine" "$hold_file" "$(winpath "$out/$held")" 60 >"$tmp/hold.txt" \
+    2>>"$tmp/wine.log" &
+  holder=$!
+  deadline=$((SECONDS + 20))
+  until grep -qx held "$tmp/hold.txt" 2>/dev/null || ((SECONDS >= deadline)); do
+    sleep 0.2
+  done
+  grep -qx held "$tmp/hold.txt" || fail "the file was not held"
+  start_exe "$work" --format csv -o "$(winpath "$out")" "$(winpath "$rom")"
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  [ -z "$left" ] || [ ! -e "$out/$left" ] ||
+    fail "the killed run's temporary file is still there"
+  [ -e "$out/$held" ] || fail "the held file was removed"
+  (cd "$tmp/ref-killed" && "$linux_dump" --format csv "$rom" >/dev/null) ||
+    fail "Linux reference run failed"
+  for file in "$tmp/ref-killed"/*; do
+    cmp "$out/$(basename "$file")" "$file" ||
+      fail "$(basename "$file") is not the second run's"
+  done
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 3 ] ||
+    fail "files left in $out: $(ls -A "$out")"
+  rm -rf "$out"
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+}
+
+case_interrupt_line() {
+  # Ctrl+C typed in the terminal the program was started from (tmux gives
+  # Wine a terminal, so the program gets a console, as in a console window
+  # on Windows) ends the run with 130 and writes the interruption line: to
+  # the console, or to standard error when that is redirected, as the
+  # Linux program writes it.
+  local rom out="$tmp/out-line" work="$tmp/work-line" err="$tmp/line-err.txt"
+  local where screen deadline line='中断: 処理を中断しました'
+  rom=$(new_rom "$tmp/roms-line" 4m 27) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work"
+  for where in console redirected; do
+    echo "  $where"
+    rm -f "$err"
+    {
+      printf 'cd %q || exit\n' "$work"
+      printf '%q ' "$wine" "$exe" --format csv -o "$(winpath "$out")" \
+        "$(winpath "$rom")"
+      [ "$where" = console ] || printf '2>%q' "$err"
+      printf '\necho "status $?"\nexec sleep 60\n'
+    } >"$tmp/line-run.sh"
+    tmux -S "$tmp/tmux.sock" new-session -d -x 160 -y 20 \
+      "bash $(printf %q "$tmp/line-run.sh")"
+    if find_window "$done_caption" 20 >/dev/null; then
+      tmux -S "$tmp/tmux.sock" send-keys C-c
+    else
+      fail "the run did not finish"
+    fi
+    deadline=$((SECONDS + 20))
+    screen=
+    # Each may follow the ^C the terminal echoes.
+    until grep -q 'status [0-9]*$' <<<"$screen" || ((SECONDS >= deadline)); do
+      sleep 0.2
+      screen=$(tmux -S "$tmp/tmux.sock" capture-pane -p)
+    done
+    tmux -S "$tmp/tmux.sock" kill-server >/dev/null 2>&1
+    grep -q 'status 130$' <<<"$screen" ||
+      fail "($where) no status 130 on the screen: $screen"
+    if [ "$where" = console ]; then
+      grep -q "$line\$" <<<"$screen" || fail "(console) no line: $screen"
+    else
+      [ "$(cat "$err" 2>/dev/null)" = "$line" ] ||
+        fail "(redirected) standard error holds '$(cat "$err" 2>/dev/null)'"
+      ! grep -q "$line" <<<"$screen" || fail "(redirected) the line on the screen"
+    fi
+    no_window "$done_caption" || fail "($where) the completion box stayed"
+  done
+  rm -rf "$out"
+}
+
+# --- patch: the same files, texts and exit statuses as the Linux program's.
+
+# In folder $1: rom.smc, its exports (the Linux program's), and edits made
+# from them as a spreadsheet saves them back: edit-bom.csv (monsters, UTF-8
+# with a BOM, CRLF), edit-932.csv (items, code page 932, LF), edit.json
+# (items), edit-range.csv (an attack of 1100, which does not fit).
+patch_files() {
+  new_rom "$1" 4m 26 >/dev/null || return 1
+  (cd "$1" && "$linux_dump" --format csv,json rom.smc >/dev/null) || return 1
+  python3 - "$1" <<'PY'
+import csv, json, sys
+d = sys.argv[1]
+def rows(name):
+    with open(f"{d}/{name}", encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f))
+def write(name, table, encoding, end):
+    with open(f"{d}/{name}", "w", encoding=encoding, newline="") as f:
+        csv.writer(f, lineterminator=end).writerows(table)
+monsters = rows("MonsterData.csv")
+monsters[12][monsters[0].index("attack")] = "1000"
+write("edit-bom.csv", monsters, "utf-8-sig", "\r\n")
+monsters[12][monsters[0].index("attack")] = "1100"
+write("edit-range.csv", monsters, "utf-8-sig", "\r\n")
+items = rows("ItemData.csv")
+items[5][items[0].index("price")] = "12345"
+write("edit-932.csv", items, "cp932", "\n")
+with open(f"{d}/ItemData.json", encoding="utf-8") as f:
+    document = json.load(f)
+document["items"][7]["price"] = 54321
+with open(f"{d}/edit.json", "w", encoding="utf-8") as f:
+    json.dump(document, f, ensure_ascii=False, indent=2)
+PY
+}
+
+# Runs `patch ARGS...` in folder $1 under Wine, reads its box into
+# $tmp/patch-box.txt, and runs the Linux program with the same arguments in
+# folder $2 (a copy of $1), its standard output and error into
+# $tmp/patch-linux.txt; sets exe_status and linux_status.
+patch_both() {
+  local dir=$1 ref=$2
+  shift 2
+  start_exe "$dir" patch "$@"
+  read_box zt8dump "$tmp/patch-box.txt"
+  wait_exe
+  (cd "$ref" && "$linux_dump" patch "$@" >"$tmp/patch-linux.txt" 2>&1)
+  linux_status=$?
+}
+
+expect_same_as_linux() {  # WHAT
+  [ "$exe_status" = "$linux_status" ] ||
+    fail "$1: exit status $exe_status, the Linux program's $linux_status"
+  cmp -s "$tmp/patch-box.txt" "$tmp/patch-linux.txt" ||
+    fail "$1: the box says '$(cat "$tmp/patch-box.txt")', the Linux program '$(cat "$tmp/patch-linux.txt")'"
+}
+
+case_patch_outputs() {
+  # A .bps, an .ips and a patched image from edits in CSV with a BOM and in
+  # JSON, and a .bps from a code page 932 CSV: each file and box as the
+  # Linux program's, with status 0.
+  local dir="$tmp/patch-out" ref="$tmp/patch-out-ref" out
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp -r "$dir" "$ref"
+  for out in out.bps out.ips out.smc; do
+    patch_both "$dir" "$ref" -o "$out" rom.smc edit-bom.csv edit.json
+    expect_same_as_linux "$out"
+    expect_status 0
+    cmp "$dir/$out" "$ref/$out" || fail "$out differs from the Linux build's"
+  done
+  patch_both "$dir" "$ref" -o sjis.bps rom.smc edit-932.csv
+  expect_same_as_linux sjis.bps
+  expect_status 0
+  cmp "$dir/sjis.bps" "$ref/sjis.bps" || fail "sjis.bps differs from the Linux build's"
+  cmp -s "$dir/sjis.bps" "$dir/out.bps" && fail "the two patches are the same"
+  cmp "$dir/rom.smc" "$ref/rom.smc" || fail "BASE changed"
+}
+
+case_patch_dry_run() {
+  # The change list goes to standard output (here a file) as the Linux
+  # program prints it; nothing is written and no box shown.
+  local dir="$tmp/patch-dry"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  (cd "$dir" && timeout 30 "$wine" "$exe" patch --dry-run -o out.bps rom.smc \
+    edit-bom.csv edit.json >"$tmp/dry-wine.txt")
+  exe_status=$?
+  expect_status 0
+  (cd "$dir" && "$linux_dump" patch --dry-run -o out.bps rom.smc \
+    edit-bom.csv edit.json >"$tmp/dry-linux.txt") ||
+    fail "Linux reference run failed"
+  [ -s "$tmp/dry-linux.txt" ] || fail "no change listed"
+  cmp "$tmp/dry-wine.txt" "$tmp/dry-linux.txt" ||
+    fail "the change list differs from the Linux output"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
+case_patch_no_change() {
+  # The untouched exports: 変更はありません, status 0, nothing written.
+  local dir="$tmp/patch-same" ref="$tmp/patch-same-ref"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp -r "$dir" "$ref"
+  patch_both "$dir" "$ref" -o out.bps rom.smc MonsterData.csv ItemData.csv \
+    MonsterData.json ItemData.json
+  expect_same_as_linux "no change"
+  expect_status 0
+  [ "$(cat "$tmp/patch-box.txt")" = '変更はありません' ] ||
+    fail "the box says '$(cat "$tmp/patch-box.txt")'"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
+case_patch_refused() {
+  # An existing OUT without --force, BASE as OUT even with --force, a value
+  # out of range: the Linux program's line in an error box, status 1, OUT
+  # and BASE as they were.
+  local dir="$tmp/patch-refused" ref="$tmp/patch-refused-ref" before
+  patch_files "$dir" || { fail "no sample files"; return; }
+  echo old >"$dir/old.bps"
+  cp -r "$dir" "$ref"
+  before=$(sha256sum <"$dir/rom.smc")
+  patch_both "$dir" "$ref" -o old.bps rom.smc edit-bom.csv
+  expect_same_as_linux "an existing OUT"
+  expect_status 1
+  patch_both "$dir" "$ref" --force -o rom.smc rom.smc edit-bom.csv
+  expect_same_as_linux "BASE as OUT"
+  expect_status 1
+  patch_both "$dir" "$ref" -o out.bps rom.smc edit-range.csv
+  expect_same_as_linux "out of range"
+  expect_status 1
+  grep -q 'attack: 1100 は範囲外です' "$tmp/patch-box.txt" ||
+    fail "no range error: $(cat "$tmp/patch-box.txt")"
+  [ "$(cat "$dir/old.bps")" = old ] || fail "old.bps was replaced"
+  [ "$(sha256sum <"$dir/rom.smc")" = "$before" ] || fail "BASE changed"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
 }
 
 # --- Japanese Wine: the screenshots.
@@ -733,6 +986,15 @@ else
   run_case "Ctrl+C with a temporary file" case_interrupted_with_temporary
   run_case "diff: the summary to standard output" case_diff_output
   run_case "diff: no console, the page and a box" case_diff_no_console
+  run_case "patch: .bps, .ips and the image, CSV and JSON" case_patch_outputs
+  run_case "patch: the dry run to standard output" case_patch_dry_run
+  run_case "patch: nothing to change" case_patch_no_change
+  run_case "patch: refused runs" case_patch_refused
+fi
+if [ "$mode" = english ]; then
+  run_case "a killed run's temporary file, removed by the next run" \
+    case_killed_run_leftovers
+  run_case "Ctrl+C in a terminal: the interruption line" case_interrupt_line
 fi
 
 if ((failed)); then

@@ -5,12 +5,12 @@
 
 namespace zt8::hash {
 
-Digests DigestSet::Final() {
+Digests DigestSet::Final(unsigned which) {
   Digests digests;
-  digests.crc32 = crc32.Final();
-  digests.md5 = md5.Final();
-  digests.sha1 = sha1.Final();
-  digests.sha256 = sha256.Final();
+  if (which & Crc32Digest) digests.crc32 = crc32.Final();
+  if (which & Md5Digest) digests.md5 = md5.Final();
+  if (which & Sha1Digest) digests.sha1 = sha1.Final();
+  if (which & Sha256Digest) digests.sha256 = sha256.Final();
   return digests;
 }
 
@@ -24,6 +24,7 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   const std::uint8_t* last = nullptr;
   for (const int digest : order) {
     for (const DigestJob& job : jobs) {
+      if ((job.digests & 1u << digest) == 0) continue;
       const std::uint8_t* begin = job.bytes.data();
       const std::uint8_t* end = begin + job.bytes.size();
       tasks_.push_back({job.set, begin, end, digest});
@@ -32,6 +33,7 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   }
   arrived_ = arrived != nullptr ? arrived : last;
 #if ZT8_HASH_THREADS
+  if (tasks_.empty()) return;  // nothing to compute: no thread
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   lanes_ = std::max<std::size_t>(1, std::min(tasks_.size(), cores));
   threads_.reserve(lanes_);

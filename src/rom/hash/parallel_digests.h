@@ -26,6 +26,15 @@
 
 namespace zt8::hash {
 
+// Which of the four digests a job computes: a set of these bits.
+enum DigestKind : unsigned {
+  Crc32Digest = 1,
+  Md5Digest = 2,
+  Sha1Digest = 4,
+  Sha256Digest = 8,
+  AllDigests = 15,
+};
+
 // The four digests of one run of bytes, fed piece by piece.
 struct DigestSet {
   Crc32 crc32;
@@ -33,18 +42,21 @@ struct DigestSet {
   Sha1 sha1;
   Sha256 sha256;
 
-  Digests Final();
+  // The digests of `which` (DigestKind bits); the others are left zero.
+  Digests Final(unsigned which = AllDigests);
 };
 
-// A run of bytes for a set of digests.
+// A run of bytes for a set of digests, and which of them to compute.
 struct DigestJob {
   DigestSet* set;
   Bytes bytes;
+  unsigned digests = AllDigests;
 };
 
 class ParallelDigests {
  public:
-  // Starts feeding each job's bytes to its set's four digests. The jobs'
+  // Starts feeding each job's bytes to its set's digests (those the job
+  // names). The jobs'
   // bytes lie in one buffer, which is filled from its start: the bytes
   // before `arrived` are there now (null: all of them are). The sets and
   // the buffer must stay until Wait has returned; two jobs must not share a
