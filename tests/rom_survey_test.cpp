@@ -289,6 +289,75 @@ TEST(Survey, OnePassOverAFileOfAnySize) {
   }
 }
 
+// The browser works out SHA-1 and SHA-256 itself and gives them with the
+// file: the survey takes those of the whole file (from 0) and of the image
+// behind a copier header (from 512) as they are given, works out the rest,
+// and ignores a digest of another start or of the wrong size.
+TEST(Survey, DigestsTheFileSystemKnowsAreTakenAsGiven) {
+  struct Given {
+    const char* algorithm;
+    std::uint64_t from;
+    std::size_t size;
+  };
+  const std::vector<std::uint8_t> marked(32, 0xAB);
+  const struct {
+    std::size_t fileSize;
+    std::vector<Given> given;
+    // Which of the file's and the image's SHA-1 and SHA-256 are the given
+    // ones: file sha1, file sha256, image sha1, image sha256.
+    std::array<bool, 4> taken;
+  } cases[] = {
+      {3 * 1024 + 512,
+       {{"sha1", 0, 20}, {"sha256", 512, 32}},
+       {true, false, false, true}},
+      {3 * 1024 + 512,
+       {{"sha256", 0, 32}, {"sha1", 512, 20}},
+       {false, true, true, false}},
+      // No copier header: the image's digests are the file's.
+      {4 * 1024,
+       {{"sha256", 0, 32}, {"sha1", 512, 20}},
+       {false, true, false, true}},
+      {3 * 1024 + 512,
+       {{"sha1", 100, 20}, {"sha256", 0, 20}, {"md5", 0, 16}},
+       {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileSize);
+    Bytes file(c.fileSize);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+      file[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    }
+    MemoryImage image = MemoryImage::Of(file);
+    for (const Given& g : c.given) {
+      image.AddKnownDigest(g.algorithm, g.from,
+                           Bytes(marked.begin(), marked.begin() + g.size));
+    }
+    MemoryFileSystem files;
+    files.AddImage("rom", std::move(image));
+    RomInfo info;
+    RomError dump = RomError::None;
+    ASSERT_TRUE(SurveyRom(*files.OpenExclusive("rom"), info, dump));
+
+    RomInfo computed;
+    SurveyRom(file, computed, dump);
+    const Digests* sets[] = {&info.fileDigests, &info.romDigests};
+    const Digests* worked[] = {&computed.fileDigests, &computed.romDigests};
+    for (int set = 0; set < 2; ++set) {
+      SCOPED_TRACE(set);
+      EXPECT_EQ(sets[set]->crc32, worked[set]->crc32);
+      EXPECT_EQ(sets[set]->md5, worked[set]->md5);
+      const auto sha1 = sets[set]->sha1;
+      const auto sha256 = sets[set]->sha256;
+      EXPECT_EQ(sha1 == worked[set]->sha1, !c.taken[set * 2]);
+      EXPECT_EQ(std::equal(sha1.begin(), sha1.end(), marked.begin()),
+                c.taken[set * 2]);
+      EXPECT_EQ(sha256 == worked[set]->sha256, !c.taken[set * 2 + 1]);
+      EXPECT_EQ(std::equal(sha256.begin(), sha256.end(), marked.begin()),
+                c.taken[set * 2 + 1]);
+    }
+  }
+}
+
 TEST(Survey, TheDumpCheckIsTheDumpsOwnSteps) {
   const Bytes good = sample::BuildSampleRom({});
   EXPECT_EQ(CheckDump(good), RomError::None);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace zt8 {
 
@@ -64,6 +65,16 @@ class File {
   [[nodiscard]] virtual std::unique_ptr<FileView> View() { return nullptr; }
   // Which file this is; false when that cannot be told.
   [[nodiscard]] virtual bool Identity(FileIdentity&) { return false; }
+  // A digest of the file's bytes from `from` to its end that the system
+  // has worked out already (the browser has SHA-1 and SHA-256 of its own,
+  // on threads of its own), by the algorithm's name, "sha1" or "sha256":
+  // fills `digest`, which is exactly the digest's size, and returns true.
+  // False, the default, when there is none; the reader then works it out.
+  [[nodiscard]] virtual bool KnownDigest(std::string_view /*algorithm*/,
+                                         std::uint64_t /*from*/,
+                                         std::span<std::uint8_t> /*digest*/) {
+    return false;
+  }
 };
 
 }  // namespace zt8

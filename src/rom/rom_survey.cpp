@@ -81,6 +81,14 @@ class Survey {
         arrived);
   }
 
+  // The SHA-1 and SHA-256 that the file's system has worked out already,
+  // of the whole file and of the image behind its copier header: these are
+  // taken as they are, and not worked out again.
+  void TakeKnownDigests(File& file) {
+    TakeKnownDigests(file, 0, fileSet_);
+    if (skip_ != 0) TakeKnownDigests(file, skip_, imageSet_);
+  }
+
   // Counts the piece whose digests StartDigests began.
   void Count(ByteSpan piece) {
     const ByteSpan image = ImagePart(piece);
@@ -107,6 +115,14 @@ class Survey {
   }
 
  private:
+  static void TakeKnownDigests(File& file, std::uint64_t from,
+                               hash::DigestSet& set) {
+    hash::Sha1::Digest sha1{};
+    if (file.KnownDigest("sha1", from, sha1)) set.knownSha1 = sha1;
+    hash::Sha256::Digest sha256{};
+    if (file.KnownDigest("sha256", from, sha256)) set.knownSha256 = sha256;
+  }
+
   // The part of a piece (the next one, at at_) that lies behind the copier
   // header.
   ByteSpan ImagePart(ByteSpan piece) const {
@@ -269,6 +285,7 @@ bool SurveyRom(File& file, RomInfo& info, RomError& dump) {
   std::uint64_t size = 0;
   if (!file.Size(size)) return false;
   Survey survey(size);
+  survey.TakeKnownDigests(file);
 
   // The kept part (the whole of any accepted image) is read in pieces into
   // one buffer, and hashed as it arrives; then the rest is counted and the

@@ -42,6 +42,9 @@ SAMPLES = [
 WRONG_SIZE = ("ファイルサイズの不正", "ZT8(SFC)のファイルではありません")
 NO_SUCH_STRING = ("エラー", "指定された固定文字列は存在しない")
 
+# How many times the worst-case image is given for the page's figures.
+TIMED_RUNS = 20
+
 # (case, how the image is made, the message the desktop tool gives)
 REFUSED = [
     ("empty", ("bytes", 0), WRONG_SIZE),
@@ -168,14 +171,45 @@ def shown_message(driver):
               document.getElementById('message').className];""")
 
 
-def check_tables(checks, driver, case):
-    """Row counts of both tables, and one sort by a header click."""
+# The whole document as the browser holds it once its scripts have run.
+DOCUMENT_AS_HELD = "return document.documentElement.outerHTML"
+
+
+def document_as_opened(driver, path):
+    """The document of `path` as the same browser holds it, opened as a
+    page of its own."""
+    page = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    try:
+        driver.get(path.resolve().as_uri())
+        wait_for(driver, "return document.readyState === 'complete'")
+        return driver.execute_script(DOCUMENT_AS_HELD)
+    finally:
+        driver.close()
+        driver.switch_to.window(page)
+
+
+def check_tables(checks, driver, case, reference):
+    """The frame holds the tables' page the Linux program writes, node for
+    node, as the browser holds that page opened by itself; row counts of
+    both tables, and one sort by a header click."""
     if not driver.execute_script(
             "return !document.getElementById('table-section').hidden"):
         checks.check(False, f"{case}: tables shown")
         return
+    expected = document_as_opened(driver, reference)
     driver.switch_to.frame(driver.find_element(By.ID, "tables"))
     try:
+        try:
+            wait_for(driver, "return !document.querySelector("
+                             "'[id^=\"zt8-first-rows\"]')", timeout=10)
+        except TimeoutException:
+            pass
+        shown = driver.execute_script(DOCUMENT_AS_HELD)
+        checks.check(shown == expected,
+                     f"{case}: the frame holds the tables' page as offered",
+                     f"{len(shown)} characters, opened by itself "
+                     f"{len(expected)}")
         counts = driver.execute_script("""
           return ['monsters', 'items'].map((id) => {
             const t = document.getElementById(id);
@@ -621,6 +655,25 @@ def compare_in_page(driver, old, new):
     return driver.execute_script("return document.body.dataset.compareState")
 
 
+def check_info_without_browser_digests(checks, driver, page, work, zt8dump):
+    """A browser that offers the page no digests of its own (as over plain
+    HTTP): the core works out all four, and the panel is the same."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+        "source": "Object.defineProperty(Crypto.prototype, 'subtle', "
+                  "{ get() { return undefined; } });"})
+    driver.get(page.as_uri())
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    checks.check(driver.execute_script("return crypto.subtle === undefined"),
+                 "no browser digests: the browser offers none")
+    for case in ("sample-4m", "sample-4m-header"):
+        rom = work / f"{case}.smc"
+        state = upload(driver, rom)
+        checks.check(state == "done", f"{case}, no browser digests: run "
+                     "finished", str(shown_message(driver)))
+        check_info(checks, driver, f"{case}, no browser digests",
+                   linux_info(zt8dump, rom))
+
+
 def check_compare(checks, driver, page, work, args, shots):
     """index.html#compare: its two inputs old then new; as soon as both are
     given, the Linux program's ZT8Diff files byte for byte (offered, and
@@ -945,7 +998,8 @@ def main():
                          str(shown_message(driver)))
             check_info(checks, driver, case, linux_info(args.zt8dump, rom))
             if with_options:
-                check_tables(checks, driver, case)
+                check_tables(checks, driver, case,
+                             work / case / "sjis" / "ZT8Data.html")
             check_downloads(checks, driver, case, expected)
             if first:
                 check_real_download(checks, driver, downloads, expected)
@@ -967,11 +1021,15 @@ def main():
         check_message_in_view_on_a_phone(checks, driver, roms[1])
 
         # Time from the file being read to the tables painted, worst case.
+        # The window is made tall enough for the tables' frame to be in
+        # view: a frame out of view is not drawn until it is scrolled to.
         rom = work / "worst-case.smc"
         copy = work / "worst-case-again.smc"
         shutil.copyfile(rom, copy)
-        times = {"core": [], "paint": [], "loaded": [], "given": []}
-        for i in range(6):
+        times = {"core": [], "paint": [], "loaded": [], "given": [],
+                 "info": []}
+        driver.set_window_size(1280, 2600)
+        for i in range(TIMED_RUNS):
             if upload(driver, copy if i % 2 == 0 else rom) != "done":
                 continue
             core_ms, loaded_ms, read_at = (float(v) for v in
@@ -980,6 +1038,13 @@ def main():
               return [d.coreMs, d.tablesMs, d.readAt];"""))
             times["core"].append(core_ms)
             times["loaded"].append(loaded_ms)
+            # The tables' page says when its first rows were drawn.
+            try:
+                wait_for(driver, "return !!document.body.dataset.tablesAt",
+                         timeout=20)
+            except TimeoutException:
+                checks.check(False, "worst case: the tables are painted")
+                continue
             # The tables' first paint, on the clock all documents share.
             driver.switch_to.frame(driver.find_element(By.ID, "tables"))
             paint = driver.execute_script("""
@@ -991,16 +1056,17 @@ def main():
                 times["paint"].append(paint - read_at)
             # From the file input's change to both the info panel and the
             # tables painted: the panel's frame after its render, the
-            # tables' page two frames after its load (or its first paint,
-            # if later).
+            # tables' first rows drawn (or its first paint, if later).
             given_at, info_at, tables_at = (float(v) for v in
                                             driver.execute_script("""
               const d = document.body.dataset;
               return [d.givenAt, d.infoPaintAt, d.tablesAt];"""))
             times["given"].append(max(info_at, tables_at, paint or 0) -
                                   given_at)
-        checks.check(len(times["loaded"]) == 6,
-                     "worst case: repeated runs finish")
+            times["info"].append(info_at - given_at)
+        driver.set_window_size(1280, 1000)
+        checks.check(len(times["given"]) == TIMED_RUNS,
+                     "worst case: repeated runs finish, tables painted")
         figures["times"] = times
 
         for case, (kind, making), message in REFUSED:
@@ -1043,6 +1109,8 @@ def main():
         driver.set_window_size(1280, 1000)
 
         check_compare(checks, driver, page, work, args, shots)
+        check_info_without_browser_digests(checks, driver, page, work,
+                                           args.zt8dump)
         check_patch(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
@@ -1074,7 +1142,8 @@ def main():
     described = {
         "core": "the core's runs (every file, both encodings)",
         "paint": "the tables' first paint",
-        "loaded": "the tables' page loaded, two frames later",
+        "loaded": "the tables' page loaded, two frames later, and every "
+                  "file ready",
     }
     given = figures.get("times", {}).get("given")
     if given:
@@ -1083,6 +1152,12 @@ def main():
             f"paint of the info panel and the tables: median "
             f"{statistics.median(given):.1f} ms, max {max(given):.1f} ms "
             f"({', '.join(f'{t:.0f}' for t in given)})")
+    info = figures.get("times", {}).get("info")
+    if info:
+        lines.append(
+            f"worst-case image, file input's change to the info panel's "
+            f"first paint: median {statistics.median(info):.1f} ms, max "
+            f"{max(info):.1f} ms ({', '.join(f'{t:.0f}' for t in info)})")
     for key, what in described.items():
         values = figures.get("times", {}).get(key)
         if values:

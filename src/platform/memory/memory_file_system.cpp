@@ -27,6 +27,24 @@ void MemoryImage::Lend(std::uint64_t position,
   regions_.push_back({position, bytes, nullptr});
 }
 
+void MemoryImage::AddKnownDigest(const std::string& algorithm,
+                                 std::uint64_t from,
+                                 std::vector<std::uint8_t> digest) {
+  knownDigests_.push_back({algorithm, from, std::move(digest)});
+}
+
+bool MemoryImage::KnownDigest(std::string_view algorithm, std::uint64_t from,
+                              std::span<std::uint8_t> digest) const {
+  for (const KnownDigestOf& known : knownDigests_) {
+    if (known.algorithm == algorithm && known.from == from &&
+        known.digest.size() == digest.size()) {
+      std::copy(known.digest.begin(), known.digest.end(), digest.begin());
+      return true;
+    }
+  }
+  return false;
+}
+
 void MemoryImage::CopyOut(std::uint64_t position, std::uint8_t* out,
                           std::size_t count) const {
   const std::uint64_t end = position + count;
@@ -69,6 +87,10 @@ class MemoryFileSystem::ImageFile final : public File {
   bool Identity(FileIdentity& identity) override {
     identity = owner_.IdentityOf(path_);
     return true;
+  }
+  bool KnownDigest(std::string_view algorithm, std::uint64_t from,
+                   std::span<std::uint8_t> digest) override {
+    return image_.KnownDigest(algorithm, from, digest);
   }
   bool Seek(std::uint32_t position) override {
     ++state_.counts.seeks;

@@ -21,6 +21,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/file_system.h"
@@ -42,13 +43,28 @@ class MemoryImage {
   // and unchanged while the image is read.
   void Lend(std::uint64_t position, std::span<const std::uint8_t> bytes);
 
+  // A digest of the bytes from `from` to the end, worked out elsewhere (by
+  // the browser): its file gives it to a reader that asks for it
+  // (File::KnownDigest). It is taken as it is given.
+  void AddKnownDigest(const std::string& algorithm, std::uint64_t from,
+                      std::vector<std::uint8_t> digest);
+
   std::uint64_t size() const { return size_; }
   // Fills `out` with the `count` bytes from `position`; the range must lie
   // within the size.
   void CopyOut(std::uint64_t position, std::uint8_t* out,
                std::size_t count) const;
+  // The known digest of that algorithm from `from` on, when there is one of
+  // exactly the size of `digest`.
+  bool KnownDigest(std::string_view algorithm, std::uint64_t from,
+                   std::span<std::uint8_t> digest) const;
 
  private:
+  struct KnownDigestOf {
+    std::string algorithm;
+    std::uint64_t from;
+    std::vector<std::uint8_t> digest;
+  };
   struct Region {
     std::uint64_t position;
     std::span<const std::uint8_t> bytes;
@@ -56,6 +72,7 @@ class MemoryImage {
   };
   std::uint64_t size_;
   std::vector<Region> regions_;  // later ones over earlier ones
+  std::vector<KnownDigestOf> knownDigests_;
 };
 
 // Failures injected into the files of one path (a temporary file counts as

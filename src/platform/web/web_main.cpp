@@ -18,6 +18,12 @@
 //   Zt8Command* zt8_command_new();
 //   void zt8_command_image(command, const char* path, const uint8_t* data,
 //                          size_t size);   the bytes are read where they are
+//   void zt8_command_digest(command, const char* path,
+//                           const char* algorithm, double from,
+//                           const uint8_t* digest, size_t size);
+//                                     a digest of the image's bytes from
+//                                     `from` on that the browser worked out
+//                                     ("sha1", "sha256"): taken as it is
 //   void zt8_command_argument(command, const char* argument);
 //   Zt8Run* zt8_command_run(command);     runs it, and frees the command
 //   int zt8_status(run);                  the program's exit status
@@ -25,6 +31,10 @@
 //   const char* zt8_error_output(run);    what it printed as errors
 //
 // and the same zt8_caption ... zt8_free read its result.
+//
+//   double zt8_image_start(double file_size);  where the image begins in a
+//                                     file of that size: after its copier
+//                                     header, or at 0
 //
 // `options` are the desktop program's options, separated by spaces (no
 // option the page gives holds one), such as "--format=csv,json" or
@@ -45,6 +55,7 @@
 
 #include "app/run_sequence.h"
 #include "platform/memory/memory_file_system.h"
+#include "rom/rom_survey.h"
 
 namespace {
 
@@ -105,9 +116,10 @@ struct Zt8Run {
   std::vector<std::string> files;
 };
 
-// A command line being put together by the page, with its images.
+// A command line being put together by the page, with its images; they go
+// into its file system when it runs.
 struct Zt8Command {
-  zt8::MemoryFileSystem files;
+  std::vector<std::pair<std::string, zt8::MemoryImage>> images;
   std::vector<std::string> args;
 };
 
@@ -154,7 +166,20 @@ EMSCRIPTEN_KEEPALIVE void zt8_command_image(Zt8Command* command,
                                             std::size_t size) {
   zt8::MemoryImage image(size);
   image.Lend(0, std::span<const std::uint8_t>(data, size));
-  command->files.AddImage(path, std::move(image));
+  command->images.emplace_back(path, std::move(image));
+}
+
+EMSCRIPTEN_KEEPALIVE void zt8_command_digest(Zt8Command* command,
+                                             const char* path,
+                                             const char* algorithm, double from,
+                                             const std::uint8_t* digest,
+                                             std::size_t size) {
+  for (auto& [name, image] : command->images) {
+    if (name == path) {
+      image.AddKnownDigest(algorithm, static_cast<std::uint64_t>(from),
+                           std::vector<std::uint8_t>(digest, digest + size));
+    }
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE void zt8_command_argument(Zt8Command* command,
@@ -164,7 +189,17 @@ EMSCRIPTEN_KEEPALIVE void zt8_command_argument(Zt8Command* command,
 
 EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_command_run(Zt8Command* command) {
   std::unique_ptr<Zt8Command> owned(command);
-  return Run(owned->files, owned->args).release();
+  zt8::MemoryFileSystem files;
+  for (auto& [path, image] : owned->images) {
+    files.AddImage(path, std::move(image));
+  }
+  return Run(files, owned->args).release();
+}
+
+EMSCRIPTEN_KEEPALIVE double zt8_image_start(double fileSize) {
+  return zt8::HasCopierHeader(static_cast<std::uint64_t>(fileSize))
+             ? zt8::CopierHeaderSize
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zt8_status(const Zt8Run* run) { return run->status; }

@@ -9,8 +9,16 @@ Digests DigestSet::Final(unsigned which) {
   Digests digests;
   if (which & Crc32Digest) digests.crc32 = crc32.Final();
   if (which & Md5Digest) digests.md5 = md5.Final();
-  if (which & Sha1Digest) digests.sha1 = sha1.Final();
-  if (which & Sha256Digest) digests.sha256 = sha256.Final();
+  if (knownSha1) {
+    digests.sha1 = *knownSha1;
+  } else if (which & Sha1Digest) {
+    digests.sha1 = sha1.Final();
+  }
+  if (knownSha256) {
+    digests.sha256 = *knownSha256;
+  } else if (which & Sha256Digest) {
+    digests.sha256 = sha256.Final();
+  }
   return digests;
 }
 
@@ -25,6 +33,10 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   for (const int digest : order) {
     for (const DigestJob& job : jobs) {
       if ((job.digests & 1u << digest) == 0) continue;
+      if ((digest == 2 && job.set->knownSha1) ||
+          (digest == 3 && job.set->knownSha256)) {
+        continue;
+      }
       const std::uint8_t* begin = job.bytes.data();
       const std::uint8_t* end = begin + job.bytes.size();
       tasks_.push_back({job.set, begin, end, digest});

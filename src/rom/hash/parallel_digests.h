@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,12 +36,15 @@ enum DigestKind : unsigned {
   AllDigests = 15,
 };
 
-// The four digests of one run of bytes, fed piece by piece.
+// The four digests of one run of bytes, fed piece by piece. A digest known
+// beforehand (the system worked it out) is not fed: Final gives it as it is.
 struct DigestSet {
   Crc32 crc32;
   Md5 md5;
   Sha1 sha1;
   Sha256 sha256;
+  std::optional<Sha1::Digest> knownSha1;
+  std::optional<Sha256::Digest> knownSha256;
 
   // The digests of `which` (DigestKind bits); the others are left zero.
   Digests Final(unsigned which = AllDigests);
