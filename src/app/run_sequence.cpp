@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
+#include "report/text_builder.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -85,6 +86,20 @@ class Temporary {
   std::unique_ptr<File> file_;
 };
 
+// The room of the buffer the exports are written through: a few writes a
+// file, in a buffer that stays in the cache.
+constexpr std::size_t ExportRoom = 64 * 1024;
+
+// Hands an export's text to the file it is being written into.
+class ExportSink final : public TextSink {
+ public:
+  File* file = nullptr;
+
+  bool Take(const char* data, std::size_t size) override {
+    return file->Write(data, size);
+  }
+};
+
 class Run {
  public:
   Run(FileSystem& files, UserInterface& user, const RunOptions& options)
@@ -130,14 +145,18 @@ class Run {
 
     if (!ExportsMayBeReplaced()) return false;
 
-    // The exports, each rendered and written whole before the next.
+    // The exports, each written whole before the next is begun. Each is
+    // written into its file as it is rendered, through one buffer.
     const Tables tables{monsters_, items_};
+    ExportSink sink;
+    TextBuilder exportText(ExportRoom, sink);
     for (const FormatName& format : FormatNames) {
       if (!options_.Wants(format.format)) continue;
       for (const ExportFile& file : format.files) {
         // The names come from the table of formats, NUL-terminated.
         if (file.render != nullptr &&
-            !WriteWhole(OutputFile{file.name.data()}, file.render(tables))) {
+            !WriteWhole(OutputFile{file.name.data()}, file, tables, sink,
+                        exportText)) {
           return false;
         }
       }
@@ -270,14 +289,18 @@ class Run {
     return true;
   }
 
-  // Writes a file that is either whole or not there: under a temporary name
-  // in the same folder, moved over the old file only once complete and
+  // Writes an export that is either whole or not there: under a temporary
+  // name in the same folder, moved over the old file only once complete and
   // stored. A failure leaves the old file untouched and no temporary file
   // behind.
-  bool WriteWhole(const OutputFile& output, const std::string& bytes) {
+  bool WriteWhole(const OutputFile& output, const ExportFile& file,
+                  const Tables& tables, ExportSink& sink, TextBuilder& text) {
     Temporary temporary(files_, PathOf(output));
     if (!temporary) return Fail(output, messages::kNotCreated);
-    const bool written = temporary.file().Write(bytes.data(), bytes.size());
+    sink.file = &temporary.file();
+    file.render(tables, text);
+    const bool written = text.Finish();
+    sink.file = nullptr;
     if (!temporary.Close() || !written) {
       return Fail(output, messages::kWriteFailed);
     }
