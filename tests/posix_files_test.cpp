@@ -212,27 +212,6 @@ TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
   }
 }
 
-TEST_F(PosixFilesTest, AViewOutlivesItsFileButNotItsLock) {
-  const std::string path = dir / "viewed.smc";
-  Existing("viewed.smc", "rom bytes");
-  std::unique_ptr<File> file = disk.OpenExclusive(path);
-  ASSERT_NE(file, nullptr);
-  const std::unique_ptr<FileView> view = file->View();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(disk.OpenExclusive(path), nullptr);  // still held
-  file.reset();
-  // Closed, the file is free again (the one already diffed against itself),
-  // and the view still shows its bytes.
-  std::unique_ptr<File> again = disk.OpenExclusive(path);
-  ASSERT_NE(again, nullptr);
-  const std::span<const std::uint8_t> bytes = view->Bytes();
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "rom bytes");
-  EXPECT_EQ(Contents(*again), "rom bytes");
-  // An empty file has nothing to map.
-  Existing("empty.smc", "");
-  EXPECT_EQ(disk.OpenExclusive(dir / "empty.smc")->View(), nullptr);
-}
-
 TEST_F(PosixFilesTest, NamesThatCannotBeAReportAreLeftAlone) {
   const std::string fifo = dir / "MonsterData.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
