@@ -242,23 +242,36 @@ TEST_F(RunSequenceTest, AtEveryStepEachFileIsTheOldOneOrOfTheNewRunAlone) {
 
 // A text report that fills the disk keeps exactly the entries that fit,
 // none of the older report's bytes, and no temporary file is left.
-TEST_F(RunSequenceTest, TextReportCutByAFullDiskHoldsWholeEntriesOnly) {
-  options.romPath = romPath;
+// The report is written a piece of entries at a time: wherever the disk
+// fills, in the first piece, on a piece's edge or in a later piece, the
+// report keeps exactly the whole entries before that point.
+TEST(RunSequencePiecesTest, TextReportCutByAFullDiskHoldsWholeEntriesOnly) {
+  const std::string romPath = "sample rom.smc";
   const std::string old(200000, 'o');
-  files.AddFile(MonsterReportName, old);
-  files.AddFile(ItemReportName, old);
   const TextReport report = SampleMonsterText();
-  ASSERT_GT(report.entryEnds.size(), 3u);
-  const std::size_t fits = report.entryEnds[2];
-  files.SetFaults(MonsterReportName,
-                  {.sizeLimit = static_cast<long long>(fits) + 10});
-  EXPECT_FALSE(RunSequence(files, user, options));
-  ASSERT_EQ(user.shown.size(), 1u);
-  EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.txtの書き込みに失敗");
-  EXPECT_EQ(*files.Find(MonsterReportName), report.bytes.substr(0, fits));
-  EXPECT_EQ(*files.Find(ItemReportName), old);  // not begun
-  EXPECT_EQ(files.files().size(), 2u);          // no temporary file
-  EXPECT_TRUE(files.misuses().empty());
+  ASSERT_GT(report.entryEnds.size(), MonsterEntriesPerPiece + 5);
+  for (const std::size_t entries :
+       {std::size_t{3}, MonsterEntriesPerPiece, MonsterEntriesPerPiece + 1,
+        MonsterEntriesPerPiece + 5}) {
+    SCOPED_TRACE(entries);
+    MemoryFileSystem files;
+    files.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
+    test::RecordingUserInterface user;
+    RunOptions options;
+    options.romPath = romPath;
+    files.AddFile(MonsterReportName, old);
+    files.AddFile(ItemReportName, old);
+    const std::size_t fits = report.entryEnds[entries - 1];
+    files.SetFaults(MonsterReportName,
+                    {.sizeLimit = static_cast<long long>(fits) + 10});
+    EXPECT_FALSE(RunSequence(files, user, options));
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.txtの書き込みに失敗");
+    EXPECT_EQ(*files.Find(MonsterReportName), report.bytes.substr(0, fits));
+    EXPECT_EQ(*files.Find(ItemReportName), old);  // not begun
+    EXPECT_EQ(files.files().size(), 2u);          // no temporary file
+    EXPECT_TRUE(files.misuses().empty());
+  }
 }
 
 // A file the file system could not store, as it says when the file is
@@ -473,6 +486,24 @@ TEST(CommandLine, OptionsAndTheirValues) {
   EXPECT_NE(line.text.find("--encoding"), std::string::npos) << line.text;
   EXPECT_NE(line.text.find("usage: zt8dump [OPTIONS] [ROM]"),
             std::string::npos);
+}
+
+// A lone ROM is taken without the parser: exactly as the parser takes the
+// same argument after "--".
+TEST(CommandLine, ALoneRomIsTakenAsTheParserTakesIt) {
+  for (const std::string rom :
+       {"a.smc", "", "/abs/p.fig", "x -o y", "info.smc", "C:\\roms\\z.sfc"}) {
+    SCOPED_TRACE(rom);
+    const CommandLine lone = ParseCommandLine({rom});
+    const CommandLine parsed = ParseCommandLine({"--", rom});
+    ASSERT_EQ(parsed.action, CommandLine::Action::Run);
+    EXPECT_EQ(lone.action, parsed.action);
+    EXPECT_EQ(lone.options.romPath, parsed.options.romPath);
+    EXPECT_EQ(lone.options.outputDir, parsed.options.outputDir);
+    EXPECT_EQ(lone.options.encoding, parsed.options.encoding);
+    EXPECT_EQ(lone.options.formats, parsed.options.formats);
+    EXPECT_EQ(lone.text, parsed.text);
+  }
 }
 
 // Each usage error names what is wrong, once: the first argument that was

@@ -6,19 +6,84 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/item_report.h"
 #include "report/monster_report.h"
+#include "report/utf8_decode.h"
 #include "rom/char_table.h"
 #include "support/test_support.h"
 
 namespace zt8 {
 namespace {
 
+std::string HexOf(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    hex += "0123456789ABCDEF"[static_cast<unsigned char>(c) >> 4];
+    hex += "0123456789ABCDEF"[static_cast<unsigned char>(c) & 15];
+    hex += ' ';
+  }
+  return hex;
+}
+
 Name NameOf(std::string_view sjis) {
   Name name{};
   sjis.copy(name.data(), name.size() - 1);
   return name;
+}
+
+// The decoder takes exactly what the system's decoder takes: every one- and
+// two-byte sequence, and the three- and four-byte sequences around every
+// lead byte's limits (overlong forms, surrogates, past U+10FFFF, cut short).
+TEST(DecodeUtf8Test, TakesWhatTheSystemDecoderTakes) {
+  std::vector<std::string> cases;
+  for (unsigned a = 0; a < 256; ++a) {
+    cases.push_back(std::string(1, static_cast<char>(a)));
+    for (unsigned b = 0; b < 256; ++b) {
+      cases.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+  }
+  for (unsigned a = 0xE0; a <= 0xF7; ++a) {
+    for (unsigned b = 0x7F; b <= 0xC0; ++b) {
+      for (const unsigned c : {0x41u, 0x80u, 0xBFu}) {
+        const std::string three{static_cast<char>(a), static_cast<char>(b),
+                                static_cast<char>(c)};
+        cases.push_back(three);
+        cases.push_back(three + '\x80');
+      }
+    }
+  }
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(IsUtf8(bytes), test::SystemTakesAsUtf8(bytes)) << HexOf(bytes);
+  }
+}
+
+TEST(DecodeUtf8Test, CodePointsAndWhereTheyEnd) {
+  const struct {
+    std::string_view bytes;
+    char32_t codePoint;
+    std::size_t length;  // 0: refused
+  } cases[] = {
+      {"A", U'A', 1},
+      {"\xC3\xA9", U'\u00E9', 2},
+      {"\xE3\x81\x82", U'\u3042', 3},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      {"\xC0\xAF", 0, 0},
+      {"\xED\xA0\x80", 0, 0},
+      {"\xE3\x81", 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t at = 0;
+    char32_t codePoint = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, at, codePoint), c.length != 0)
+        << HexOf(c.bytes);
+    EXPECT_EQ(at, c.length);
+    if (c.length != 0) {
+      EXPECT_EQ(codePoint, c.codePoint);
+    }
+  }
 }
 
 TEST(ShiftJisToUtf8Test, EveryCharacterTableEntryAsTheSystemDecodesIt) {

@@ -230,8 +230,8 @@ TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
     Opener open;
   } openers[] = {{"OpenExclusive",
                   [&](const std::string& p) { return disk.OpenExclusive(p); }},
-                 // "NUL.tmp-..." is the NUL device too: the temporary file is
-                 // refused like any other.
+                 // NUL's full path is \\.\NUL, so its temporary file would
+                 // be named among the devices, where none can be made.
                  {"CreateTemporary", [&](const std::string& p) {
                     std::string temporary;
                     return disk.CreateTemporary(p, temporary);
@@ -417,6 +417,78 @@ TEST_F(Win32FilesTest, AClaimedFolderIsRefusedByEveryNameOfIt) {
     EXPECT_TRUE(ClaimableElsewhere(disk, "..\\other"));
   }
   EXPECT_TRUE(ClaimableElsewhere(disk, full));  // released with the claim
+}
+
+TEST_F(Win32FilesTest, TheTemporaryFileIsHiddenAndTheFileMovedInIsNot) {
+  const std::string report = Existing("MonsterData.txt", "old");
+  std::string temporary;
+  std::unique_ptr<File> file = disk.CreateTemporary(report, temporary);
+  ASSERT_NE(file, nullptr);
+  const fs::path written = PathOf(temporary);
+  EXPECT_EQ(written.parent_path(), dir.path());
+  EXPECT_EQ(Utf8(written.filename()).rfind(".MonsterData.txt.zt8dump-", 0), 0u)
+      << temporary;
+  EXPECT_NE(::GetFileAttributesW(written.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  ASSERT_TRUE(WriteText(*file, "new"));
+  ASSERT_TRUE(file->Close());
+  ASSERT_TRUE(disk.Replace(temporary, report));
+  EXPECT_EQ(test::ReadText(PathOf(report)), "new");
+  EXPECT_EQ(
+      ::GetFileAttributesW(PathOf(report).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST_F(Win32FilesTest, AClaimRemovesOnlyTheTemporaryFilesNobodyHolds) {
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  const auto existing = [&](const std::string& name) {
+    test::WriteBytes(out / PathOf(name), {'x'});
+    return out / PathOf(name);
+  };
+  // What a killed run leaves: its temporary files, closed with the process.
+  const std::string killed = ".MonsterData.txt.zt8dump-0123456789abcdef";
+  existing(killed);
+  std::string closed;
+  ASSERT_NE(disk.CreateTemporary(Utf8(out / "ItemData.csv"), closed), nullptr);
+  // A live run's temporary file, still being written, and one that another
+  // program holds open, sharing everything.
+  std::string live;
+  std::unique_ptr<File> writing =
+      disk.CreateTemporary(Utf8(out / "MonsterData.csv"), live);
+  ASSERT_NE(writing, nullptr);
+  const std::string held = ".ItemData.json.zt8dump-fedcba9876543210";
+  const SharedHandle holder(existing(held));
+  ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+  // Names not of the form, and a folder of the form: not the tool's files.
+  const std::vector<std::string> others = {
+      "MonsterData.txt.zt8dump-0123456789abcdef",    // not hidden
+      ".ItemData.txt.zt8dump-0123456789ABCDEF",      // capitals
+      ".MonsterData.txt.zt8dump-0123456789abcde",    // 15 digits
+      ".MonsterData.txt.zt8dump-0123456789abcdef0",  // 17 digits
+      ".zt8dump-0123456789abcdef",                   // no file's name
+      "MonsterData.txt.tmp-12-0",
+      "MonsterData.txt",
+  };
+  for (const std::string& name : others) existing(name);
+  const std::string folder = ".d.zt8dump-0123456789abcdef";
+  fs::create_directory(out / folder);
+
+  ASSERT_NE(disk.ClaimFolder(Utf8(out)), nullptr);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    left.push_back(Utf8(entry.path().filename()));
+  }
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(),
+                  {held, folder, Utf8(PathOf(live).filename())});
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  disk.Remove(closed);  // no longer noted for the console control handler
+  // The live run goes on undisturbed.
+  ASSERT_TRUE(WriteText(*writing, "csv"));
+  ASSERT_TRUE(writing->Close());
+  ASSERT_TRUE(disk.Replace(live, Utf8(out / "MonsterData.csv")));
+  EXPECT_EQ(test::ReadText(out / "MonsterData.csv"), "csv");
 }
 
 TEST_F(Win32FilesTest, ReadOnlyAttributeKeepsAFileFromBeingReplaced) {

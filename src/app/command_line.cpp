@@ -76,6 +76,16 @@ std::string UsageErrorText(const std::string& message) {
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  // The command line of nearly every run, a ROM and nothing else, is taken
+  // as the parser below takes it (its one positional argument; every option
+  // at its default) without building the parser, whose first use costs a
+  // run about as much as rendering both reports. A test holds the two
+  // equal.
+  if (args.size() == 1 && !args.front().starts_with('-')) {
+    CommandLine result;
+    result.options.romPath = args.front();
+    return result;
+  }
   CLI::App app(Description, "zt8dump");
   app.footer(Footer);
   app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,

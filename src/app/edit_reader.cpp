@@ -13,6 +13,7 @@
 #include "model/fields.h"
 #include "report/export_fields.h"
 #include "report/utf8.h"
+#include "report/utf8_decode.h"
 
 namespace zt8 {
 
@@ -36,34 +37,6 @@ namespace {
 using Json = nlohmann::json;
 
 using patch_messages::Formatted;
-
-bool ValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t count = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      count = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      count = 2;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      count = 3;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= count; ++k) {
-      if (i + k >= text.size() ||
-          (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    i += count + 1;
-  }
-  return true;
-}
 
 // A value of a row as the file gives it: the CSV's text, or a JSON value.
 struct Cell {
@@ -486,7 +459,7 @@ void ReadCsv(std::string_view name,
 std::string EditFileText(std::string_view bytes) {
   constexpr std::string_view Bom = "\xEF\xBB\xBF";
   if (bytes.starts_with(Bom)) bytes.remove_prefix(Bom.size());
-  if (ValidUtf8(bytes)) return std::string(bytes);
+  if (IsUtf8(bytes)) return std::string(bytes);
   return ShiftJisToUtf8(bytes);
 }
 

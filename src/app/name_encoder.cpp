@@ -8,6 +8,7 @@
 #include "app/patch_messages.h"
 #include "model/records.h"
 #include "report/utf8.h"
+#include "report/utf8_decode.h"
 #include "rom/char_table.h"
 #include "rom/fixed_strings.h"
 
@@ -35,14 +36,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// The length of the UTF-8 character that starts with `lead`.
-std::size_t CharLength(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
 }
 
 // The number of bytes the codes decode to in Shift-JIS.
@@ -73,9 +66,13 @@ EncodedName EncodeName(std::string_view text,
       at += 4;
       continue;
     }
-    const std::string_view character =
-        text.substr(at, CharLength(static_cast<unsigned char>(text[at])));
-    at += character.size();
+    // One character; a byte that begins none stands alone, and no code's
+    // text matches it.
+    std::size_t next = at;
+    char32_t codePoint = 0;
+    if (!DecodeUtf8(text, next, codePoint)) next = at + 1;
+    const std::string_view character = text.substr(at, next - at);
+    at = next;
     const std::size_t position = encoded.codes.size();
     int chosen = -1;
     if (position < baseCodes.size() &&

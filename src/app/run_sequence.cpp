@@ -1,6 +1,8 @@
 #include "app/run_sequence.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -106,7 +108,8 @@ class Run {
       if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
       const RomError error = DecodeMonsters(rom_, monsters_);
       if (!WriteText(monsterReport, MonsterReport,
-                     RenderMonsterText(monsters_, options_.encoding))) {
+                     std::span<const MonsterRecord>(monsters_),
+                     MonsterEntriesPerPiece)) {
         return false;
       }
       if (!Succeeded(error)) return false;
@@ -115,7 +118,8 @@ class Run {
       if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
       const RomError itemError = DecodeItems(rom_, items_);
       if (!WriteText(itemReport, ItemReport,
-                     RenderItemText(items_, options_.encoding))) {
+                     std::span<const ItemRecord>(items_),
+                     ItemEntriesPerPiece)) {
         return false;
       }
       if (!Succeeded(itemError)) return false;
@@ -218,27 +222,25 @@ class Run {
     return true;
   }
 
-  // Writes a text report with one call. When that fails (a full disk, a
-  // file-size limit), the file layer has taken the write back, and the
-  // entries are written again one by one, so that the report keeps exactly
-  // the whole entries that fit; that much is moved into place, and the
-  // failure shown. The second attempt writing them all counts as success:
-  // nothing is missing. A file the system could not store (a failed close)
-  // is not moved: the older report stays.
+  // Writes a text report a piece of entries at a time, each piece with one
+  // call, the memory of one piece used again by the next. When a write
+  // fails (a full disk, a file-size limit), the file layer has taken it
+  // back, and that piece's entries are written again one by one, so that
+  // the report keeps exactly the whole entries that fit; that much is moved
+  // into place, and the failure shown. The second attempt writing them all
+  // counts as success: nothing is missing. A file the system could not
+  // store (a failed close) is not moved: the older report stays.
+  template <typename Record>
   bool WriteText(Temporary& temporary, const OutputFile& output,
-                 const TextReport& report) {
+                 std::span<const Record> records, std::size_t perPiece) {
     File& file = temporary.file();
-    bool written = file.Write(report.bytes.data(), report.bytes.size());
-    if (!written) {
-      written = true;
-      std::size_t begin = 0;
-      for (const std::size_t end : report.entryEnds) {
-        if (!file.Write(report.bytes.data() + begin, end - begin)) {
-          written = false;
-          break;
-        }
-        begin = end;
-      }
+    bool written = true;
+    for (std::size_t first = 0; written && first < records.size();
+         first += perPiece) {
+      RenderText(
+          records.subspan(first, std::min(perPiece, records.size() - first)),
+          options_.encoding, piece_);
+      written = WritePiece(file, piece_);
     }
     if (!temporary.Close()) return Fail(output, messages::kWriteFailed);
     if (!temporary.MoveIntoPlace()) {
@@ -246,6 +248,26 @@ class Run {
                   written ? messages::kNotCreated : messages::kWriteFailed);
     }
     return written || Fail(output, messages::kWriteFailed);
+  }
+  static void RenderText(std::span<const MonsterRecord> monsters,
+                         TextEncoding encoding, TextReport& piece) {
+    RenderMonsterText(monsters, encoding, piece);
+  }
+  static void RenderText(std::span<const ItemRecord> items,
+                         TextEncoding encoding, TextReport& piece) {
+    RenderItemText(items, encoding, piece);
+  }
+
+  // Writes a piece with one call, or else entry by entry as far as they
+  // fit; false when not all of them were written.
+  static bool WritePiece(File& file, const TextReport& piece) {
+    if (file.Write(piece.bytes.data(), piece.bytes.size())) return true;
+    std::size_t begin = 0;
+    for (const std::size_t end : piece.entryEnds) {
+      if (!file.Write(piece.bytes.data() + begin, end - begin)) return false;
+      begin = end;
+    }
+    return true;
   }
 
   // Writes a file that is either whole or not there: under a temporary name
@@ -269,6 +291,7 @@ class Run {
   RomImage rom_;
   std::vector<MonsterRecord> monsters_;
   std::vector<ItemRecord> items_;
+  TextReport piece_;  // the piece of a text report being written
 };
 
 }  // namespace

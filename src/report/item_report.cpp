@@ -7,35 +7,35 @@ namespace zt8 {
 namespace {
 
 template <TextEncoding Encoding>
-void AppendTags(const ItemRecord& record, std::string& entry) {
+void AppendTags(const ItemRecord& record, TextBuilder& entry) {
   using sjis = labels::ReportTexts<Encoding>;
   const std::size_t before = entry.size();
   for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
     if (labels::HasTag(record, static_cast<labels::ItemTag>(tag))) {
-      entry += sjis::ItemTags[tag].view();
+      entry.Append(sjis::ItemTags[tag].view());
     }
   }
   if (entry.size() != before) {
-    entry += '\n';
+    entry.Append('\n');
   }
 }
 
 }  // namespace
 
 template <TextEncoding Encoding>
-void WriteItemEntryIn(const ItemRecord& record, std::string& entry) {
+void WriteItemEntryIn(const ItemRecord& record, TextBuilder& entry) {
   using sjis = labels::ReportTexts<Encoding>;  // the report's texts
   AppendFormat(entry, sjis::IndexFormat, static_cast<unsigned>(record.index));
   AppendName<Encoding>(record.name, entry);
   if (record.category < sjis::CategoryLabels.size()) {
-    entry += sjis::CategoryLabels[record.category].view();
+    entry.Append(sjis::CategoryLabels[record.category].view());
     FormatStatBonusIn<Encoding>(record.statType, record.statValue, entry);
-    entry += sjis::EquipLabel.view();
+    entry.Append(sjis::EquipLabel.view());
     FormatClassMaskIn<Encoding>(record.equipMask, entry);
   }
-  entry += sjis::UseLabel.view();
+  entry.Append(sjis::UseLabel.view());
   FormatClassMaskIn<Encoding>(record.useMask, entry);
-  entry += '\n';
+  entry.Append('\n');
   AppendTags<Encoding>(record, entry);
   AppendFormat(entry, sjis::BuyingPriceFormat,
                static_cast<unsigned long>(record.price));
@@ -44,12 +44,14 @@ void WriteItemEntryIn(const ItemRecord& record, std::string& entry) {
 }
 
 template void WriteItemEntryIn<TextEncoding::ShiftJis>(const ItemRecord&,
-                                                       std::string&);
+                                                       TextBuilder&);
 template void WriteItemEntryIn<TextEncoding::Utf8>(const ItemRecord&,
-                                                   std::string&);
+                                                   TextBuilder&);
 
 void WriteItemEntry(const ItemRecord& record, std::string& entry) {
-  WriteItemEntryIn<TextEncoding::ShiftJis>(record, entry);
+  TextBuilder text(1024);
+  WriteItemEntryIn<TextEncoding::ShiftJis>(record, text);
+  entry += text.Take();
 }
 
 }  // namespace zt8

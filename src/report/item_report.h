@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "report/text_builder.h"
 #include "report/text_encoding.h"
 
 namespace zt8 {
@@ -15,6 +16,6 @@ void WriteItemEntry(const ItemRecord& record, std::string& entry);
 // The same in `Encoding`: the names converted, every other text made in
 // that encoding when compiled.
 template <TextEncoding Encoding>
-void WriteItemEntryIn(const ItemRecord& record, std::string& entry);
+void WriteItemEntryIn(const ItemRecord& record, TextBuilder& entry);
 
 }  // namespace zt8

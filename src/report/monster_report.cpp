@@ -8,9 +8,9 @@ namespace {
 
 template <TextEncoding Encoding>
 void AppendResistances(const MonsterRecord& record, std::size_t first,
-                       std::size_t end, std::string& entry) {
+                       std::size_t end, TextBuilder& entry) {
   for (std::size_t r = first; r < end; ++r) {
-    entry += labels::ReportTexts<Encoding>::ResistanceLabels[r].view();
+    entry.Append(labels::ReportTexts<Encoding>::ResistanceLabels[r].view());
     FormatResistanceIn<Encoding>(record.resistances[r], entry);
   }
 }
@@ -18,7 +18,7 @@ void AppendResistances(const MonsterRecord& record, std::size_t first,
 }  // namespace
 
 template <TextEncoding Encoding>
-void WriteMonsterEntryIn(const MonsterRecord& r, std::string& entry) {
+void WriteMonsterEntryIn(const MonsterRecord& r, TextBuilder& entry) {
   using sjis = labels::ReportTexts<Encoding>;  // the report's texts
   AppendFormat(entry, sjis::IndexFormat, unsigned{r.index});
   AppendName<Encoding>(r.name, entry);
@@ -41,13 +41,13 @@ void WriteMonsterEntryIn(const MonsterRecord& r, std::string& entry) {
   AppendFormat(entry, sjis::NaturalRecoveryFormat, unsigned{r.naturalRecovery});
   AppendFormat(entry, sjis::FocusAttackFormat, unsigned{r.focusAttack});
 
-  entry += sjis::DropItemLabel.view();
+  entry.Append(sjis::DropItemLabel.view());
   AppendName<Encoding>(r.dropItemName, entry);
   AppendFormat(entry, sjis::DropRateFormat, unsigned{r.dropRate});
 
-  entry += sjis::ResistanceLine.view();
+  entry.Append(sjis::ResistanceLine.view());
   AppendResistances<Encoding>(r, 0, sjis::FirstLineResistances, entry);
-  entry += sjis::SecondResistanceLine.view();
+  entry.Append(sjis::SecondResistanceLine.view());
   AppendResistances<Encoding>(r, sjis::FirstLineResistances, ResistanceCount,
                               entry);
 
@@ -55,20 +55,22 @@ void WriteMonsterEntryIn(const MonsterRecord& r, std::string& entry) {
   AppendFormat(entry, sjis::GraphicFormat, unsigned{r.graphicNumber});
 
   for (std::size_t k = 0; k < ActionCount; ++k) {
-    entry += sjis::ActionLabels[k].view();
+    entry.Append(sjis::ActionLabels[k].view());
     AppendFormat(entry, sjis::ActionFormat, unsigned{r.actions[k]});
     AppendFormat(entry, sjis::AnimationFormat, unsigned{r.actionAnims[k]});
   }
-  entry += '\n';  // the entry ends with an empty line
+  entry.Append('\n');  // the entry ends with an empty line
 }
 
 template void WriteMonsterEntryIn<TextEncoding::ShiftJis>(const MonsterRecord&,
-                                                          std::string&);
+                                                          TextBuilder&);
 template void WriteMonsterEntryIn<TextEncoding::Utf8>(const MonsterRecord&,
-                                                      std::string&);
+                                                      TextBuilder&);
 
 void WriteMonsterEntry(const MonsterRecord& record, std::string& entry) {
-  WriteMonsterEntryIn<TextEncoding::ShiftJis>(record, entry);
+  TextBuilder text(1024);
+  WriteMonsterEntryIn<TextEncoding::ShiftJis>(record, text);
+  entry += text.Take();
 }
 
 }  // namespace zt8

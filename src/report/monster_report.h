@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "report/text_builder.h"
 #include "report/text_encoding.h"
 
 namespace zt8 {
@@ -16,6 +17,6 @@ void WriteMonsterEntry(const MonsterRecord& record, std::string& entry);
 // The same in `Encoding`: the names converted, every other text made in
 // that encoding when compiled.
 template <TextEncoding Encoding>
-void WriteMonsterEntryIn(const MonsterRecord& record, std::string& entry);
+void WriteMonsterEntryIn(const MonsterRecord& record, TextBuilder& entry);
 
 }  // namespace zt8

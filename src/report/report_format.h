@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "model/records.h"
 #include "report/shift_jis.h"
+#include "report/text_builder.h"
 #include "report/text_encoding.h"
 
 namespace zt8 {
@@ -26,6 +28,122 @@ struct Conversion {
   bool zeroPad = false;
   bool hex = false;
 };
+
+// The most bytes `format` can give with `count` conversions: each gives at
+// most 32 (its width, or the 20 digits of the largest value).
+constexpr std::size_t ConvertedBound(std::string_view format,
+                                     std::size_t count) {
+  return format.size() + 32 * count;
+}
+
+// The report's format strings use only unsigned conversions: "%-u",
+// "%-lu", "%03u" and "%03X", found when the program is compiled (see
+// CheckedFormat) and applied here by printf's rules, which costs a fraction
+// of a general printf for the ~8,000 pieces of a run.
+// Asks the compiler to fold a function into each call, where it can be told.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZT8_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define ZT8_INLINE __forceinline
+#else
+#define ZT8_INLINE inline
+#endif
+
+namespace format_detail {
+
+// "00" "01" .. "99".
+inline constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+// Copies `count` bytes; the pieces between conversions are mostly shorter
+// than 16, which two overlapping fixed-size copies cover without a call.
+ZT8_INLINE char* PutBytes(char* out, const char* bytes, std::size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(out, bytes, 8);
+    std::memcpy(out + count - 8, bytes + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + count - 4, bytes + count - 4, 4);
+  } else if (count < 4) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = bytes[i];
+  } else {
+    std::memcpy(out, bytes, count);
+  }
+  return out + count;
+}
+
+// The number of digits of `value` in base 10 or 16.
+ZT8_INLINE std::size_t DigitCount(unsigned long value, bool hex) {
+  std::size_t count = 1;
+  if (hex) {
+    while (value >= 16) {
+      value >>= 4;
+      ++count;
+    }
+  } else {
+    while (value >= 10) {
+      value /= 10;
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Writes the `count` digits of `value` ending at `end`.
+ZT8_INLINE void PutDigits(char* end, unsigned long value, bool hex) {
+  if (hex) {
+    do {
+      *--end = "0123456789ABCDEF"[value & 15];
+      value >>= 4;
+    } while (value != 0);
+    return;
+  }
+  // Two digits a division.
+  while (value >= 100) {
+    const unsigned long pair = value % 100;
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, DigitPairs + 2 * pair, 2);
+  }
+  if (value >= 10) {
+    std::memcpy(end - 2, DigitPairs + 2 * value, 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+}
+
+}  // namespace format_detail
+
+// Writes `format` at `out` with each conversion replaced by the next of
+// `values`, and returns the end of what it wrote: at most ConvertedBound
+// bytes. Inline, so that a format known when compiled is folded into the
+// code of its call: its pieces are copied by fixed-size moves.
+ZT8_INLINE char* PutConverted(char* out, std::string_view format,
+                              std::span<const Conversion> conversions,
+                              std::span<const unsigned long> values) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < conversions.size(); ++k) {
+    const Conversion& c = conversions[k];
+    out = format_detail::PutBytes(out, format.data() + at, c.start - at);
+    at = c.end;
+    // The digits, and the padding before them (or after them, left-aligned)
+    // up to the width, which is at most 32.
+    const unsigned long value = values[k];
+    const std::size_t count = format_detail::DigitCount(value, c.hex);
+    const std::size_t pad = c.width > count ? c.width - count : 0;
+    if (c.leftAlign) {
+      format_detail::PutDigits(out + count, value, c.hex);
+      std::memset(out + count, ' ', pad);
+    } else {
+      std::memset(out, c.zeroPad ? '0' : ' ', pad);
+      format_detail::PutDigits(out + pad + count, value, c.hex);
+    }
+    out += count + pad;
+  }
+  return format_detail::PutBytes(out, format.data() + at, format.size() - at);
+}
 
 // Appends `format` with each conversion replaced by the next of `values`.
 void AppendConverted(std::string& text, std::string_view format,
@@ -92,6 +210,20 @@ void AppendFormat(std::string& text,
   AppendConverted(text, format.text, format.conversions, values);
 }
 
+// The same, into a TextBuilder: the text reports' ~8,000 pieces a run are
+// written straight into room made ahead.
+template <std::unsigned_integral... Args>
+ZT8_INLINE void AppendFormat(
+    TextBuilder& text, CheckedFormat<std::type_identity_t<Args>...> format,
+    Args... args) {
+  const std::array<unsigned long, sizeof...(Args)> values{
+      static_cast<unsigned long>(args)...};
+  char* const room =
+      text.Room(ConvertedBound(format.text, format.conversions.size()));
+  text.Commit(static_cast<std::size_t>(
+      PutConverted(room, format.text, format.conversions, values) - room));
+}
+
 // The pieces below append Shift-JIS text; the ...In<Encoding> forms the
 // same text in either encoding of the text reports.
 
@@ -114,14 +246,16 @@ std::string_view NameBytes(const Name& name);
 // Appends a record's name (its bytes up to the NUL), converted to UTF-8
 // when that is the encoding.
 template <TextEncoding Encoding>
-void AppendName(const Name& name, std::string& text);
+void AppendName(const Name& name, TextBuilder& text);
 
 template <TextEncoding Encoding>
 void FormatStatBonusIn(std::uint8_t statType, std::uint16_t statValue,
-                       std::string& text);
+                       TextBuilder& text);
+template <TextEncoding Encoding>
+void FormatClassMaskIn(std::uint16_t mask, TextBuilder& text);
 template <TextEncoding Encoding>
 void FormatClassMaskIn(std::uint16_t mask, std::string& text);
 template <TextEncoding Encoding>
-void FormatResistanceIn(std::uint16_t grade, std::string& text);
+void FormatResistanceIn(std::uint16_t grade, TextBuilder& text);
 
 }  // namespace zt8

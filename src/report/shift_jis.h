@@ -17,6 +17,7 @@
 
 #include "report/cp932_table.h"
 #include "report/text_encoding.h"
+#include "report/utf8_decode.h"
 
 namespace zt8 {
 
@@ -38,42 +39,8 @@ namespace shift_jis {
 
 // The code point of the UTF-8 sequence at utf8[at], moving `at` past it.
 constexpr char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
-  const auto byte = [&](std::size_t i) {
-    return static_cast<unsigned char>(utf8[i]);
-  };
-  const unsigned char lead = byte(at);
-  std::size_t count = 0;  // continuation bytes
   char32_t codePoint = 0;
-  char32_t least = 0;  // the smallest code point of that length
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 1;
-    codePoint = lead & 0x1F;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 2;
-    codePoint = lead & 0x0F;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 3;
-    codePoint = lead & 0x07;
-    least = 0x10000;
-  } else {
-    throw "the text is not valid UTF-8";
-  }
-  for (std::size_t k = 1; k <= count; ++k) {
-    if (at + k >= utf8.size() || (byte(at + k) & 0xC0) != 0x80) {
-      throw "the text is not valid UTF-8";
-    }
-    codePoint = codePoint << 6 | (byte(at + k) & 0x3F);
-  }
-  if (codePoint < least || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    throw "the text is not valid UTF-8";
-  }
-  at += count + 1;
+  if (!DecodeUtf8(utf8, at, codePoint)) throw "the text is not valid UTF-8";
   return codePoint;
 }
 

@@ -23,4 +23,25 @@ TextReport RenderMonsterText(std::span<const MonsterRecord> monsters,
 TextReport RenderItemText(std::span<const ItemRecord> items,
                           TextEncoding encoding);
 
+// The same into `report`, whose storage is kept from one call to the next:
+// a report rendered and written a piece at a time touches only a piece's
+// memory.
+void RenderMonsterText(std::span<const MonsterRecord> monsters,
+                       TextEncoding encoding, TextReport& report);
+void RenderItemText(std::span<const ItemRecord> items, TextEncoding encoding,
+                    TextReport& report);
+
+// About the size of an entry with long names, in Shift-JIS (a UTF-8 entry
+// is at most 1.5 times as long), and how many make a piece of 64 KiB. Each
+// write of a piece costs the file system a fixed amount beside its bytes,
+// and each page of memory a run touches first costs it about as much: of
+// the sizes measured, 64 KiB cost least.
+inline constexpr std::size_t MonsterEntrySize = 720;
+inline constexpr std::size_t ItemEntrySize = 200;
+inline constexpr std::size_t TextPieceSize = 64 * 1024;
+inline constexpr std::size_t MonsterEntriesPerPiece =
+    TextPieceSize / MonsterEntrySize;
+inline constexpr std::size_t ItemEntriesPerPiece =
+    TextPieceSize / ItemEntrySize;
+
 }  // namespace zt8

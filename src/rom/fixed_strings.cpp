@@ -31,6 +31,10 @@ std::span<std::uint8_t> FixedStringCache::ReadBuffer() {
 }
 
 void FixedStringCache::Append(std::span<const std::uint8_t> more) {
+  // Room for every string that may be asked for, made once: the list is
+  // not moved as it grows.
+  if (strings_.capacity() < FixedStringCount)
+    strings_.reserve(FixedStringCount);
   scanned_ += more.size();
   while (!more.empty()) {
     const void* found = std::memchr(more.data(), StringTerminator, more.size());

@@ -44,9 +44,11 @@ class FixedStringCache {
   // stack may be 64 KiB).
   std::span<std::uint8_t> ReadBuffer();
 
-  // How much of the table one read brings in. A table that fills the end
-  // of a 4 MiB image is read in two reads.
-  static constexpr std::size_t ReadChunkSize = 64 * 1024;
+  // How much of the table one read brings in: a few pages, reused by each
+  // read, since every page a run touches for the first time costs it more
+  // than a read of that size (a table that fills the end of a 4 MiB image
+  // is read in six reads).
+  static constexpr std::size_t ReadChunkSize = 16 * 1024;
 
   bool atEnd = false;  // the file ended before the table did
 

@@ -11,7 +11,7 @@ static_assert(FieldsFit(ItemFields, ItemRecordSize));
 
 void UnpackItemRecord(std::span<const std::uint8_t, ItemRecordSize> bytes,
                       ItemRecord& record) {
-  DecodeFields(ItemFields, bytes, record);
+  DecodeFields<ItemFields>(bytes, record);
 }
 
 bool PackItemRecord(const ItemRecord& record,

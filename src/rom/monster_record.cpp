@@ -9,7 +9,7 @@ static_assert(FieldsFit(MonsterFields, MonsterRecordSize));
 
 void UnpackMonsterRecord(std::span<const std::uint8_t, MonsterRecordSize> bytes,
                          MonsterRecord& record) {
-  DecodeFields(MonsterFields, bytes, record);
+  DecodeFields<MonsterFields>(bytes, record);
 }
 
 bool PackMonsterRecord(const MonsterRecord& record,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "model/fields.h"
 #include "rom/bits.h"
@@ -35,15 +36,22 @@ constexpr bool FieldsFit(const std::array<Field<Record>, N>& table,
 }
 
 // Sets every stored field of `record` from `bytes`; derived values and the
-// names are left alone.
-template <typename Record, std::size_t N>
-void DecodeFields(const std::array<Field<Record>, N>& table,
-                  std::span<const std::uint8_t> bytes, Record& record) {
-  for (const Field<Record>& field : table) {
-    if (field.Stored()) {
-      field.set(record, ReadBits(bytes, field.bitOffset, field.bitWidth));
-    }
+// names are left alone. The table is known when compiled and the loop
+// unrolled, so each field's reader and setter compile to a few instructions
+// instead of a call through the table (a full run decodes ~11,000 fields).
+template <const auto& Table>
+void DecodeFields(std::span<const std::uint8_t> bytes, auto& record) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          constexpr auto& field = Table[I];
+          if constexpr (field.Stored()) {
+            field.set(record, ReadBits(bytes, field.bitOffset, field.bitWidth));
+          }
+        }(),
+        ...);
   }
+  (std::make_index_sequence<Table.size()>{});
 }
 
 // True when every stored field of `record` is within its range.

@@ -587,7 +587,7 @@ export_over_held() {
   stop_holder
   expect_report ItemData.csv absent
   local leftovers
-  leftovers=$(find . -maxdepth 1 -name '*.tmp-*')
+  leftovers=$(find . -maxdepth 1 -name '.*.zt8dump-*')
   [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 }
 case_rom_named_like_an_export() { export_over_held rom; }

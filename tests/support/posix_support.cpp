@@ -43,6 +43,15 @@ std::string Utf8FromCp932(std::string_view sjis) {
   return Iconv("UTF-8", "CP932", sjis);
 }
 
+bool SystemTakesAsUtf8(std::string_view bytes) {
+  try {
+    Iconv("UTF-32LE", "UTF-8", bytes);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 }  // namespace zt8::test

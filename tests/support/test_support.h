@@ -24,6 +24,8 @@ std::string Cp932(std::string_view utf8);
 // Code page 932 bytes as UTF-8, decoded by the system (iconv's CP932, or
 // Windows' code page 932), refusing bytes it has no character for.
 std::string Utf8FromCp932(std::string_view sjis);
+// True when the system's own UTF-8 decoder takes all of `bytes`.
+bool SystemTakesAsUtf8(std::string_view bytes);
 
 // A message as the user saw it.
 struct ShownMessage {

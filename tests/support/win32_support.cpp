@@ -33,6 +33,12 @@ std::string Cp932(std::string_view utf8) {
   return out;
 }
 
+bool SystemTakesAsUtf8(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                               static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 std::string Utf8FromCp932(std::string_view sjis) {
   if (sjis.empty()) return {};
   if (sjis.size() > static_cast<std::size_t>(INT_MAX) / 3) {

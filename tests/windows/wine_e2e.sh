@@ -32,11 +32,12 @@ fi
 
 exe="$win_build/zt8dump.exe"
 box_text="$win_build/tests/zt8-box-text.exe"
+hold_file="$win_build/tests/zt8-hold-file.exe"
 sample_rom="$linux_build/zt8-sample-rom"
 linux_dump="$linux_build/zt8dump"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || wine=$(command -v wine)
-for f in "$exe" "$box_text" "$sample_rom" "$linux_dump" "$wine"; do
+for f in "$exe" "$box_text" "$hold_file" "$sample_rom" "$linux_dump" "$wine"; do
   [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
 done
 
@@ -51,6 +52,9 @@ exe_pid=
 cleanup() {
   if [ -d "$WINEPREFIX" ]; then
     wineserver -k >/dev/null 2>&1
+  fi
+  if [ -S "$tmp/tmux.sock" ]; then
+    tmux -S "$tmp/tmux.sock" kill-server >/dev/null 2>&1
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -542,9 +546,8 @@ start_exe_in_console() {
   exe_pid=$!
 }
 
-# Sends SIGINT to the program's process (the one of this prefix), which
-# Wine turns into Ctrl+C, and waits for the run to end.
-interrupt_exe() {
+# Prints the Unix process id of the program running in this prefix.
+program_pid() {
   local d pid=
   for d in /proc/[0-9]*; do
     [ "$(cat "$d/comm" 2>/dev/null)" = zt8dump.exe ] &&
@@ -552,7 +555,14 @@ interrupt_exe() {
       grep -qx "WINEPREFIX=$WINEPREFIX" &&
       pid=${d#/proc/}
   done
-  [ -n "$pid" ] || { fail "the program's process was not found"; return 1; }
+  [ -n "$pid" ] && echo "$pid"
+}
+
+# Sends SIGINT to the program's process, which Wine turns into Ctrl+C, and
+# waits for the run to end.
+interrupt_exe() {
+  local pid
+  pid=$(program_pid) || { fail "the program's process was not found"; return 1; }
   kill -INT "$pid"
   wait_exe
 }
@@ -600,7 +610,8 @@ case_interrupted_with_temporary() {
   ) &
   exe_pid=$!
   find_window 'エラー' 20 >/dev/null || fail "no error box"
-  [ -n "$(find "$out" -name '*.tmp-*')" ] || fail "no temporary file while the box waits"
+  [ -n "$(find "$out" -name '.MonsterData.csv.zt8dump-*')" ] ||
+    fail "no temporary file while the box waits"
   interrupt_exe && expect_status 130
   [ "$(cat "$out/MonsterData.csv")" = old ] || fail "MonsterData.csv was replaced"
   [ "$(find "$out" -mindepth 1 | wc -l)" -eq 1 ] ||
@@ -657,6 +668,115 @@ case_diff_no_console() {
     new.smc >/dev/null)
   cmp "$dir/ZT8Diff.html" "$tmp/ref-diff/ZT8Diff.html" ||
     fail "ZT8Diff.html differs from the Linux build's"
+}
+
+# --- Temporary files a killed run left, and the interruption line.
+
+case_killed_run_leftovers() {
+  # A run killed outright (SIGKILL, which ends it as TerminateProcess does)
+  # cannot clean up: its temporary file stays. The next run into the folder
+  # removes it, but not a file of such a name that a live process holds.
+  # The file-size limit keeps the first run at its error box with its
+  # temporary file there, as in case_interrupted_with_temporary.
+  local rom out="$tmp/out-killed" work="$tmp/work-killed" pid left holder
+  local held=.ItemData.csv.zt8dump-0123456789abcdef deadline file
+  rom=$(new_rom "$tmp/roms-killed" 4m 26) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work" "$tmp/ref-killed"
+  echo old >"$out/MonsterData.csv"
+  wineserver -p30
+  "$wine" cmd /c exit >>"$tmp/wine.log" 2>&1
+  (
+    trap '' XFSZ
+    ulimit -f 16 # KiB
+    start_exe "$work" --format csv -o "$(winpath "$out")" "$(winpath "$rom")"
+    wait "$exe_pid" 2>/dev/null # killed, which bash would report
+  ) &
+  exe_pid=$!
+  find_window 'エラー' 20 >/dev/null || fail "no error box"
+  if pid=$(program_pid); then
+    kill -KILL "$pid"
+  else
+    fail "the program's process was not found"
+  fi
+  wait_exe
+  left=$(cd "$out" && ls -A | grep '^\.MonsterData\.csv\.zt8dump-')
+  [ -n "$left" ] || fail "the killed run left no temporary file"
+  "$wine" "$hold_file" "$(winpath "$out/$held")" 60 >"$tmp/hold.txt" \
+    2>>"$tmp/wine.log" &
+  holder=$!
+  deadline=$((SECONDS + 20))
+  until grep -qx held "$tmp/hold.txt" 2>/dev/null || ((SECONDS >= deadline)); do
+    sleep 0.2
+  done
+  grep -qx held "$tmp/hold.txt" || fail "the file was not held"
+  start_exe "$work" --format csv -o "$(winpath "$out")" "$(winpath "$rom")"
+  answer_box "$done_caption"
+  wait_exe && expect_status 0
+  [ -z "$left" ] || [ ! -e "$out/$left" ] ||
+    fail "the killed run's temporary file is still there"
+  [ -e "$out/$held" ] || fail "the held file was removed"
+  (cd "$tmp/ref-killed" && "$linux_dump" --format csv "$rom" >/dev/null) ||
+    fail "Linux reference run failed"
+  for file in "$tmp/ref-killed"/*; do
+    cmp "$out/$(basename "$file")" "$file" ||
+      fail "$(basename "$file") is not the second run's"
+  done
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [ "$(find "$out" -mindepth 1 | wc -l)" -eq 3 ] ||
+    fail "files left in $out: $(ls -A "$out")"
+  rm -rf "$out"
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+}
+
+case_interrupt_line() {
+  # Ctrl+C typed in the terminal the program was started from (tmux gives
+  # Wine a terminal, so the program gets a console, as in a console window
+  # on Windows) ends the run with 130 and writes the interruption line: to
+  # the console, or to standard error when that is redirected, as the
+  # Linux program writes it.
+  local rom out="$tmp/out-line" work="$tmp/work-line" err="$tmp/line-err.txt"
+  local where screen deadline line='中断: 処理を中断しました'
+  rom=$(new_rom "$tmp/roms-line" 4m 27) || { fail "no sample ROM"; return; }
+  mkdir -p "$out" "$work"
+  for where in console redirected; do
+    echo "  $where"
+    rm -f "$err"
+    {
+      printf 'cd %q || exit\n' "$work"
+      printf '%q ' "$wine" "$exe" --format csv -o "$(winpath "$out")" \
+        "$(winpath "$rom")"
+      [ "$where" = console ] || printf '2>%q' "$err"
+      printf '\necho "status $?"\nexec sleep 60\n'
+    } >"$tmp/line-run.sh"
+    tmux -S "$tmp/tmux.sock" new-session -d -x 160 -y 20 \
+      "bash $(printf %q "$tmp/line-run.sh")"
+    if find_window "$done_caption" 20 >/dev/null; then
+      tmux -S "$tmp/tmux.sock" send-keys C-c
+    else
+      fail "the run did not finish"
+    fi
+    deadline=$((SECONDS + 20))
+    screen=
+    # Each may follow the ^C the terminal echoes.
+    until grep -q 'status [0-9]*$' <<<"$screen" || ((SECONDS >= deadline)); do
+      sleep 0.2
+      screen=$(tmux -S "$tmp/tmux.sock" capture-pane -p)
+    done
+    tmux -S "$tmp/tmux.sock" kill-server >/dev/null 2>&1
+    grep -q 'status 130$' <<<"$screen" ||
+      fail "($where) no status 130 on the screen: $screen"
+    if [ "$where" = console ]; then
+      grep -q "$line\$" <<<"$screen" || fail "(console) no line: $screen"
+    else
+      [ "$(cat "$err" 2>/dev/null)" = "$line" ] ||
+        fail "(redirected) standard error holds '$(cat "$err" 2>/dev/null)'"
+      ! grep -q "$line" <<<"$screen" || fail "(redirected) the line on the screen"
+    fi
+    no_window "$done_caption" || fail "($where) the completion box stayed"
+  done
+  rm -rf "$out"
 }
 
 # --- patch: the same files, texts and exit statuses as the Linux program's.
@@ -870,6 +990,11 @@ else
   run_case "patch: the dry run to standard output" case_patch_dry_run
   run_case "patch: nothing to change" case_patch_no_change
   run_case "patch: refused runs" case_patch_refused
+fi
+if [ "$mode" = english ]; then
+  run_case "a killed run's temporary file, removed by the next run" \
+    case_killed_run_leftovers
+  run_case "Ctrl+C in a terminal: the interruption line" case_interrupt_line
 fi
 
 if ((failed)); then

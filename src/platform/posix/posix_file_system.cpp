@@ -25,6 +25,7 @@
 #include "platform/native_file_system.h"
 #include "platform/posix/path_limit.h"
 #include "platform/posix/process.h"
+#include "platform/temporary_name.h"
 
 namespace zt8 {
 namespace {
@@ -49,16 +50,18 @@ class PosixFile final : public File {
 
   bool Size(std::uint64_t& size) override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-      return false;
-    }
+    if (!Stat(info)) return false;
     size = static_cast<std::uint64_t>(info.st_size);
     return true;
   }
 
+  // A read after a read goes on where the last one ended: only a move
+  // elsewhere asks the system.
   bool Seek(std::uint32_t position) override {
-    return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) ==
-           static_cast<off_t>(position);
+    const auto wanted = static_cast<off_t>(position);
+    if (position_ == wanted) return true;
+    position_ = ::lseek(fd_, wanted, SEEK_SET);
+    return position_ == wanted;
   }
 
   bool Read(void* buffer, std::size_t count, std::size_t& got) override {
@@ -72,11 +75,13 @@ class PosixFile final : public File {
       }
       if (n == 0) break;  // end of file
       got += static_cast<std::size_t>(n);
+      if (position_ >= 0) position_ += n;
     }
     return true;
   }
 
   bool Write(const void* data, std::size_t count) override {
+    position_ = -1;
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < count) {
@@ -93,7 +98,7 @@ class PosixFile final : public File {
 
   bool Identity(FileIdentity& identity) override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return false;
+    if (!Stat(info)) return false;
     identity = {static_cast<std::uint64_t>(info.st_dev),
                 static_cast<std::uint64_t>(info.st_ino)};
     return true;
@@ -101,8 +106,22 @@ class PosixFile final : public File {
 
   int fd() const { return fd_; }
   void Adopt(int fd) { fd_ = fd; }
+  // The status of a file that nothing writes while it is open (a ROM held
+  // with its locks), taken once for Size and Identity.
+  void Know(const struct stat& info) {
+    known_ = info;
+    knownValid_ = true;
+  }
 
  private:
+  bool Stat(struct stat& info) {
+    if (knownValid_) {
+      info = known_;
+      return true;
+    }
+    return ::fstat(fd_, &info) == 0;
+  }
+
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
   // torn entry behind; cut the file back to where the write began, so that
   // it holds only what earlier writes wrote whole.
@@ -116,6 +135,9 @@ class PosixFile final : public File {
   }
 
   int fd_;
+  off_t position_ = 0;  // where the descriptor is, or -1 when not known
+  struct stat known_ {};
+  bool knownValid_ = false;
 };
 
 // A path the system can open as given: c_str() would cut a path at its
@@ -170,17 +192,15 @@ bool TakeRecordLock(int fd, short type) {
   return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// True when `path` is a regular file that some open holds locked: the ROM
+// True when `path`, whose lstat is `info`, is a regular file that some open
+// holds locked: the ROM
 // this run reads (it holds an flock and a record lock), or a file another
 // program locked. Renaming over it would take its name away: a ROM named
 // like an export would be gone. A symbolic link is not followed (the rename
 // replaces the link alone), and a file that cannot be opened to look is
 // taken as free.
-bool IsHeld(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return false;
-  }
+bool IsHeld(const std::string& path, const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return false;
   const int fd = ::open(
       path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) {
@@ -197,47 +217,26 @@ bool IsHeld(const std::string& path) {
   return held;
 }
 
-// What marks a temporary file of this tool, after the hidden name of the
-// file it is made for and before its random part.
-constexpr char kTemporaryMark[] = ".zt8dump-";
-constexpr std::size_t kRandomDigits = 16;
+// This process's number, asked for once.
+pid_t ProcessId() {
+  static const pid_t id = ::getpid();
+  return id;
+}
 
-// 16 hexadecimal digits that differ between runs and calls: the time, the
-// process, a counter and where the stack is (address randomisation), mixed.
-// They need only make a clash unlikely; O_EXCL makes it harmless.
-std::string RandomHex() {
+// What makes the digits of a temporary name differ between runs and calls:
+// the time, the process, a counter and where the stack is (address
+// randomisation). They need only make a clash unlikely; O_EXCL makes it
+// harmless.
+std::uint64_t TemporarySeed() {
   static std::uint64_t counter = 0;
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   int local = 0;
-  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
-                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                    reinterpret_cast<std::uintptr_t>(&local) ^
-                    (++counter * 0x9E3779B97F4A7C15ULL);
-  // splitmix64's finaliser
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  std::string digits(kRandomDigits, '0');
-  for (char& digit : digits) {
-    digit = "0123456789abcdef"[x & 15];
-    x >>= 4;
-  }
-  return digits;
-}
-
-// True for a name this tool gives its temporary files.
-bool IsTemporaryName(const char* name) {
-  const std::size_t length = std::strlen(name);
-  const std::size_t mark = sizeof kTemporaryMark - 1;
-  if (name[0] != '.' || length < 2 + mark + kRandomDigits) return false;
-  const char* tail = name + length - kRandomDigits - mark;
-  if (std::memcmp(tail, kTemporaryMark, mark) != 0) return false;
-  for (const char* c = tail + mark; *c != '\0'; ++c) {
-    if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
-  }
-  return true;
+  return static_cast<std::uint64_t>(now.tv_nsec) ^
+         (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+         (static_cast<std::uint64_t>(ProcessId()) << 40) ^
+         reinterpret_cast<std::uintptr_t>(&local) ^
+         (++counter * 0x9E3779B97F4A7C15ULL);
 }
 
 // Removes from the folder open as `folder` the temporary files of this
@@ -340,10 +339,11 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   }
   auto file = std::make_unique<PosixFile>(fd);
   // The file may have been replaced since the stat.
-  if (!IsRegularFile(fd) || !ClearNonBlocking(fd) || !TakeFlock(fd) ||
-      !TakeRecordLock(fd, F_RDLCK)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !ClearNonBlocking(fd) || !TakeFlock(fd) || !TakeRecordLock(fd, F_RDLCK)) {
     return nullptr;
   }
+  file->Know(info);
   return file;
 }
 
@@ -404,10 +404,8 @@ std::unique_ptr<File> NativeFileSystem::CreateTemporary(
   std::string name;
   for (int attempt = 0; attempt < 16; ++attempt) {
     name.assign(target, 0, nameStart);
-    name += '.';
-    name.append(target, nameStart, std::string::npos);
-    name += kTemporaryMark;
-    name += RandomHex();
+    name += TemporaryNameFor(std::string_view(target).substr(nameStart),
+                             TemporarySeed());
     if (!UsablePath(name)) return nullptr;
     // 0666: what a plain create gives, the umask or the folder's default
     // ACL applying as to any new file.
@@ -433,7 +431,7 @@ bool NativeFileSystem::Replace(const std::string& temporaryPath,
                                const std::string& path) {
   struct stat info {};
   const std::string target = FinalPath(path, info);
-  if (target.empty() || IsHeld(target)) return false;
+  if (target.empty() || IsHeld(target, info)) return false;
   if (info.st_mode != 0 && !S_ISREG(info.st_mode)) return false;
 #ifdef RENAME_EXCHANGE
   // Over an existing regular file, the two names are exchanged in one step

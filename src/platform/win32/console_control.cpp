@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
+
+#include "platform/win32/wide_text.h"
 
 namespace zt8 {
 namespace {
@@ -19,8 +23,8 @@ TemporarySlot temporaries[4];
 // Held by every step and, never to be released, by the handler.
 SRWLOCK steps = SRWLOCK_INIT;
 
-const wchar_t* interruptLine = nullptr;
-DWORD interruptLineSize = 0;
+std::string_view interruptLine;
+std::wstring* interruptWideLine = nullptr;
 
 // The console the process is attached to; otherwise its parent's, which a
 // program of the GUI subsystem only attaches to when it has something to
@@ -55,10 +59,21 @@ BOOL WINAPI EndRun(DWORD event) {
   for (TemporarySlot& slot : temporaries) {
     if (slot.used) ::DeleteFileW(slot.path);
   }
-  const HANDLE console = OpenConsole();
-  if (console != INVALID_HANDLE_VALUE) {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (IsRedirection(error)) {
+    std::string_view rest = interruptLine;
     DWORD written = 0;
-    ::WriteConsoleW(console, interruptLine, interruptLineSize, &written,
+    while (!rest.empty() &&
+           ::WriteFile(error, rest.data(), static_cast<DWORD>(rest.size()),
+                       &written, nullptr) &&
+           written != 0) {
+      rest.remove_prefix(std::min<std::size_t>(written, rest.size()));
+    }
+  } else if (const HANDLE console = OpenConsole();
+             console != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    ::WriteConsoleW(console, interruptWideLine->data(),
+                    static_cast<DWORD>(interruptWideLine->size()), &written,
                     nullptr);
     ::CloseHandle(console);
   }
@@ -67,10 +82,20 @@ BOOL WINAPI EndRun(DWORD event) {
 
 }  // namespace
 
-bool EndOnConsoleControl(std::wstring_view line) {
-  interruptLine = line.data();
-  interruptLineSize = static_cast<DWORD>(line.size());
+bool EndOnConsoleControl(std::string_view line) {
+  // Made before it can be needed: the handler only writes it.
+  static std::wstring wide;
+  if (!Utf8ToWide(line, wide)) return false;
+  interruptLine = line;
+  interruptWideLine = &wide;
   return ::SetConsoleCtrlHandler(EndRun, TRUE) != 0;
+}
+
+bool IsRedirection(void* handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetFileType(handle) != FILE_TYPE_UNKNOWN &&
+         !::GetConsoleMode(handle, &mode);
 }
 
 TemporaryStep::TemporaryStep() { ::AcquireSRWLockExclusive(&steps); }

@@ -18,11 +18,17 @@ inline constexpr unsigned kCloseStatus = 128 + 1;
 
 // Registers the console control handler. On Ctrl+C, Ctrl+Break and the
 // console closed, it removes the temporary files the process holds
-// (TemporaryStep), writes `line` to the console if the process has one or
-// its parent has one to attach to, and ends the process with the status
-// above. The file being written is abandoned, so the older file of its name
-// stays. `line` must live as long as the process.
-[[nodiscard]] bool EndOnConsoleControl(std::wstring_view line);
+// (TemporaryStep), writes `line` (UTF-8) to standard error when that is a
+// redirection, as the Linux program writes it there, and otherwise to the
+// console if the process has one or its parent has one to attach to, and
+// ends the process with the status above. The file being written is
+// abandoned, so the older file of its name stays. `line` must live as long
+// as the process; false when it is no UTF-8 or the handler is refused.
+[[nodiscard]] bool EndOnConsoleControl(std::string_view line);
+
+// True when `handle` (a standard handle) is a redirection: a file, a pipe
+// or a device, but no console, and not missing.
+[[nodiscard]] bool IsRedirection(void* handle);
 
 // A step that creates, moves or removes a temporary file. The handler runs
 // on a thread of its own: it waits for a step under way to end and then

@@ -1,12 +1,11 @@
 // Files on Windows: the ROM is opened for reading only, with no sharing, and
-// only if it exists; a report is opened for writing with no sharing, and
-// emptied, or created. Either must be an ordinary file on a disk: a pipe, a
-// console or a device such as NUL is refused (a report before it is
-// emptied). Paths arrive as UTF-8 and are opened with the wide API, so that
-// any file name works whatever the system's ANSI code page. A file that must
-// be whole or not there is written under a unique name in the same folder
-// and moved over the old one with MoveFileExW once complete; while it exists
-// it is noted for the console control handler, which removes it.
+// only if it exists. Every file the run writes is written under a hidden
+// temporary name in the same folder (platform/temporary_name.h) and moved
+// over the old one with MoveFileExW once complete; while it exists it is
+// noted for the console control handler, which removes it. Either must be
+// an ordinary file on a disk: a pipe, a console or a device such as NUL is
+// refused. Paths arrive as UTF-8 and are opened with the wide API, so that
+// any file name works whatever the system's ANSI code page.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "platform/native_file_system.h"
+#include "platform/temporary_name.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/wide_text.h"
 
@@ -113,15 +113,15 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-// Opens `path`, shared as `share` says. Null unless the handle is an
-// ordinary file on a disk (not a folder); `attributes` then holds the file's
-// attributes.
+// Opens `path`, shared as `share` says (a file it creates gets
+// `newAttributes`). Null unless the handle is an ordinary file on a disk
+// (not a folder); `attributes` then holds the file's attributes.
 std::unique_ptr<Win32File> Open(const std::wstring& widePath, DWORD access,
                                 DWORD share, DWORD creation,
-                                DWORD& attributes) {
+                                DWORD newAttributes, DWORD& attributes) {
   if (widePath.empty()) return nullptr;
   HANDLE handle = ::CreateFileW(widePath.c_str(), access, share, nullptr,
-                                creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                creation, newAttributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
@@ -136,22 +136,26 @@ std::unique_ptr<Win32File> Open(const std::wstring& widePath, DWORD access,
   return file;
 }
 
-// Creates a file that does not exist yet, for writing. It is shared only
-// with a deletion, so that the console control handler can remove it while
-// it is being written (it goes once its handle closes, at the latest when
-// the process ends).
+// Creates a hidden file that does not exist yet, for writing. It is shared
+// only with a deletion, so that the console control handler can remove it
+// while it is being written (it goes once its handle closes, at the latest
+// when the process ends). Another run cannot open it with no sharing while
+// the handle is open, which is how it tells a live run's file from one a
+// killed run left (RemoveAbandoned).
 std::unique_ptr<File> CreateNewFile(const std::wstring& path) {
   DWORD attributes = 0;
-  return Open(path, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, attributes);
+  return Open(path, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW,
+              FILE_ATTRIBUTE_HIDDEN, attributes);
 }
 
-// `folder` as a full path, as Windows reads it: relative to the current
-// folder, "Y:" the current folder on drive Y:, '/' a separator, trailing dots
-// and spaces dropped. A path that starts with \\?\ is given to the system
-// as it is, so it is taken as it is.
-bool FullFolder(const std::string& folder, std::wstring& full) {
+// `path` (a folder or a file) as a full path, as Windows reads it: relative
+// to the current folder, "Y:" the current folder on drive Y:, '/' a
+// separator, trailing dots and spaces dropped, a device name such as NUL
+// made \\.\NUL. A path that starts with \\?\ is given to the system as it
+// is, so it is taken as it is.
+bool FullPath(const std::string& path, std::wstring& full) {
   std::wstring wide;
-  if (folder.empty() || !Utf8ToWide(folder, wide)) return false;
+  if (path.empty() || !Utf8ToWide(path, wide)) return false;
   if (wide.rfind(L"\\\\?\\", 0) == 0) {
     full = std::move(wide);
     return true;
@@ -179,7 +183,7 @@ bool FullFolder(const std::string& folder, std::wstring& full) {
 // cannot be opened to ask.
 bool FinalFolder(const std::string& path, std::wstring& final) {
   std::wstring full;
-  if (!FullFolder(path, full)) return false;
+  if (!FullPath(path, full)) return false;
   final = full;
   const HANDLE handle = ::CreateFileW(
       full.c_str(), FILE_READ_ATTRIBUTES,
@@ -238,6 +242,60 @@ class FolderClaim final : public FileSystem::Claim {
   HANDLE mutex_;
 };
 
+// Differs between runs and calls: the time, the process, a counter and
+// where the stack is (address randomisation). TemporaryNameFor mixes it.
+std::uint64_t TemporarySeed() {
+  static std::uint64_t counter = 0;
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  int local = 0;
+  return static_cast<std::uint64_t>(now.QuadPart) ^
+         (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^
+         reinterpret_cast<std::uintptr_t>(&local) ^
+         (++counter * 0x9E3779B97F4A7C15ULL);
+}
+
+// Removes from the folder `folder` (a full path) the temporary files of
+// this tool that no live process holds: those of a run that was killed.
+// A file is opened for deletion with no sharing at all, which fails while
+// any other handle to it is open (the writer's, or another program's,
+// whatever it shares); once open, no one else can open it, and it is
+// marked to go when this handle closes. Folders and links of such a name
+// are left alone.
+void RemoveAbandoned(std::wstring folder) {
+  if (folder.back() != L'\\') folder.push_back(L'\\');
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search =
+      ::FindFirstFileExW((folder + L'*').c_str(), FindExInfoBasic, &entry,
+                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    constexpr DWORD kNotAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    std::string name;
+    if ((entry.dwFileAttributes & kNotAFile) != 0 ||
+        !WideToUtf8(entry.cFileName, name) || !IsTemporaryName(name)) {
+      continue;
+    }
+    const std::wstring path = folder + entry.cFileName;
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;  // held, or not to be had
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (::GetFileType(file) == FILE_TYPE_DISK &&
+        ::GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & kNotAFile) == 0) {
+      ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                   sizeof disposition);
+    }
+    ::CloseHandle(file);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+}
+
 }  // namespace
 
 std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
@@ -246,8 +304,8 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   DWORD attributes = 0;
   std::wstring wide;
   if (!Utf8ToWide(path, wide)) return nullptr;
-  std::unique_ptr<Win32File> file =
-      Open(wide, GENERIC_READ, 0, OPEN_EXISTING, attributes);
+  std::unique_ptr<Win32File> file = Open(wide, GENERIC_READ, 0, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, attributes);
   if (!file || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return nullptr;
   }
@@ -272,23 +330,39 @@ std::unique_ptr<FileSystem::Claim> NativeFileSystem::ClaimFolder(
   const DWORD waited = ::WaitForSingleObject(mutex, 0);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return nullptr;
   claim->owned = true;
+  std::wstring full;
+  if (FullPath(path.empty() ? std::string(".") : path, full)) {
+    RemoveAbandoned(std::move(full));
+  }
   return claim;
 }
 
 std::unique_ptr<File> NativeFileSystem::CreateTemporary(
     const std::string& path, std::string& temporaryPath) {
-  // The process id and a counter make the name unique among this and other
-  // runs; CREATE_NEW (through the loop) refuses a name that exists.
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = path + ".tmp-" +
-                                  std::to_string(::GetCurrentProcessId()) +
-                                  "-" + std::to_string(counter++);
+  // Named in the folder of the full path, so that "Y:name" lands in the
+  // current folder of Y: as the file itself would; a device (NUL, or
+  // NUL.txt, which Windows makes \\.\NUL) gets a name in the device
+  // namespace, which cannot be created.
+  std::wstring full;
+  if (!FullPath(path, full)) return nullptr;
+  const DWORD existing = ::GetFileAttributesW(full.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return nullptr;
+  }
+  const std::size_t slash = full.rfind(L'\\');
+  std::string folder;
+  std::string name;
+  if (slash == std::wstring::npos ||
+      !WideToUtf8(full.substr(0, slash + 1), folder) ||
+      !WideToUtf8(full.substr(slash + 1), name) || name.empty()) {
+    return nullptr;
+  }
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string candidate =
+        folder + TemporaryNameFor(name, TemporarySeed());
     std::wstring wide;
     if (!Utf8ToWide(candidate, wide)) return nullptr;
-    if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      continue;
-    }
     TemporaryStep step;
     std::unique_ptr<File> file = CreateNewFile(wide);
     if (file) {
@@ -306,6 +380,16 @@ bool NativeFileSystem::Replace(const std::string& temporaryPath,
   std::wstring from;
   std::wstring to;
   if (!Utf8ToWide(temporaryPath, from) || !Utf8ToWide(path, to)) return false;
+  // The file was hidden while it was written; the moved file is not, and
+  // it keeps every other attribute it has.
+  const DWORD attributes = ::GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD shown = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+  if (shown != attributes &&
+      !::SetFileAttributesW(from.c_str(),
+                            shown == 0 ? FILE_ATTRIBUTE_NORMAL : shown)) {
+    return false;
+  }
   TemporaryStep step;
   if (!::MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -325,7 +409,7 @@ void NativeFileSystem::Remove(const std::string& temporaryPath) {
 
 bool NativeFileSystem::IsWritableFolder(const std::string& path) {
   std::wstring folder;
-  if (!FullFolder(path, folder)) return false;
+  if (!FullPath(path, folder)) return false;
   const DWORD attributes = ::GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -370,7 +454,7 @@ std::string NativeFileSystem::Join(const std::string& folder,
   if (folder.empty()) return name;
   std::wstring full;
   std::string text;
-  if (!FullFolder(folder, full) || !WideToUtf8(full, text)) return {};
+  if (!FullPath(folder, full) || !WideToUtf8(full, text)) return {};
   if (text.back() != '\\') text.push_back('\\');
   return text + name;
 }

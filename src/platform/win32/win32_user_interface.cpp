@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/console_control.h"
 #include "platform/win32/rom_file_dialog.h"
 #include "platform/win32/wide_text.h"
 
@@ -111,10 +112,7 @@ bool WriteToConsole(HANDLE console, std::wstring_view text) {
 
 bool Win32UserInterface::PrintText(std::string_view text) {
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (output != nullptr && output != INVALID_HANDLE_VALUE &&
-      ::GetFileType(output) != FILE_TYPE_UNKNOWN &&
-      !::GetConsoleMode(output, &mode)) {
+  if (IsRedirection(output)) {
     WriteAll(output, text);  // a lost write is lost as on a terminal
     return true;
   }

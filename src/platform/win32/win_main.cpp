@@ -17,7 +17,6 @@
 #include "platform/native_file_system.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/wide_arguments.h"
-#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user_interface.h"
 
 namespace {
@@ -46,11 +45,9 @@ std::vector<std::wstring> Arguments() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Made before it can be needed: the handler only writes it.
-  static std::wstring interrupted;
-  if (!zt8::Utf8ToWide(zt8::LineOf(zt8::messages::kInterrupted), interrupted) ||
-      !zt8::EndOnConsoleControl(interrupted)) {
-    return 1;
-  }
+  static const std::string interrupted =
+      zt8::LineOf(zt8::messages::kInterrupted);
+  if (!zt8::EndOnConsoleControl(interrupted)) return 1;
   const std::vector<std::wstring> args = Arguments();
   zt8::NativeFileSystem files;
   zt8::Win32UserInterface user;
