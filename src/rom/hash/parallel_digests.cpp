@@ -155,7 +155,7 @@ void ParallelDigests::Wait() {
 
 StreamDigests::StreamDigests(DigestSet& set, unsigned digests,
                              std::size_t bufferSize)
-    : set_(set), bufferSize_(bufferSize) {
+    : set_(set) {
   for (const int digest : SlowestFirst()) {
     if (digests & 1u << digest) digests_.push_back(digest);
   }

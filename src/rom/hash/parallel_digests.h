@@ -135,7 +135,6 @@ class StreamDigests {
   DigestSet& set_;
   std::vector<int> digests_;  // 0 CRC-32, 1 MD5, 2 SHA-1, 3 SHA-256
   std::size_t lanes_ = 1;     // digest i belongs to lane i % lanes_
-  std::size_t bufferSize_;
   std::array<ByteBuffer, BufferCount> buffers_;
   std::array<std::size_t, BufferCount> sizes_{};
   std::uint64_t arrived_ = 0;       // pieces handed over
