@@ -50,10 +50,6 @@ constexpr std::array<DiffOutput, 3> DiffOutputs{{
     {"html", DiffHtmlName, RenderDiffHtml},
 }};
 
-std::string DiffUsageError(const std::string& message) {
-  return "zt8dump diff: " + message + "\n" + UsageLine;
-}
-
 std::string FileError(const std::string& path, std::string_view text) {
   return "zt8dump: " + path + ": " + std::string(text) + "\n";
 }
@@ -125,19 +121,16 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   app.add_option("NEW", newPath,
                  "The changed image; after -- either may begin with a dash")
       ->required();
-  try {
-    ParseArguments(app, args);
-  } catch (const CLI::CallForHelp&) {
-    user.ShowUsage(app.help(), false);
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    user.ShowUsage(DiffUsageError(error.what()), true);
-    return 2;
+  if (const std::optional<int> status =
+          ParseCommand(app, args, user, "diff", UsageLine)) {
+    return *status;
   }
   if (!formats.empty() && !outputDir.empty() &&
       !files.IsWritableFolder(outputDir)) {
-    user.ShowUsage(DiffUsageError("--output-dir: " + outputDir +
-                                  ": not a folder that can be written"),
+    user.ShowUsage(CommandUsageError("diff",
+                                     "--output-dir: " + outputDir +
+                                         ": not a folder that can be written",
+                                     UsageLine),
                    true);
     return 2;
   }
