@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
+#include "app/whole_file.h"
 #include "report/text_builder.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
@@ -47,45 +48,6 @@ struct OutputFile {
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
 
-// A temporary file made for one output file: removed when this goes unless
-// it was moved into place, on every path out of the run, an exception among
-// them.
-class Temporary {
- public:
-  Temporary(FileSystem& files, const std::string& path)
-      : files_(files), path_(path) {
-    file_ = files_.CreateTemporary(path_, name_);
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    file_.reset();
-    if (!name_.empty()) files_.Remove(name_);
-  }
-
-  explicit operator bool() const { return file_ != nullptr; }
-  File& file() { return *file_; }
-
-  // Closes the file; false when the system did not store what was written.
-  bool Close() {
-    const bool closed = file_->Close();
-    file_.reset();
-    return closed;
-  }
-  // Moves the closed file over the output file.
-  bool MoveIntoPlace() {
-    if (!files_.Replace(name_, path_)) return false;
-    name_.clear();
-    return true;
-  }
-
- private:
-  FileSystem& files_;
-  std::string path_;
-  std::string name_;
-  std::unique_ptr<File> file_;
-};
-
 // The room of the buffer the exports are written through: a few writes a
 // file, in a buffer that stays in the cache.
 constexpr std::size_t ExportRoom = 64 * 1024;
@@ -119,7 +81,7 @@ class Run {
     // The monster report is in place before the item report is begun;
     // after a failed monster report the item report is not touched.
     if (text) {
-      Temporary monsterReport(files_, PathOf(MonsterReport));
+      TemporaryFile monsterReport(files_, PathOf(MonsterReport));
       if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
       const RomError error = DecodeMonsters(rom_, monsters_);
       if (!WriteText(monsterReport, MonsterReport,
@@ -129,7 +91,7 @@ class Run {
       }
       if (!Succeeded(error)) return false;
 
-      Temporary itemReport(files_, PathOf(ItemReport));
+      TemporaryFile itemReport(files_, PathOf(ItemReport));
       if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
       const RomError itemError = DecodeItems(rom_, items_);
       if (!WriteText(itemReport, ItemReport,
@@ -250,7 +212,7 @@ class Run {
   // counts as success: nothing is missing. A file the system could not
   // store (a failed close) is not moved: the older report stays.
   template <typename Record>
-  bool WriteText(Temporary& temporary, const OutputFile& output,
+  bool WriteText(TemporaryFile& temporary, const OutputFile& output,
                  std::span<const Record> records, std::size_t perPiece) {
     File& file = temporary.file();
     bool written = true;
@@ -295,7 +257,7 @@ class Run {
   // behind.
   bool WriteWhole(const OutputFile& output, const ExportFile& file,
                   const Tables& tables, ExportSink& sink, TextBuilder& text) {
-    Temporary temporary(files_, PathOf(output));
+    TemporaryFile temporary(files_, PathOf(output));
     if (!temporary) return Fail(output, messages::kNotCreated);
     sink.file = &temporary.file();
     file.render(tables, text);
