@@ -1,6 +1,7 @@
 // zt8-paired-timer: times two commands against each other, run by turns.
 //
-//   zt8-paired-timer PAIRS [--prepare SHELL-COMMAND] A [ARGS...] -- B [ARGS...]
+//   zt8-paired-timer PAIRS [--prepare SHELL-COMMAND] [--status N]
+//                    A [ARGS...] -- B [ARGS...]
 //
 // Runs A, then B, PAIRS times over, each with its standard output and error
 // going to /dev/null and with no shell in between, and prints each
@@ -8,6 +9,7 @@
 // with its quartiles. Taking the two by turns gives both the same state of
 // the machine, so their ratio holds still where the times themselves move.
 // The prepare command runs through /bin/sh before each run of B, untimed.
+// A run that ends with another status than 0 (for B, than N) stops it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,8 +28,8 @@ extern char** environ;
 namespace {
 
 // Runs `argv` to its end; its time in milliseconds, or a negative number
-// when it could not be started or failed.
-double Run(const std::vector<char*>& argv) {
+// when it could not be started or ended otherwise than with `expected`.
+double Run(const std::vector<char*>& argv, int expected) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -42,7 +44,8 @@ double Run(const std::vector<char*>& argv) {
   if (waitpid(pid, &status, 0) != pid) return -1;
   const std::chrono::duration<double, std::milli> time =
       std::chrono::steady_clock::now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? time.count() : -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == expected ? time.count()
+                                                              : -1;
 }
 
 double Quantile(std::vector<double> values, double q) {
@@ -52,8 +55,8 @@ double Quantile(std::vector<double> values, double q) {
 
 int Usage() {
   std::fputs(
-      "usage: zt8-paired-timer PAIRS [--prepare SHELL-COMMAND] A [ARGS...] "
-      "-- B [ARGS...]\n",
+      "usage: zt8-paired-timer PAIRS [--prepare SHELL-COMMAND] [--status N] "
+      "A [ARGS...] -- B [ARGS...]\n",
       stderr);
   return 2;
 }
@@ -65,9 +68,15 @@ int main(int argc, char** argv) {
   const int pairs = std::atoi(argv[1]);
   int at = 2;
   const char* prepare = nullptr;
-  if (std::strcmp(argv[at], "--prepare") == 0) {
-    prepare = argv[at + 1];
-    at += 2;
+  int expected = 0;
+  for (; at + 1 < argc; at += 2) {
+    if (std::strcmp(argv[at], "--prepare") == 0) {
+      prepare = argv[at + 1];
+    } else if (std::strcmp(argv[at], "--status") == 0) {
+      expected = std::atoi(argv[at + 1]);
+    } else {
+      break;
+    }
   }
   std::vector<char*> a;
   std::vector<char*> b;
@@ -81,12 +90,12 @@ int main(int argc, char** argv) {
 
   std::vector<double> timesA, timesB, ratios;
   for (int i = 0; i < pairs; ++i) {
-    const double timeA = Run(a);
+    const double timeA = Run(a, 0);
     if (prepare != nullptr && std::system(prepare) != 0) {
       std::fprintf(stderr, "the prepare command failed: %s\n", prepare);
       return 1;
     }
-    const double timeB = Run(b);
+    const double timeB = Run(b, expected);
     if (timeA < 0 || timeB < 0) {
       std::fprintf(stderr, "a command failed: %s\n", timeA < 0 ? a[0] : b[0]);
       return 1;

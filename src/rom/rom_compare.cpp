@@ -371,11 +371,12 @@ class ImagePair::Follower {
 };
 
 struct ImagePair::Side {
-  Side(File& f, std::uint64_t fileSize, std::uint32_t header, unsigned digests)
+  Side(File& f, std::uint64_t fileSize, std::uint32_t header, unsigned digests,
+       bool hashOnThreads)
       : file(&f),
         headerOffset(header),
         romSize(fileSize - header),
-        hashing(std::in_place, set, digests, PieceSize),
+        hashing(std::in_place, set, digests, PieceSize, hashOnThreads),
         sum(romSize) {
     auto kept = std::make_unique<KeptBlocks>();
     blocks = kept.get();
@@ -473,7 +474,11 @@ bool ImagePair::Attach(std::size_t side, File& file, std::uint64_t size,
     error = RomError::WrongSize;
     return false;
   }
-  sides_[side] = std::make_unique<Side>(file, size, headerOffset, digests_);
+  // The old image's digests are fed by the thread that reads and compares
+  // both, the new one's on a thread of their own: two threads for two
+  // files, which two CPUs can run without taking turns.
+  sides_[side] =
+      std::make_unique<Side>(file, size, headerOffset, digests_, side != 0);
   return true;
 }
 

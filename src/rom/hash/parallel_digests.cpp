@@ -166,7 +166,7 @@ void ParallelDigests::Wait() {
 }
 
 StreamDigests::StreamDigests(DigestSet& set, unsigned digests,
-                             std::size_t bufferSize)
+                             std::size_t bufferSize, bool onThreads)
     : set_(set) {
   for (const int digest : SlowestFirst()) {
     if (digests & 1u << digest) digests_.push_back(digest);
@@ -174,8 +174,10 @@ StreamDigests::StreamDigests(DigestSet& set, unsigned digests,
   for (ByteBuffer& buffer : buffers_) buffer.resize(bufferSize);
   lanes_ = LanesFor(digests_.size());
   fed_.assign(lanes_, 0);
-#if ZT8_HASH_THREADS
-  if (digests_.empty()) return;  // nothing to compute: no thread
+#if !ZT8_HASH_THREADS
+  (void)onThreads;
+#else
+  if (digests_.empty() || !onThreads) return;
   threads_.reserve(lanes_);
   for (std::size_t lane = 0; lane < lanes_; ++lane) {
     try {

@@ -112,8 +112,10 @@ class StreamDigests {
  public:
   static constexpr std::size_t BufferCount = 4;
 
-  // `set` must stay until Finish has returned.
-  StreamDigests(DigestSet& set, unsigned digests, std::size_t bufferSize);
+  // `set` must stay until Finish has returned. Without `onThreads`, the
+  // digests are fed by the caller's thread as each piece arrives.
+  StreamDigests(DigestSet& set, unsigned digests, std::size_t bufferSize,
+                bool onThreads = true);
   // Stops the work if Finish was not called (the set is then unfinished).
   ~StreamDigests();
   StreamDigests(const StreamDigests&) = delete;
