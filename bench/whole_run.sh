@@ -12,8 +12,9 @@
 # - the peak memory (maximum resident set size from /usr/bin/time -v) of a
 #   full run and of a run with --format all, the largest of five.
 #
-# The goals: a full run no slower than cat (≤ 1.0×), new or replacing; at
-# most 120 system calls; under 4 MiB at peak.
+# The goals: a full run no slower than cat (≤ 1.0×), new or replacing; a
+# run with every format at most 2.0× cat; at most 120 system calls; under
+# 4 MiB at peak.
 #
 # Usage: bench/whole_run.sh [BUILD_DIR]   (default: build)
 #        ZT8_BENCH_RUNS=N sets the timed runs per command (default 300).

@@ -3,6 +3,7 @@
 // the text report's own texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -291,8 +292,7 @@ TEST(JsonExportTest, SameBytesAsAnIndependentSerializer) {
   std::vector<ItemRecord> items;
   for (const std::string_view name :
        {std::string_view("\x83\x58[7A]"), std::string_view("a\"b\\c"),
-        std::string_view("\x01\x08\t\n\x0C\r\x1F\x7F"),
-        std::string_view("")}) {
+        std::string_view("\x01\x08\t\n\x0C\r\x1F\x7F"), std::string_view("")}) {
     ItemRecord item = SampleItem();
     item.index = static_cast<std::uint8_t>(items.size());
     item.name = NameOf(name);
@@ -515,6 +515,20 @@ TEST(HtmlExportTest, SelfContainedPageWithBothTables) {
   EXPECT_EQ(Count(html, "<th scope=\"col\""), 45u + 10u);
   EXPECT_EQ(Count(html, "<tr>"), 2u + monsters.size() + items.size());
   EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+}
+
+TEST(HtmlExportTest, NumberCellShowsTheNumberAsPrintfsHexadecimal) {
+  std::vector<ItemRecord> items(256, SampleItem());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].index = static_cast<std::uint8_t>(i);
+  }
+  const std::string html = RenderHtmlReport({}, items);
+  for (unsigned i = 0; i < items.size(); ++i) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell,
+                  "<td class=\"n\" data-v=\"%u\">0x%03X</td>", i, i);
+    EXPECT_NE(html.find(cell), std::string::npos) << cell;
+  }
 }
 
 // The cells show the text report's own texts: marks, ability, class masks,

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/info_notes.h"
+#include "app/run_sequence.h"
 #include "platform/native_file_system.h"
 #include "platform/posix/path_limit.h"
+#include "sample_rom.h"
 #include "support/test_support.h"
 
 namespace zt8 {
@@ -212,25 +215,93 @@ TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
   }
 }
 
-TEST_F(PosixFilesTest, AViewOutlivesItsFileButNotItsLock) {
-  const std::string path = dir / "viewed.smc";
-  Existing("viewed.smc", "rom bytes");
-  std::unique_ptr<File> file = disk.OpenExclusive(path);
-  ASSERT_NE(file, nullptr);
-  const std::unique_ptr<FileView> view = file->View();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(disk.OpenExclusive(path), nullptr);  // still held
-  file.reset();
-  // Closed, the file is free again (the one already diffed against itself),
-  // and the view still shows its bytes.
-  std::unique_ptr<File> again = disk.OpenExclusive(path);
-  ASSERT_NE(again, nullptr);
-  const std::span<const std::uint8_t> bytes = view->Bytes();
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "rom bytes");
-  EXPECT_EQ(Contents(*again), "rom bytes");
-  // An empty file has nothing to map.
-  Existing("empty.smc", "");
-  EXPECT_EQ(disk.OpenExclusive(dir / "empty.smc")->View(), nullptr);
+// The file system on disk, with the ROM of one path cut short by another
+// program right after its first read: what a run that reads it sees.
+class CuttingFileSystem final : public FileSystem {
+ public:
+  CuttingFileSystem(NativeFileSystem& disk, std::string victim)
+      : disk_(disk), victim_(std::move(victim)) {}
+  std::unique_ptr<File> OpenExclusive(const std::string& path) override {
+    std::unique_ptr<File> file = disk_.OpenExclusive(path);
+    if (!file || path != victim_) return file;
+    return std::make_unique<Cut>(std::move(file), path);
+  }
+  std::unique_ptr<Claim> ClaimFolder(const std::string& path) override {
+    return disk_.ClaimFolder(path);
+  }
+  std::unique_ptr<File> CreateTemporary(const std::string& path,
+                                        std::string& temporary) override {
+    return disk_.CreateTemporary(path, temporary);
+  }
+  bool Replace(const std::string& temporary, const std::string& path) override {
+    return disk_.Replace(temporary, path);
+  }
+  void Remove(const std::string& temporary) override {
+    disk_.Remove(temporary);
+  }
+  bool IsWritableFolder(const std::string& path) override {
+    return disk_.IsWritableFolder(path);
+  }
+  PathStatus StatusOf(const std::string& path) override {
+    return disk_.StatusOf(path);
+  }
+  std::string Join(const std::string& folder,
+                   const std::string& name) override {
+    return disk_.Join(folder, name);
+  }
+  bool MayReplace(const std::string& path) override {
+    return disk_.MayReplace(path);
+  }
+
+ private:
+  class Cut final : public File {
+   public:
+    Cut(std::unique_ptr<File> file, std::string path)
+        : file_(std::move(file)), path_(std::move(path)) {}
+    bool Size(std::uint64_t& size) override { return file_->Size(size); }
+    bool Seek(std::uint32_t position) override { return file_->Seek(position); }
+    bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+      const bool read = file_->Read(buffer, count, got);
+      if (!cut_) fs::resize_file(path_, 1024 * 1024);
+      cut_ = true;
+      return read;
+    }
+    bool Write(const void* data, std::size_t count) override {
+      return file_->Write(data, count);
+    }
+    bool Identity(FileIdentity& identity) override {
+      return file_->Identity(identity);
+    }
+
+   private:
+    std::unique_ptr<File> file_;
+    std::string path_;
+    bool cut_ = false;
+  };
+  NativeFileSystem& disk_;
+  std::string victim_;
+};
+
+// Another program cuts an image short while diff reads it: the run says the
+// file could not be read, as for any failed read, and stops there.
+TEST_F(PosixFilesTest, AnImageCutShortWhileDiffReadsItIsAReadFailure) {
+  const std::vector<std::uint8_t> rom = sample::BuildSampleRom({});
+  for (const char* victim : {"old.smc", "new.smc"}) {
+    SCOPED_TRACE(victim);
+    const std::string oldPath = dir / "old.smc";
+    const std::string newPath = dir / "new.smc";
+    test::WriteBytes(oldPath, rom);
+    test::WriteBytes(newPath, rom);
+    const std::string cut = dir / victim;
+    CuttingFileSystem files(disk, cut);
+    test::RecordingUserInterface user;
+    EXPECT_EQ(RunProgram(files, user, {"diff", oldPath, newPath}), 2);
+    EXPECT_EQ(fs::file_size(cut), 1024u * 1024u);  // it was cut meanwhile
+    EXPECT_EQ(user.usage, (std::vector<std::string>{
+                              "zt8dump: " + cut + ": " +
+                              std::string(info_notes::kReadFailed) + "\n"}));
+    EXPECT_TRUE(user.printed.empty());
+  }
 }
 
 TEST_F(PosixFilesTest, NamesThatCannotBeAReportAreLeftAlone) {

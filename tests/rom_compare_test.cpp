@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/fields.h"
 #include "rom/hash/parallel_digests.h"
 #include "rom/rom_image.h"
+#include "rom/rom_survey.h"
 #include "sample_rom.h"
 
 namespace zt8 {
@@ -170,12 +172,12 @@ TEST(CompareImagesTest, TheKnownRegionsAreLeftOutAtTheirEdges) {
                 {static_cast<std::uint32_t>(image.stringTableEnd), 1}}));
 }
 
-// A file over bytes in memory that a file system maps: its view is the
-// bytes themselves; `shortBy` bytes fewer are read than its size says.
-class MappedFile final : public File {
+// A file over bytes in memory; `shortBy` bytes fewer are read than its
+// size says, as when another program cuts it short during the run.
+class BytesFile final : public File {
  public:
-  MappedFile(const Bytes& bytes, bool mapped, std::size_t shortBy = 0)
-      : bytes_(bytes), mapped_(mapped), shortBy_(shortBy) {}
+  explicit BytesFile(const Bytes& bytes, std::size_t shortBy = 0)
+      : bytes_(bytes), shortBy_(shortBy) {}
   bool Size(std::uint64_t& size) override {
     size = bytes_.size();
     return true;
@@ -192,53 +194,231 @@ class MappedFile final : public File {
     return true;
   }
   bool Write(const void*, std::size_t) override { return false; }
-  std::unique_ptr<FileView> View() override {
-    struct Seen final : FileView {
-      explicit Seen(std::span<const std::uint8_t> b) : bytes(b) {}
-      std::span<const std::uint8_t> Bytes() const override { return bytes; }
-      std::span<const std::uint8_t> bytes;
-    };
-    if (!mapped_) return nullptr;
-    return std::make_unique<Seen>(bytes_);
-  }
 
  private:
   const Bytes& bytes_;
-  bool mapped_;
   std::size_t shortBy_;
   std::size_t at_ = 0;
 };
 
-TEST(ImagePairTest, SeenInPlaceOrReadTheImagesAndTheirDigestsAreTheSame) {
+// The runs of other bytes by their definition, one byte at a time: every
+// byte of the common length outside the known regions that differs, runs
+// ending at a byte that is equal or left out.
+OtherBytes RunsOneByOne(const Bytes& a, const Bytes& b,
+                        const std::vector<ByteRange>& regions) {
+  OtherBytes runs;
+  std::size_t start = 0;
+  bool in = false;
+  const std::size_t length = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i <= length; ++i) {
+    bool differs = i < length && a[i] != b[i];
+    for (const ByteRange& r : regions) {
+      if (i >= r.offset && i < std::uint64_t{r.offset} + r.length)
+        differs = false;
+    }
+    if (differs && !in) {
+      in = true;
+      start = i;
+    } else if (!differs && in) {
+      in = false;
+      ++runs.ranges;
+      runs.bytes += i - start;
+      if (runs.first.size() < OtherBytes::MaxListed) {
+        runs.first.push_back({static_cast<std::uint32_t>(start),
+                              static_cast<std::uint32_t>(i - start)});
+      }
+    }
+  }
+  return runs;
+}
+
+void Flip(Bytes& bytes, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i) bytes[i] ^= 0x5A;
+}
+
+// A second plausible header, at the LoROM place, whose checksum is the
+// image's: it is the one taken, and its checksum bytes are left out.
+void AddMatchingLoRomHeader(Bytes& rom) {
+  constexpr std::size_t place = 0x7FC0;
+  rom[place + 0x15] = 0x20;  // a LoROM map mode
+  // The checksum and its complement add the same to the sum whatever they
+  // are: set them after summing.
+  rom[place + 0x1C] = rom[place + 0x1D] = 0;
+  rom[place + 0x1E] = rom[place + 0x1F] = 0xFF;
+  const std::uint16_t sum = ImageChecksum(rom);
+  rom[place + 0x1C] = static_cast<std::uint8_t>(~sum & 0xFF);
+  rom[place + 0x1D] = static_cast<std::uint8_t>(~sum >> 8);
+  rom[place + 0x1E] = static_cast<std::uint8_t>(sum & 0xFF);
+  rom[place + 0x1F] = static_cast<std::uint8_t>(sum >> 8);
+}
+
+// Read side by side in small pieces, the images compare as they do held
+// whole: the records, the sizes, and the runs of other bytes, which are
+// also those of the byte-by-byte definition. Edits at the pieces' edges,
+// runs through the checksum bytes of a header that is taken and of one
+// that is not, more runs than are listed, and a size change.
+TEST(ImagePairTest, ReadInPiecesTheImagesCompareAsWhole) {
+  const Bytes plain = sample::BuildSampleRom({});
+  sample::SampleOptions large;
+  large.layout = sample::RomLayout::Plain6MiB;
+  const Bytes big = sample::BuildSampleRom(large);
+  struct Case {
+    const char* what;
+    std::array<std::uint32_t, 2> checksums;  // where each image's are
+    Bytes before, after;
+  };
+  std::vector<Case> cases;
+  const auto edited = [&](const char* what, const Bytes& base,
+                          std::array<std::uint32_t, 2> checksums,
+                          const std::function<void(Bytes&)>& edit,
+                          const std::function<void(Bytes&)>& editBefore = {}) {
+    Case c{what, checksums, base, base};
+    if (editBefore) editBefore(c.before);
+    edit(c.after);
+    cases.push_back(std::move(c));
+  };
+  edited("piece edges, table edges and checksum bytes", plain, {0xFFDC, 0xFFDC},
+         [](Bytes& b) {
+           Flip(b, 0xFFFF, 2);  // across the first pieces' edge
+           Flip(b, 0x7FDA, 8);  // through the unused LoROM checksum bytes
+           Flip(b, 0xFFDA, 8);  // through the header's, which are left out
+           Flip(b, MonsterTableOffset - 2, 2);
+           b[MonsterTableOffset + 10] ^= 0xFF;  // monster 0's agility
+           Flip(b, ItemTableOffset + ItemCount * ItemRecordSize, 2);
+           Flip(b, FixedStringTableOffset - 1, 1);
+           Flip(b, PlainRomSize - 1, 1);
+         });
+  edited("two plausible headers, the checksum choosing", plain,
+         {0xFFDC, 0x7FDC}, [](Bytes& b) {
+           Flip(b, 0x7FDA, 8);  // the new image's checksum bytes are left out,
+           Flip(b, 0xFFDA, 8);  // and so are the old image's
+           AddMatchingLoRomHeader(b);
+         });
+  edited(
+      "both with two plausible headers", plain, {0x7FDC, 0x7FDC},
+      [](Bytes& b) {
+        Flip(b, 0xFFDA, 8);  // neither takes the HiROM header
+        AddMatchingLoRomHeader(b);
+      },
+      AddMatchingLoRomHeader);
+  edited("more runs than are listed, then runs through checksum bytes", plain,
+         {0xFFDC, 0xFFDC}, [](Bytes& b) {
+           for (std::size_t at = 0x100; at < 0x500; at += 2) Flip(b, at, 1);
+           Flip(b, 0x7FD0, 0x20);
+           Flip(b, 0xFFD0, 0x20);
+           Flip(b, 0x30000, 1);
+         });
+  edited("a 6 MiB image against itself cut to 4 MiB", big, {0x40FFDC, 0xFFDC},
+         [&](Bytes& b) {
+           b.resize(PlainRomSize);
+           Flip(b, 0x123456, 5);
+           Flip(b, 0x3FFFFF, 1);
+         });
+  edited("6 MiB images, the ExHiROM place's bytes", big, {0x40FFDC, 0x40FFDC},
+         [](Bytes& b) {
+           Flip(b, 0x40FFD8, 16);
+           Flip(b, 0x5FFFFF, 1);
+         });
+
+  for (const unsigned digests :
+       {unsigned{hash::Sha1Digest}, unsigned{hash::AllDigests}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      DecodedImage oldImage, newImage;
+      ASSERT_EQ(DecodeImage(c.before, 0, oldImage), RomError::None);
+      ASSERT_EQ(DecodeImage(c.after, 0, newImage), RomError::None);
+      EXPECT_EQ(oldImage.checksumBytes, c.checksums[0]);  // the header taken
+      EXPECT_EQ(newImage.checksumBytes, c.checksums[1]);
+      const RomDiff whole = CompareImages(oldImage, newImage);
+      const OtherBytes oneByOne =
+          RunsOneByOne(c.before, c.after, KnownRegions(oldImage, newImage));
+
+      ImagePair pair(digests);
+      BytesFile oldFile(c.before), newFile(c.after);
+      RomError error = RomError::PositioningFailed;
+      ASSERT_TRUE(pair.Attach(0, oldFile, c.before.size(), error));
+      ASSERT_TRUE(pair.Attach(1, newFile, c.after.size(), error));
+      pair.Read();
+      ASSERT_TRUE(pair.Outcome(0, error) && pair.Outcome(1, error));
+      const RomDiff read = pair.Compare();
+      EXPECT_EQ(read.otherBytes.ranges, oneByOne.ranges);
+      EXPECT_EQ(read.otherBytes.bytes, oneByOne.bytes);
+      EXPECT_EQ(read.otherBytes.first, oneByOne.first);
+      EXPECT_EQ(whole.otherBytes.first, oneByOne.first);
+      EXPECT_EQ(whole.otherBytes.ranges, oneByOne.ranges);
+      EXPECT_EQ(read.monsters.size(), whole.monsters.size());
+      EXPECT_EQ(read.newMonsters.size(), MonsterCount);
+      EXPECT_EQ(read.items.size(), whole.items.size());
+      EXPECT_EQ(read.oldSize, whole.oldSize);
+      EXPECT_EQ(read.newSize, whole.newSize);
+      hash::DigestSet set;
+      set.sha1.Update(c.after);
+      set.sha256.Update(c.after);
+      const Digests expected =
+          set.Final(digests & (hash::Sha1Digest | hash::Sha256Digest));
+      const Digests got = pair.RomDigests(1);
+      EXPECT_EQ(got.sha1, expected.sha1);
+      if (digests == hash::AllDigests) {
+        EXPECT_EQ(got.sha256, expected.sha256);
+      }
+    }
+  }
+}
+
+TEST(ImagePairTest, TheCopierHeaderIsLeftOutAndTheSameFileReadOnce) {
   const Bytes plain = sample::BuildSampleRom({});
   Bytes headered(CopierHeaderSize + plain.size(), 0x55);
   std::copy(plain.begin(), plain.end(), headered.begin() + CopierHeaderSize);
   hash::DigestSet set;
   set.sha1.Update(plain);
   const Digests sha1Only = set.Final(hash::Sha1Digest);
-  for (const bool mapped : {true, false}) {
-    SCOPED_TRACE(mapped ? "mapped" : "read");
+  {
     ImagePair pair(hash::Sha1Digest);
-    MappedFile old(plain, mapped), changed(headered, mapped);
+    BytesFile old(plain), changed(headered);
     RomError error = RomError::PositioningFailed;
-    ASSERT_TRUE(pair.Add(0, old, plain.size(), error));
-    ASSERT_TRUE(pair.Add(1, changed, headered.size(), error));
+    ASSERT_TRUE(pair.Attach(0, old, plain.size(), error));
+    ASSERT_TRUE(pair.Attach(1, changed, headered.size(), error));
+    pair.Read();
+    ASSERT_TRUE(pair.Outcome(0, error) && pair.Outcome(1, error));
     EXPECT_EQ(error, RomError::None);
-    pair.Finish();
     EXPECT_EQ(pair.RomDigests(0), sha1Only);  // the others left zero
     EXPECT_EQ(pair.RomDigests(1), sha1Only);  // without the copier header
-    const RomDiff diff = CompareImages(pair.Image(0), pair.Image(1));
+    const RomDiff diff = pair.Compare();
     EXPECT_TRUE(diff.Empty());
     EXPECT_EQ(diff.newMonsters.size(), MonsterCount);
   }
-  // A file that turns out shorter than its size, or whose view is not the
-  // whole file, is read; the short read fails with no decoding error.
-  ImagePair pair(hash::AllDigests);
-  MappedFile cut(plain, false, 1);
+  ImagePair pair(hash::Sha1Digest);
+  BytesFile once(headered);
   RomError error = RomError::PositioningFailed;
-  EXPECT_FALSE(pair.Add(0, cut, plain.size(), error));
-  EXPECT_EQ(error, RomError::None);
-  EXPECT_FALSE(pair.Add(1, cut, plain.size() - 1, error));
+  ASSERT_TRUE(pair.Attach(0, once, headered.size(), error));
+  pair.AttachSame();
+  pair.Read();
+  ASSERT_TRUE(pair.Outcome(1, error));
+  EXPECT_EQ(pair.RomDigests(1), sha1Only);
+  EXPECT_TRUE(pair.Compare().Empty());
+}
+
+// A file that turns out shorter than its size fails to read, with no
+// decoding error, whichever side it is; the old one's failure stops the
+// reading of the new one. A size the dump refuses is refused at once.
+TEST(ImagePairTest, AShortFileIsAReadFailure) {
+  const Bytes plain = sample::BuildSampleRom({});
+  for (const std::size_t cutSide : {0, 1}) {
+    SCOPED_TRACE(cutSide);
+    ImagePair pair(hash::AllDigests);
+    BytesFile whole(plain), cut(plain, 1);
+    RomError error = RomError::PositioningFailed;
+    ASSERT_TRUE(pair.Attach(cutSide, cut, plain.size(), error));
+    ASSERT_TRUE(pair.Attach(1 - cutSide, whole, plain.size(), error));
+    pair.Read();
+    EXPECT_FALSE(pair.Outcome(cutSide, error));
+    EXPECT_EQ(error, RomError::None);
+    EXPECT_EQ(pair.Outcome(1 - cutSide, error), cutSide == 1);
+  }
+  ImagePair pair(hash::AllDigests);
+  BytesFile file(plain);
+  RomError error = RomError::None;
+  EXPECT_FALSE(pair.Attach(1, file, plain.size() - 1, error));
   EXPECT_EQ(error, RomError::WrongSize);
 }
 

@@ -175,19 +175,34 @@ TEST_F(RunSequenceTest, EachReaderFailureShowsItsMessageAfterTheEntriesBefore) {
 TEST_F(RunSequenceTest, MachineReadableFileIsWholeOrLeftAsItWas) {
   options.romPath = romPath;
   options.formats = {Format::Csv, Format::Json};
-  const std::string old = "an older file";
-  files.AddFile(MonsterJsonName, old);
-  files.SetFaults(MonsterJsonName, {.failWrite = 0});
-  EXPECT_FALSE(RunSequence(files, user, options));
-  ASSERT_EQ(user.shown.size(), 1u);
-  EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.jsonの書き込みに失敗");
-  EXPECT_EQ(*files.Find(MonsterJsonName), old);
-  // The CSV files written before it, whole; no temporary file left behind.
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : files.files()) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{ItemCsvName, MonsterCsvName,
-                                             MonsterJsonName}));
-  EXPECT_TRUE(files.misuses().empty());
+  // The export may be written in pieces as it is made: a failure of the
+  // first, of one halfway through, or of the close fails the file.
+  const FileFaults cases[] = {
+      {.failWrite = 0},
+      {.sizeLimit = 200'000},  // a full disk halfway through the file
+      {.failClose = true},     // a delayed write error
+  };
+  for (const FileFaults& faults : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << faults.failWrite << " " << faults.sizeLimit << " "
+                 << faults.failClose);
+    MemoryFileSystem disk;
+    disk.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));
+    user.shown.clear();
+    const std::string old = "an older file";
+    disk.AddFile(MonsterJsonName, old);
+    disk.SetFaults(MonsterJsonName, faults);
+    EXPECT_FALSE(RunSequence(disk, user, options));
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].utf8Text, "MonsterData.jsonの書き込みに失敗");
+    EXPECT_EQ(*disk.Find(MonsterJsonName), old);
+    // The CSV files written before it, whole; no temporary file left behind.
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : disk.files()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{ItemCsvName, MonsterCsvName,
+                                               MonsterJsonName}));
+    EXPECT_TRUE(disk.misuses().empty());
+  }
 }
 
 TEST_F(RunSequenceTest, ExportThatCannotTakeItsNameLeavesNothingBehind) {

@@ -50,10 +50,6 @@ constexpr std::array<DiffOutput, 3> DiffOutputs{{
     {"html", DiffHtmlName, RenderDiffHtml},
 }};
 
-std::string DiffUsageError(const std::string& message) {
-  return "zt8dump diff: " + message + "\n" + UsageLine;
-}
-
 std::string FileError(const std::string& path, std::string_view text) {
   return "zt8dump: " + path + ": " + std::string(text) + "\n";
 }
@@ -125,19 +121,16 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   app.add_option("NEW", newPath,
                  "The changed image; after -- either may begin with a dash")
       ->required();
-  try {
-    ParseArguments(app, args);
-  } catch (const CLI::CallForHelp&) {
-    user.ShowUsage(app.help(), false);
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    user.ShowUsage(DiffUsageError(error.what()), true);
-    return 2;
+  if (const std::optional<int> status =
+          ParseCommand(app, args, user, "diff", UsageLine)) {
+    return *status;
   }
   if (!formats.empty() && !outputDir.empty() &&
       !files.IsWritableFolder(outputDir)) {
-    user.ShowUsage(DiffUsageError("--output-dir: " + outputDir +
-                                  ": not a folder that can be written"),
+    user.ShowUsage(CommandUsageError("diff",
+                                     "--output-dir: " + outputDir +
+                                         ": not a folder that can be written",
+                                     UsageLine),
                    true);
     return 2;
   }
@@ -154,33 +147,60 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   if (formats.empty() || wanted("html")) digests |= hash::Sha1Digest;
   if (wanted("json")) digests |= hash::AllDigests;
 
-  // Each image is held whole while they are compared: two of at most
-  // 6 MiB and 512 bytes. Each file is closed before the next is opened (the
-  // two may be one file).
+  // The two files are read side by side, a piece of each in turn, and
+  // neither is held whole. What is wrong with the old image is told before
+  // anything about the new one, as when the old one is read first: the new
+  // one's open and size are only noted until the old one has been read and
+  // decoded. Two names of one file are read once, for both (the file
+  // cannot be opened twice at once).
   const std::array<const std::string*, 2> paths{&oldPath, &newPath};
   std::array<RomInfo, 2> infos;
-  ImagePair images(digests);
   for (std::size_t i = 0; i < 2; ++i) {
-    const std::string& path = *paths[i];
-    std::string error;
-    const std::unique_ptr<File> file = Open(files, path, infos[i].size, error);
-    if (!file) {
-      user.ShowUsage(error, true);
-      return 2;
-    }
-    infos[i].file = path;
-    infos[i].layout = LayoutForSize(infos[i].size);
-    RomError failure = RomError::None;
-    if (!images.Add(i, *file, infos[i].size, failure)) {
-      user.ShowUsage(LoadError(path, failure), true);
-      return 2;
+    infos[i].file = *paths[i];
+  }
+  const FileSystem::PathStatus oldStatus = files.StatusOf(oldPath);
+  const FileSystem::PathStatus newStatus = files.StatusOf(newPath);
+  const bool same = oldStatus.identified && newStatus.identified &&
+                    oldStatus.identity == newStatus.identity;
+  ImagePair images(digests);
+  std::string error;
+  const std::unique_ptr<File> oldFile =
+      Open(files, oldPath, infos[0].size, error);
+  RomError failure = RomError::None;
+  if (!oldFile) {
+    user.ShowUsage(error, true);
+    return 2;
+  }
+  if (!images.Attach(0, *oldFile, infos[0].size, failure)) {
+    user.ShowUsage(LoadError(oldPath, failure), true);
+    return 2;
+  }
+  std::unique_ptr<File> newFile;
+  std::string newError;  // what is wrong with the new file before it is read
+  if (same) {
+    infos[1].size = infos[0].size;
+    images.AttachSame();
+  } else {
+    newFile = Open(files, newPath, infos[1].size, newError);
+    if (newFile && !images.Attach(1, *newFile, infos[1].size, failure)) {
+      newError = LoadError(newPath, failure);
+      newFile.reset();
     }
   }
-  images.Finish();
+  images.Read();
   for (std::size_t i = 0; i < 2; ++i) {
+    if (i == 1 && !newError.empty()) {
+      user.ShowUsage(newError, true);
+      return 2;
+    }
+    if (!images.Outcome(i, failure)) {
+      user.ShowUsage(LoadError(*paths[i], failure), true);
+      return 2;
+    }
+    infos[i].layout = LayoutForSize(infos[i].size);
     infos[i].romDigests = images.RomDigests(i);
   }
-  const RomDiff diff = CompareImages(images.Image(0), images.Image(1));
+  const RomDiff diff = images.Compare();
   const DiffFiles compared{infos[0], infos[1]};
 
   if (formats.empty()) {

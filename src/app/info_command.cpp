@@ -25,10 +25,6 @@ constexpr char Footer[] =
     "Exit status: 0 when every file was read; 1 when one could not be read "
     "(its line on standard error says why); 2 for a usage error.";
 
-std::string InfoUsageError(const std::string& message) {
-  return "zt8dump info: " + message + "\n" + UsageLine;
-}
-
 }  // namespace
 
 DumpOutcome DumpOutcomeFor(RomError error) {
@@ -66,14 +62,9 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
                  "The ROM images (any name); after -- they may begin with a "
                  "dash")
       ->required();
-  try {
-    ParseArguments(app, args);
-  } catch (const CLI::CallForHelp&) {
-    user.ShowUsage(app.help(), false);
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    user.ShowUsage(InfoUsageError(error.what()), true);
-    return 2;
+  if (const std::optional<int> status =
+          ParseCommand(app, args, user, "info", UsageLine)) {
+    return *status;
   }
 
   std::vector<RomInfo> infos;

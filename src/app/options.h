@@ -33,11 +33,11 @@ struct Tables {
   std::span<const ItemRecord> items;
 };
 
-// A file of an export: its name in the output folder, and the renderer of
-// its bytes.
+// A file of an export: its name in the output folder, and the renderer
+// that writes its bytes into a builder.
 struct ExportFile {
   std::string_view name;
-  std::string (*render)(const Tables& tables);
+  void (*render)(const Tables& tables, TextBuilder& out);
 };
 
 // The name of each form on the command line (--format NAME), in the order
@@ -55,18 +55,27 @@ inline constexpr FormatName FormatNames[] = {
     {"csv",
      Format::Csv,
      {{{MonsterCsvName,
-        [](const Tables& t) { return RenderMonsterCsv(t.monsters); }},
-       {ItemCsvName, [](const Tables& t) { return RenderItemCsv(t.items); }}}}},
+        [](const Tables& t, TextBuilder& out) {
+          RenderMonsterCsv(t.monsters, out);
+        }},
+       {ItemCsvName, [](const Tables& t,
+                        TextBuilder& out) { RenderItemCsv(t.items, out); }}}}},
     {"json",
      Format::Json,
      {{{MonsterJsonName,
-        [](const Tables& t) { return RenderMonsterJson(t.monsters); }},
+        [](const Tables& t, TextBuilder& out) {
+          RenderMonsterJson(t.monsters, out);
+        }},
        {ItemJsonName,
-        [](const Tables& t) { return RenderItemJson(t.items); }}}}},
+        [](const Tables& t, TextBuilder& out) {
+          RenderItemJson(t.items, out);
+        }}}}},
     {"html",
      Format::Html,
      {{{HtmlName,
-        [](const Tables& t) { return RenderHtmlReport(t.monsters, t.items); }},
+        [](const Tables& t, TextBuilder& out) {
+          RenderHtmlReport(t.monsters, t.items, out);
+        }},
        {}}}},
 };
 

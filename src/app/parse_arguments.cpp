@@ -52,4 +52,28 @@ void ParseArguments(CLI::App& app, const std::vector<std::string>& args) {
   }
 }
 
+std::string CommandUsageError(std::string_view command,
+                              std::string_view message,
+                              std::string_view usageLine) {
+  std::string text = "zt8dump ";
+  text.append(command).append(": ").append(message).append("\n");
+  return text.append(usageLine);
+}
+
+std::optional<int> ParseCommand(CLI::App& app,
+                                const std::vector<std::string>& args,
+                                UserInterface& user, std::string_view command,
+                                std::string_view usageLine) {
+  try {
+    ParseArguments(app, args);
+  } catch (const CLI::CallForHelp&) {
+    user.ShowUsage(app.help(), false);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    user.ShowUsage(CommandUsageError(command, error.what(), usageLine), true);
+    return 2;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zt8

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "io/user_interface.h"
 
 namespace zt8 {
 
@@ -16,5 +20,20 @@ namespace zt8 {
 // is named, as given (CLI11 names them all, last first, with "--" among
 // them).
 void ParseArguments(CLI::App& app, const std::vector<std::string>& args);
+
+// A usage error of the command `command` (info, diff, patch): "zt8dump
+// COMMAND: MESSAGE", then the command's usage line.
+std::string CommandUsageError(std::string_view command,
+                              std::string_view message,
+                              std::string_view usageLine);
+
+// Parses a command's arguments as every command does: asked for help, it
+// shows the help; given a usage error, it shows its text. Either way it
+// returns the status the command ends with (0, 2); nothing when the command
+// is to run.
+std::optional<int> ParseCommand(CLI::App& app,
+                                const std::vector<std::string>& args,
+                                UserInterface& user, std::string_view command,
+                                std::string_view usageLine);
 
 }  // namespace zt8

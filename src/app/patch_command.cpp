@@ -92,15 +92,9 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
       ->required();
   app.add_option("EDITS", editPaths, "The edited exports, CSV or JSON")
       ->required();
-  try {
-    ParseArguments(app, args);
-  } catch (const CLI::CallForHelp&) {
-    user.ShowUsage(app.help(), false);
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    user.ShowUsage(
-        "zt8dump patch: " + std::string(error.what()) + "\n" + UsageLine, true);
-    return 2;
+  if (const std::optional<int> status =
+          ParseCommand(app, args, user, "patch", UsageLine)) {
+    return *status;
   }
 
   // The base, opened as the dump opens it.

@@ -8,6 +8,8 @@
 
 #include "app/messages.h"
 #include "app/rom_messages.h"
+#include "app/whole_file.h"
+#include "report/text_builder.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -46,43 +48,18 @@ struct OutputFile {
 constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
 
-// A temporary file made for one output file: removed when this goes unless
-// it was moved into place, on every path out of the run, an exception among
-// them.
-class Temporary {
+// The room of the buffer the exports are written through: a few writes a
+// file, in a buffer that stays in the cache.
+constexpr std::size_t ExportRoom = 64 * 1024;
+
+// Hands an export's text to the file it is being written into.
+class ExportSink final : public TextSink {
  public:
-  Temporary(FileSystem& files, const std::string& path)
-      : files_(files), path_(path) {
-    file_ = files_.CreateTemporary(path_, name_);
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  ~Temporary() {
-    file_.reset();
-    if (!name_.empty()) files_.Remove(name_);
-  }
+  File* file = nullptr;
 
-  explicit operator bool() const { return file_ != nullptr; }
-  File& file() { return *file_; }
-
-  // Closes the file; false when the system did not store what was written.
-  bool Close() {
-    const bool closed = file_->Close();
-    file_.reset();
-    return closed;
+  bool Take(const char* data, std::size_t size) override {
+    return file->Write(data, size);
   }
-  // Moves the closed file over the output file.
-  bool MoveIntoPlace() {
-    if (!files_.Replace(name_, path_)) return false;
-    name_.clear();
-    return true;
-  }
-
- private:
-  FileSystem& files_;
-  std::string path_;
-  std::string name_;
-  std::unique_ptr<File> file_;
 };
 
 class Run {
@@ -104,7 +81,7 @@ class Run {
     // The monster report is in place before the item report is begun;
     // after a failed monster report the item report is not touched.
     if (text) {
-      Temporary monsterReport(files_, PathOf(MonsterReport));
+      TemporaryFile monsterReport(files_, PathOf(MonsterReport));
       if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
       const RomError error = DecodeMonsters(rom_, monsters_);
       if (!WriteText(monsterReport, MonsterReport,
@@ -114,7 +91,7 @@ class Run {
       }
       if (!Succeeded(error)) return false;
 
-      Temporary itemReport(files_, PathOf(ItemReport));
+      TemporaryFile itemReport(files_, PathOf(ItemReport));
       if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
       const RomError itemError = DecodeItems(rom_, items_);
       if (!WriteText(itemReport, ItemReport,
@@ -130,14 +107,18 @@ class Run {
 
     if (!ExportsMayBeReplaced()) return false;
 
-    // The exports, each rendered and written whole before the next.
+    // The exports, each written whole before the next is begun. Each is
+    // written into its file as it is rendered, through one buffer.
     const Tables tables{monsters_, items_};
+    ExportSink sink;
+    TextBuilder exportText(ExportRoom, sink);
     for (const FormatName& format : FormatNames) {
       if (!options_.Wants(format.format)) continue;
       for (const ExportFile& file : format.files) {
         // The names come from the table of formats, NUL-terminated.
         if (file.render != nullptr &&
-            !WriteWhole(OutputFile{file.name.data()}, file.render(tables))) {
+            !WriteWhole(OutputFile{file.name.data()}, file, tables, sink,
+                        exportText)) {
           return false;
         }
       }
@@ -231,7 +212,7 @@ class Run {
   // counts as success: nothing is missing. A file the system could not
   // store (a failed close) is not moved: the older report stays.
   template <typename Record>
-  bool WriteText(Temporary& temporary, const OutputFile& output,
+  bool WriteText(TemporaryFile& temporary, const OutputFile& output,
                  std::span<const Record> records, std::size_t perPiece) {
     File& file = temporary.file();
     bool written = true;
@@ -270,14 +251,18 @@ class Run {
     return true;
   }
 
-  // Writes a file that is either whole or not there: under a temporary name
-  // in the same folder, moved over the old file only once complete and
+  // Writes an export that is either whole or not there: under a temporary
+  // name in the same folder, moved over the old file only once complete and
   // stored. A failure leaves the old file untouched and no temporary file
   // behind.
-  bool WriteWhole(const OutputFile& output, const std::string& bytes) {
-    Temporary temporary(files_, PathOf(output));
+  bool WriteWhole(const OutputFile& output, const ExportFile& file,
+                  const Tables& tables, ExportSink& sink, TextBuilder& text) {
+    TemporaryFile temporary(files_, PathOf(output));
     if (!temporary) return Fail(output, messages::kNotCreated);
-    const bool written = temporary.file().Write(bytes.data(), bytes.size());
+    sink.file = &temporary.file();
+    file.render(tables, text);
+    const bool written = text.Finish();
+    sink.file = nullptr;
     if (!temporary.Close() || !written) {
       return Fail(output, messages::kWriteFailed);
     }

@@ -19,19 +19,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The bytes of a whole file seen where the system keeps them (mapped into
-// memory, read-only) instead of copied. They stay as they are while it
-// lives, also after the file is closed; destroying it unmaps them.
-class FileView {
- public:
-  FileView() = default;
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-  virtual ~FileView() = default;
-
-  virtual std::span<const std::uint8_t> Bytes() const = 0;
-};
-
 // Destroying it closes it; it is never shared or copied. Every call says
 // whether it worked, and a caller that ignores the answer is refused by the
 // compiler.
@@ -59,10 +46,6 @@ class File {
   // it, no other call may be made. Destroying a file closes it too, without
   // an answer; a file only read needs none, which is what this default says.
   [[nodiscard]] virtual bool Close() { return true; }
-  // The whole file seen in place, for reading it without copying it: null
-  // where the file system does not map files or cannot map this one (the
-  // caller then reads it), which is what this default says.
-  [[nodiscard]] virtual std::unique_ptr<FileView> View() { return nullptr; }
   // Which file this is; false when that cannot be told.
   [[nodiscard]] virtual bool Identity(FileIdentity&) { return false; }
   // A digest of the file's bytes from `from` to its end that the system

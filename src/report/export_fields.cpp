@@ -17,6 +17,12 @@ void AppendNameText(std::string& out, const Name& name) {
   AppendUtf8(out, NameBytes(name));
 }
 
+std::string_view PutName(TextBuilder& out, const Name& name) {
+  const std::string_view sjis = NameBytes(name);
+  char* const first = out.Room(3 * sjis.size());
+  return {first, static_cast<std::size_t>(PutUtf8(sjis, first) - first)};
+}
+
 std::optional<std::string_view> CategoryLabel(std::uint8_t category) {
   if (category < labels::CategoryLabels.size()) {
     return labels::CategoryLabels[category];
@@ -53,6 +59,21 @@ std::string ClassMaskText(std::uint16_t mask) {
   return text;
 }
 
+void AppendClassMask(TextBuilder& out, std::uint16_t mask) {
+  // The initials and the mark of none are of one size.
+  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
+  constexpr std::size_t width = Texts::NoClass.size;
+  constexpr std::size_t count = Texts::ClassInitials.size();
+  char* const at = out.Room(width * count);
+  for (unsigned bit = 0; bit < count; ++bit) {
+    std::memcpy(at + width * bit,
+                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
+                                       : Texts::NoClass.c_str(),
+                width);
+  }
+  out.Commit(width * count);
+}
+
 std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue) {
   const std::optional<std::string_view> name = StatLabel(statType);
   if (!name) return labels::NoStatBonus;
@@ -76,6 +97,14 @@ std::string ItemTags(const ItemRecord& item) {
     }
   }
   return tags;
+}
+
+void AppendItemTags(TextBuilder& out, const ItemRecord& item) {
+  for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
+    if (labels::HasTag(item, static_cast<labels::ItemTag>(tag))) {
+      out.Append(labels::ItemTags[tag]);
+    }
+  }
 }
 
 std::string EscapeHtml(std::string_view text) {
@@ -106,11 +135,14 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 bool NeedsCsvQuotes(std::string_view field) {
-  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  // One pass without a branch a byte, which the compiler can make into a
+  // few bytes at a time; cheaper than find_first_of's per-byte search.
+  unsigned special = 0;
   for (const char c : field) {
-    plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+    special |= static_cast<unsigned>((c == ',') | (c == '"') | (c == '\r') |
+                                     (c == '\n'));
   }
-  return !plain;
+  return special != 0;
 }
 
 void AppendCsvField(std::string& line, std::string_view field) {

@@ -11,6 +11,7 @@
 
 #include "model/records.h"
 #include "report/labels.h"
+#include "report/text_builder.h"
 
 namespace zt8::exports {
 
@@ -40,6 +41,14 @@ std::uint32_t SellingPrice(const ItemRecord& item);
 // The report's nine-character class mask text, e.g. "勇戦・・・賢商遊盗".
 std::string ClassMaskText(std::uint16_t mask);
 
+// The same, written into `out`.
+void AppendClassMask(TextBuilder& out, std::uint16_t mask);
+
+// A name as NameText gives it, written into the room at the end of `out`
+// but not committed: the caller commits it, or writes something else
+// instead (the name quoted or escaped, made from the text returned).
+std::string_view PutName(TextBuilder& out, const Name& name);
+
 // The report's ability text, e.g. "攻撃力:+12" or "(上昇能力値なし)".
 std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue);
 
@@ -49,6 +58,9 @@ std::string ResistanceMark(std::uint8_t grade);
 
 // The report's tags of an item, e.g. "(女性専用)(消耗品)"; empty when none.
 std::string ItemTags(const ItemRecord& item);
+
+// The same, written into `out`.
+void AppendItemTags(TextBuilder& out, const ItemRecord& item);
 
 // Text with & < > " ' replaced by their HTML character references.
 std::string EscapeHtml(std::string_view text);

@@ -10,6 +10,7 @@
 #include "report/labels.h"
 #include "report/page_style.h"
 #include "report/report_format.h"
+#include "report/table_walk.h"
 #include "report/text_builder.h"
 #include "report/utf8.h"
 
@@ -160,11 +161,13 @@ void AppendNumber(TextBuilder& html, unsigned long value) {
 }
 
 bool NeedsEscape(std::string_view text) {
-  bool plain = true;  // one pass, cheaper than find_first_of's per-byte search
+  // One pass without a branch a byte (as exports::NeedsCsvQuotes).
+  unsigned special = 0;
   for (const char c : text) {
-    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    special |= static_cast<unsigned>((c == '&') | (c == '<') | (c == '>') |
+                                     (c == '"') | (c == '\''));
   }
-  return !plain;
+  return special != 0;
 }
 
 void AppendEscaped(TextBuilder& html, std::string_view text) {
@@ -177,10 +180,7 @@ void AppendEscaped(TextBuilder& html, std::string_view text) {
 
 // A name, converted to UTF-8 where it goes.
 void AppendName(TextBuilder& html, const Name& name) {
-  const std::string_view sjis = NameBytes(name);
-  char* const first = html.Room(3 * sjis.size());
-  const std::string_view text(
-      first, static_cast<std::size_t>(PutUtf8(sjis, first) - first));
+  const std::string_view text = exports::PutName(html, name);
   if (NeedsEscape(text)) {
     html.Append(exports::EscapeHtml(text));  // over the unescaped text
   } else {
@@ -190,9 +190,12 @@ void AppendName(TextBuilder& html, const Name& name) {
 
 // A number cell; its text is its sort key.
 void NumberCell(TextBuilder& html, unsigned long value) {
-  html.Append("<td class=\"n\">");
-  AppendNumber(html, value);
-  html.Append("</td>");
+  constexpr std::string_view open = "<td class=\"n\">";
+  constexpr std::string_view close = "</td>";
+  char* at = html.Room(open.size() + TextBuilder::MaxDigits + close.size());
+  at = TextBuilder::Put(at, open);
+  at = TextBuilder::PutNumber(at, value);
+  html.CommitAt(TextBuilder::Put(at, close));
 }
 
 void TextCell(TextBuilder& html, std::string_view text,
@@ -238,43 +241,43 @@ const std::array<std::string, 4>& GradeCells() {
   return cells;
 }
 
-// The nine initials of a class mask, each the class's or the mark of none,
-// written where they go.
-void AppendClassMask(TextBuilder& html, std::uint16_t mask) {
-  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
-  constexpr std::size_t width = Texts::NoClass.size;
-  char* const at = html.Room(width * Texts::ClassInitials.size());
-  for (unsigned bit = 0; bit < Texts::ClassInitials.size(); ++bit) {
-    std::memcpy(at + width * bit,
-                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
-                                       : Texts::NoClass.c_str(),
-                width);
-  }
-  html.Commit(width * Texts::ClassInitials.size());
-}
-
 // The texts made of several fields of an item.
-std::string ItemText(FieldKind kind, const ItemRecord& item) {
-  return kind == FieldKind::StatBonus
-             ? exports::StatBonusText(item.statType, item.statValue)
-             : exports::ItemTags(item);
+std::string StatBonusText(const ItemRecord& item) {
+  return exports::StatBonusText(item.statType, item.statValue);
 }
-std::string ItemText(FieldKind, const MonsterRecord&) { return {}; }
+std::string StatBonusText(const MonsterRecord&) { return {}; }
+void AppendTags(TextBuilder& html, const ItemRecord& item) {
+  exports::AppendItemTags(html, item);
+}
+void AppendTags(TextBuilder&, const MonsterRecord&) {}
 
-// The cell of column `c` of a record.
-template <typename Record, std::size_t N>
-void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
-          std::size_t c, const Record& record) {
-  const Field<Record>& field = table[c];
-  const std::uint32_t value = field.text ? 0 : field.get(record);
+// The record's number as "0x%03X" writes it: upper-case hexadecimal digits,
+// at least three.
+void AppendHexNumber(TextBuilder& html, std::uint32_t value) {
+  char digits[8] = {};
+  const auto count = static_cast<std::size_t>(
+      std::to_chars(digits, digits + 8, value, 16).ptr - digits);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (digits[i] >= 'a') digits[i] = static_cast<char>(digits[i] - 'a' + 'A');
+  }
+  html.Append("0x");
+  if (count < 3) html.Append(std::string_view("00", 3 - count));
+  html.Append(std::string_view(digits, count));
+}
+
+// The cell of entry C of the table for a record.
+template <const auto& Table, std::size_t C, typename Record>
+void Cell(TextBuilder& html, const Record& record) {
+  constexpr const Field<Record>& field = Table[C];
+  // The stored value, or the one a derived entry is made from; none for a
+  // name.
+  const auto value = [&record] { return field.get(record); };
   switch (field.kind) {
     case FieldKind::Index: {
       html.Append("<td class=\"n\" data-v=\"");
-      AppendNumber(html, value);
+      AppendNumber(html, value());
       html.Append("\">");
-      std::string hex;  // a few bytes: no allocation
-      AppendFormat(hex, "0x%03X", value);
-      html.Append(hex);
+      AppendHexNumber(html, value());
       html.Append("</td>");
       return;
     }
@@ -289,71 +292,78 @@ void Cell(TextBuilder& html, const std::array<Field<Record>, N>& table,
       html.Append("</td>");
       return;
     case FieldKind::Grade:
-      if (value < GradeCells().size()) {
-        html.Append(GradeCells()[value]);  // the whole cell, made once
+      if (value() < GradeCells().size()) {
+        html.Append(GradeCells()[value()]);  // the whole cell, made once
       } else {
         html.Append("<td class=\"r\" data-v=\"");
-        AppendNumber(html, value);
+        AppendNumber(html, value());
         html.Append("\"></td>");
       }
       return;
     case FieldKind::Action: {  // with the animation, the entry after it
-      html.Append("<td class=\"n\" data-v=\"");
-      AppendNumber(html, value);
-      html.Append("\">");
-      if (value < 1000) {  // zero-padded to three digits, as %03u writes it
-        const char digits[] = {static_cast<char>('0' + value / 100),
-                               static_cast<char>('0' + value / 10 % 10),
-                               static_cast<char>('0' + value % 10)};
-        html.Append(std::string_view(digits, 3));
+      constexpr std::string_view open = "<td class=\"n\" data-v=\"";
+      constexpr std::string_view shown = "\">";
+      constexpr std::string_view animation = " <small>ani:";
+      constexpr std::string_view close = "</small></td>";
+      char* at = html.Room(open.size() + shown.size() + animation.size() +
+                           close.size() + 3 * TextBuilder::MaxDigits);
+      at = TextBuilder::Put(at, open);
+      at = TextBuilder::PutNumber(at, value());
+      at = TextBuilder::Put(at, shown);
+      if (value() < 1000) {  // zero-padded to three digits, as %03u writes it
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() / 100));
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() / 10 % 10));
+        at = TextBuilder::Put(at, static_cast<char>('0' + value() % 10));
       } else {
-        AppendNumber(html, value);
+        at = TextBuilder::PutNumber(at, value());
       }
-      html.Append(" <small>ani:");
-      AppendNumber(html, table[c + 1].get(record));
-      html.Append("</small></td>");
+      at = TextBuilder::Put(at, animation);
+      at = TextBuilder::PutNumber(at, Table[C + 1].get(record));
+      html.CommitAt(TextBuilder::Put(at, close));
       return;
     }
     case FieldKind::CategoryLabel:
-      PlainCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value))
+      PlainCell(html, exports::CategoryLabel(static_cast<std::uint8_t>(value()))
                           .value_or(""));
       return;
     case FieldKind::StatLabel:
       TextCell(
           html,
-          exports::StatLabel(static_cast<std::uint8_t>(value)).value_or(""));
+          exports::StatLabel(static_cast<std::uint8_t>(value())).value_or(""));
       return;
     case FieldKind::ClassList:
       html.Append("<td>");
-      AppendClassMask(html, static_cast<std::uint16_t>(value));
+      exports::AppendClassMask(html, static_cast<std::uint16_t>(value()));
       html.Append("</td>");
       return;
     case FieldKind::Gender:
-      PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value)));
+      PlainCell(html, exports::GenderWord(static_cast<std::uint8_t>(value())));
       return;
     case FieldKind::StatBonus:
-      PlainCell(html, ItemText(field.kind, record));
+      PlainCell(html, StatBonusText(record));
       return;
-    case FieldKind::Tags:
-      PlainCell(html, ItemText(field.kind, record), "tags");
+    case FieldKind::Tags:  // label texts: nothing to escape
+      html.Append("<td class=\"tags\">");
+      AppendTags(html, record);
+      html.Append("</td>");
       return;
     case FieldKind::Flag:
     case FieldKind::Number:
     case FieldKind::ClassMask:
     case FieldKind::Animation:
     case FieldKind::SellingPrice:
-      NumberCell(html, value);
+      NumberCell(html, value());
       return;
   }
 }
 
 // The heading, the filter box (shown by the script), the table's head and
 // one row per record.
-template <typename Record, std::size_t N, std::size_t C>
+template <const auto& Fields, const auto& Columns, typename Record>
 void Table(TextBuilder& html, std::string_view id, std::string_view title,
-           std::string_view unit, const std::array<Field<Record>, N>& table,
-           const std::array<std::size_t, C>& columns,
-           std::span<const Record> records) {
+           std::string_view unit, std::span<const Record> records) {
+  const auto& table = Fields;
+  const auto& columns = Columns;
   html.Append("<section id=\"");
   html.Append(id);
   html.Append("-section\" aria-labelledby=\"");
@@ -389,7 +399,9 @@ void Table(TextBuilder& html, std::string_view id, std::string_view title,
   html.Append("</tr></thead>\n<tbody>\n");
   for (const Record& record : records) {
     html.Append("<tr>");
-    for (const std::size_t c : columns) Cell(html, table, c, record);
+    ForEachPlace<Columns.size()>([&](auto place) {
+      Cell<Fields, Columns[decltype(place)::value]>(html, record);
+    });
     html.Append("</tr>\n");
   }
   html.Append("</tbody>\n</table></div>\n</section>\n");
@@ -397,11 +409,8 @@ void Table(TextBuilder& html, std::string_view id, std::string_view title,
 
 }  // namespace
 
-std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
-                             std::span<const ItemRecord> items) {
-  TextBuilder html(PageHead.size() + exports::PageStyle.size() +
-                   PageBodyStart.size() + PageEnd.size() +
-                   monsters.size() * 2200 + items.size() * 500);
+void RenderHtmlReport(std::span<const MonsterRecord> monsters,
+                      std::span<const ItemRecord> items, TextBuilder& html) {
   html.Append(PageHead);
   html.Append(exports::PageStyle);
   html.Append(PageBodyStart);
@@ -413,11 +422,20 @@ std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
   html.Append(
       " 個</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
       "</a><a href=\"#items-section\">アイテム</a></nav>\n</header>\n<main>\n");
-  Table(html, "monsters", "モンスター", " 体", MonsterFields, MonsterPage,
-        monsters);
-  Table(html, "items", "アイテム", " 個", ItemFields, ItemPage, items);
+  Table<MonsterFields, MonsterPage>(html, "monsters", "モンスター", " 体",
+                                    monsters);
+  Table<ItemFields, ItemPage>(html, "items", "アイテム", " 個", items);
   html.Append("</main>\n");
   html.Append(PageEnd);
+}
+
+std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
+                             std::span<const ItemRecord> items) {
+  // The room a monster's row and an item's take, about.
+  TextBuilder html(PageHead.size() + exports::PageStyle.size() +
+                   PageBodyStart.size() + PageEnd.size() +
+                   monsters.size() * 2200 + items.size() * 500);
+  RenderHtmlReport(monsters, items, html);
   return html.Take();
 }
 

@@ -10,10 +10,14 @@
 #include <string>
 
 #include "model/records.h"
+#include "report/text_builder.h"
 
 namespace zt8 {
 
+// The page given whole, or written into `out` as it is made.
 std::string RenderHtmlReport(std::span<const MonsterRecord> monsters,
                              std::span<const ItemRecord> items);
+void RenderHtmlReport(std::span<const MonsterRecord> monsters,
+                      std::span<const ItemRecord> items, TextBuilder& out);
 
 }  // namespace zt8

@@ -3,13 +3,17 @@
 #include <cstring>
 
 namespace zt8 {
-namespace {}  // namespace
-
 namespace {
 
-constexpr bool NeedsNoEscape(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x20 && b != '"' && b != '\\';
+// True when some byte of `text` is escaped: one pass without a branch a
+// byte, which the compiler can make into a few bytes at a time.
+bool NeedsEscapes(std::string_view text) {
+  unsigned special = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    special |= static_cast<unsigned>((b < 0x20) | (b == '"') | (b == '\\'));
+  }
+  return special != 0;
 }
 
 // A line break and the indent of the deepest level the exports reach.
@@ -75,45 +79,43 @@ void JsonWriter::Null() {
 
 void JsonWriter::String(std::string_view text) {
   BeforeValue();
-  Quoted(text);
+  AppendJsonString(out_, text);
 }
 
-void JsonWriter::Quoted(std::string_view text) {
-  out_.Append('"');
-  std::size_t at = 0;
-  while (at < text.size() && NeedsNoEscape(text[at])) ++at;
-  if (at == text.size()) {  // the common case: nothing to escape
-    out_.Append(text);
-    out_.Append('"');
+void AppendJsonString(TextBuilder& out, std::string_view text) {
+  out.Append('"');
+  if (!NeedsEscapes(text)) {  // the common case
+    out.Append(text);
+    out.Append('"');
     return;
   }
   std::size_t plain = 0;  // the start of the run not yet written
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.Append(text.substr(plain, i - plain));
+    out.Append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
       case '"':
-        out_.Append("\\\"");
+        out.Append("\\\"");
         break;
       case '\\':
-        out_.Append("\\\\");
+        out.Append("\\\\");
         break;
       case '\b':
-        out_.Append("\\b");
+        out.Append("\\b");
         break;
       case '\f':
-        out_.Append("\\f");
+        out.Append("\\f");
         break;
       case '\n':
-        out_.Append("\\n");
+        out.Append("\\n");
         break;
       case '\r':
-        out_.Append("\\r");
+        out.Append("\\r");
         break;
       case '\t':
-        out_.Append("\\t");
+        out.Append("\\t");
         break;
       default: {
         const char escape[] = {'\\',
@@ -122,12 +124,12 @@ void JsonWriter::Quoted(std::string_view text) {
                                '0',
                                "0123456789abcdef"[c >> 4],
                                "0123456789abcdef"[c & 15]};
-        out_.Append({escape, sizeof escape});
+        out.Append({escape, sizeof escape});
       }
     }
   }
-  out_.Append(text.substr(plain));
-  out_.Append('"');
+  out.Append(text.substr(plain));
+  out.Append('"');
 }
 
 }  // namespace zt8

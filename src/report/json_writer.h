@@ -13,9 +13,17 @@
 
 namespace zt8 {
 
+// `text` (UTF-8) in quotes, with JSON's escapes, appended to `out`.
+void AppendJsonString(TextBuilder& out, std::string_view text);
+
 class JsonWriter {
  public:
   explicit JsonWriter(TextBuilder& out) : out_(out) {}
+  // A writer that starts `depth` levels deep, where a member's value is
+  // due: for writing one value (a list) in place within a text that
+  // another writer laid out.
+  JsonWriter(TextBuilder& out, unsigned depth)
+      : out_(out), depth_(depth), afterKey_(true) {}
 
   void BeginObject() { Begin('{'); }
   void EndObject() { End('}'); }
@@ -28,6 +36,11 @@ class JsonWriter {
   void Null();
   // `text` is UTF-8.
   void String(std::string_view text);
+  // Writes what goes before a value that the caller then writes itself
+  // (the separator and line break of a list's element) and counts it.
+  void Placed() { BeforeValue(); }
+  // The levels open.
+  unsigned depth() const { return depth_; }
 
  private:
   static constexpr unsigned MaxDepth = 16;
@@ -36,8 +49,6 @@ class JsonWriter {
   // The separator and line break before an element of a list.
   void BeforeValue();
   void NewLine();
-  // `text` in quotes, with JSON's escapes.
-  void Quoted(std::string_view text);
 
   TextBuilder& out_;
   std::array<std::uint32_t, MaxDepth> counts_{};  // members written, a level

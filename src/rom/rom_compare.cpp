@@ -1,6 +1,8 @@
 #include "rom/rom_compare.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -22,9 +24,216 @@ namespace {
 constexpr std::uint32_t ChecksumBytesAt = CartridgeHeaderSize - 4;
 constexpr std::uint32_t GameHeaderPlace = 0xFFC0;  // HiROM
 
-// How much of a file one read brings in: the digests begin on the first
-// piece while the next ones are read.
-constexpr std::size_t PieceSize = 512 * 1024;
+// How much of each file one read brings in, into one of a few buffers that
+// are used again: small enough that they stay in the cache and their pages
+// are touched once, large enough that a read costs little.
+constexpr std::size_t PieceSize = 64 * 1024;
+
+// A run of bytes by its ends, ROM offsets.
+struct Run {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+constexpr std::uint64_t NoEnd = UINT64_MAX;
+
+// The record tables, whose bytes the records show.
+constexpr std::array<Run, 2> RecordTables{{
+    {MonsterTableOffset, MonsterTableOffset + MonsterCount* MonsterRecordSize},
+    {ItemTableOffset, ItemTableOffset + ItemCount* ItemRecordSize},
+}};
+
+// The checksum bytes of each place a cartridge header may stand (the game's
+// own place, where none is found, among them), in the order of
+// HeaderPlaces.
+std::array<Run, HeaderPlaces.size()> ChecksumPlaces() {
+  std::array<Run, HeaderPlaces.size()> places{};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const std::uint64_t at = HeaderPlaces[i].offset + ChecksumBytesAt;
+    places[i] = {at, at + 4};
+  }
+  return places;
+}
+
+// Follows the maximal runs of bytes that differ between two images, as the
+// bytes of both go by in ascending order. Bytes passed over between two
+// calls are left out: a run ends where they begin. Bytes may also belong to
+// an undecided range, whether it is left out being told only at the end:
+// the bytes are followed in stretches (segments) that each begin afresh
+// where bytes were passed over or an undecided range begins or ends, and
+// the stretches are joined at the end, without those left out.
+class RunFollower {
+ public:
+  // Compares the next `count` bytes of both images, at ROM offset `at`;
+  // `undecided` is the index of the undecided range they lie in, or -1.
+  void Compare(std::uint64_t at, const std::uint8_t* a, const std::uint8_t* b,
+               std::uint64_t count, int undecided) {
+    if (count == 0) return;
+    if (segments_.empty() || segments_.back().end != at ||
+        segments_.back().undecided != undecided) {
+      if (!segments_.empty()) segments_.back().EndRun(segments_.back().end);
+      Segment fresh;
+      fresh.begin = fresh.end = at;
+      fresh.undecided = undecided;
+      segments_.push_back(std::move(fresh));
+    }
+    Segment& s = segments_.back();
+    // Equal blocks are passed over with memcmp, the bytes of a block that
+    // differs are looked at one by one.
+    constexpr std::uint64_t Block = 64;
+    for (std::uint64_t i = 0; i < count;) {
+      const std::uint64_t n = std::min(Block, count - i);
+      if (!s.inRun &&
+          std::memcmp(a + i, b + i, static_cast<std::size_t>(n)) == 0) {
+        i += n;
+        continue;
+      }
+      for (const std::uint64_t end = i + n; i < end; ++i) {
+        const bool differs = a[i] != b[i];
+        if (differs && !s.inRun) {
+          s.inRun = true;
+          s.runStart = at + i;
+        } else if (!differs) {
+          s.EndRun(at + i);
+        }
+      }
+    }
+    s.end = at + count;
+  }
+
+  // The runs, with undecided range i left out where `leftOut[i]`.
+  OtherBytes Finish(std::span<const bool> leftOut) const {
+    OtherBytes result;
+    const auto emit = [&](const Run& run) {
+      ++result.ranges;
+      result.bytes += run.end - run.begin;
+      if (result.first.size() < OtherBytes::MaxListed) {
+        result.first.push_back(
+            {static_cast<std::uint32_t>(run.begin),
+             static_cast<std::uint32_t>(run.end - run.begin)});
+      }
+    };
+    // A run that reaches the end of its stretch and may go on in the next.
+    std::optional<Run> open;
+    const auto close = [&] {
+      if (open) emit(*open);
+      open.reset();
+    };
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      Segment s = segments_[i];
+      if (i + 1 == segments_.size()) s.EndRun(s.end);
+      if (s.undecided >= 0 && leftOut[static_cast<std::size_t>(s.undecided)]) {
+        close();
+        continue;
+      }
+      if (open && open->end != s.begin) close();
+      if (s.ranges == 0) {
+        close();
+        continue;
+      }
+      // The first run, joined to the open one when it begins the stretch.
+      Run head = s.first.front();
+      if (open && head.begin == s.begin) {
+        head.begin = open->begin;
+        open.reset();
+      } else {
+        close();
+      }
+      if (s.ranges == 1) {
+        if (head.end == s.end) {
+          open = head;
+        } else {
+          emit(head);
+        }
+        continue;
+      }
+      emit(head);
+      // The runs between the first and the last: those listed one by one,
+      // the rest (the list is full by then) only counted.
+      const std::size_t listed = static_cast<std::size_t>(
+          std::min<std::uint64_t>(s.first.size(), s.ranges - 1));
+      std::uint64_t listedBytes =
+          (s.first[0].end - s.first[0].begin) + (s.last.end - s.last.begin);
+      for (std::size_t r = 1; r < listed; ++r) {
+        emit(s.first[r]);
+        listedBytes += s.first[r].end - s.first[r].begin;
+      }
+      result.ranges += s.ranges - 1 - listed;
+      result.bytes += s.bytes - listedBytes;
+      if (s.last.end == s.end) {
+        open = s.last;
+      } else {
+        emit(s.last);
+      }
+    }
+    close();
+    return result;
+  }
+
+ private:
+  struct Segment {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    int undecided = -1;
+    std::uint64_t ranges = 0;    // the runs ended so far
+    std::uint64_t bytes = 0;     // their bytes
+    std::vector<Run> first;      // the first MaxListed of them
+    Run last;                    // the last of them
+    bool inRun = false;          // a run is being followed,
+    std::uint64_t runStart = 0;  // from here
+
+    void EndRun(std::uint64_t at) {
+      if (!inRun) return;
+      inRun = false;
+      ++ranges;
+      bytes += at - runStart;
+      if (first.size() < OtherBytes::MaxListed) first.push_back({runStart, at});
+      last = {runStart, at};
+    }
+  };
+  std::vector<Segment> segments_;
+};
+
+// Compares `count` bytes of both images at ROM offset `at`, leaving out the
+// `skipped` runs (in any order, they may overlap) and telling the follower
+// which of the `undecided` runs (which do not overlap) each byte lies in.
+void Follow(RunFollower& follower, std::uint64_t at, const std::uint8_t* a,
+            const std::uint8_t* b, std::uint64_t count,
+            std::span<const Run> skipped, std::span<const Run> undecided) {
+  const std::uint64_t base = at;
+  const std::uint64_t end = at + count;
+  while (at < end) {
+    std::uint64_t skipTo = at;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Run& run : skipped) {
+        if (run.begin <= skipTo && skipTo < run.end) {
+          skipTo = run.end;
+          moved = true;
+        }
+      }
+    }
+    if (skipTo > at) {
+      at = std::min(skipTo, end);
+      continue;
+    }
+    std::uint64_t next = end;
+    for (const Run& run : skipped) {
+      if (run.begin > at) next = std::min(next, run.begin);
+    }
+    int within = -1;
+    for (std::size_t i = 0; i < undecided.size(); ++i) {
+      const Run& run = undecided[i];
+      if (run.begin <= at && at < run.end) {
+        within = static_cast<int>(i);
+        next = std::min(next, run.end);
+      } else if (run.begin > at) {
+        next = std::min(next, run.begin);
+      }
+    }
+    follower.Compare(at, a + (at - base), b + (at - base), next - at, within);
+    at = next;
+  }
+}
 
 // A name as text: its bytes up to the first NUL.
 bool SameName(const Name& a, const Name& b) {
@@ -92,68 +301,291 @@ RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
   return RomError::None;
 }
 
-struct ImagePair::Side {
-  std::unique_ptr<FileView> view;  // the file in place, or
-  ByteBuffer bytes;                // the file as read
-  DecodedImage image;
-  hash::DigestSet set;
-  std::optional<hash::ParallelDigests> hashing;  // destroyed first
-  Digests digests;
+namespace {
+
+// The blocks of the image that the record readers read (whole blocks of
+// the ROM reader's cache), kept while the image goes by, and read back
+// through the dump's own steps as a file of which they are all there is.
+class KeptBlocks final : public File {
+ public:
+  KeptBlocks() {
+    for (const Run& table : RecordTables) {
+      for (std::uint64_t at = table.begin - table.begin % BlockSize;
+           at < table.end; at += BlockSize) {
+        blocks_.push_back({at, ByteBuffer(BlockSize)});
+      }
+    }
+  }
+
+  // Keeps what of the blocks lies in `bytes`, at ROM offset `at`.
+  void Take(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    for (Block& block : blocks_) {
+      const std::uint64_t from = std::max(at, block.start);
+      const std::uint64_t to =
+          std::min(at + bytes.size(), block.start + BlockSize);
+      if (from >= to) continue;
+      std::memcpy(block.bytes.data() + (from - block.start),
+                  bytes.data() + (from - at),
+                  static_cast<std::size_t>(to - from));
+    }
+  }
+
+  bool Size(std::uint64_t& size) override {
+    size = 0;
+    return false;
+  }
+  bool Seek(std::uint32_t position) override {
+    at_ = position;
+    return true;
+  }
+  // Only what was kept can be read.
+  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+    got = 0;
+    for (const Block& block : blocks_) {
+      if (at_ >= block.start && at_ + count <= block.start + BlockSize) {
+        std::memcpy(buffer, block.bytes.data() + (at_ - block.start), count);
+        got = count;
+        at_ += count;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool Write(const void*, std::size_t) override { return false; }
+
+ private:
+  static constexpr std::uint64_t BlockSize = RomBlockCache::BlockSize;
+  struct Block {
+    std::uint64_t start;
+    ByteBuffer bytes;
+  };
+  std::vector<Block> blocks_;
+  std::uint64_t at_ = 0;
 };
 
-ImagePair::ImagePair(unsigned digests) : digests_(digests) {}
+}  // namespace
+
+class ImagePair::Follower {
+ public:
+  RunFollower runs;
+};
+
+struct ImagePair::Side {
+  Side(File& f, std::uint64_t fileSize, std::uint32_t header, unsigned digests,
+       bool hashOnThreads)
+      : file(&f),
+        headerOffset(header),
+        romSize(fileSize - header),
+        hashing(std::in_place, set, digests, PieceSize, hashOnThreads),
+        sum(romSize) {
+    auto kept = std::make_unique<KeptBlocks>();
+    blocks = kept.get();
+    rom.Attach(std::move(kept), 0);
+  }
+
+  // Takes the piece of `bytes` at ROM offset `at`, the next one.
+  void Take(std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    const std::uint64_t end = at + bytes.size();
+    blocks->Take(at, bytes);
+    for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+      const std::uint64_t from =
+          std::max<std::uint64_t>(at, HeaderPlaces[i].offset);
+      const std::uint64_t to = std::min<std::uint64_t>(
+          end, std::uint64_t{HeaderPlaces[i].offset} + CartridgeHeaderSize);
+      if (from >= to) continue;
+      std::memcpy(places[i].data() + (from - HeaderPlaces[i].offset),
+                  bytes.data() + (from - at),
+                  static_cast<std::size_t>(to - from));
+    }
+    // The string table, as far as its last string: counted, and its
+    // strings' first codes kept for the names.
+    if (!strings.Extent().end && end > FixedStringTableOffset) {
+      strings.Add(at, bytes);
+      const std::uint64_t from =
+          std::max<std::uint64_t>(at, FixedStringTableOffset);
+      const std::uint64_t to = strings.Extent().end.value_or(end);
+      rom.strings().Append(bytes.subspan(static_cast<std::size_t>(from - at),
+                                         static_cast<std::size_t>(to - from)));
+    }
+    // The checksum is summed while it may be needed: while two plausible
+    // headers may yet be found, among those seen and those to come.
+    if (summing) {
+      sum.Add(at, bytes);
+      std::size_t toCome = 0;
+      for (const HeaderPlace& place : HeaderPlaces) {
+        const std::uint64_t placeEnd =
+            std::uint64_t{place.offset} + CartridgeHeaderSize;
+        toCome += placeEnd > end && placeEnd <= romSize &&
+                  (place.mapping != Mapping::ExHiRom || romSize > PlainRomSize);
+      }
+      summing = PlausibleHeaderCount(Places(end), romSize) + toCome > 1;
+    }
+    readTo = end;
+  }
+
+  // The header places whose bytes have all gone by once `readTo` bytes
+  // have.
+  HeaderPlaceBytes Places(std::uint64_t read) const {
+    HeaderPlaceBytes seen{};
+    for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+      if (std::uint64_t{HeaderPlaces[i].offset} + CartridgeHeaderSize <= read) {
+        seen[i] = places[i].data();
+      }
+    }
+    return seen;
+  }
+
+  // Where the string table ends, or NoEnd while that is not known.
+  std::uint64_t StringsEnd() const {
+    return strings.Extent().end.value_or(readTo == romSize ? romSize : NoEnd);
+  }
+
+  File* file;
+  std::uint32_t headerOffset;
+  std::uint64_t romSize;     // the image without its copier header
+  std::uint64_t readTo = 0;  // the ROM bytes read so far
+  bool reading = true;
+  bool ok = false;
+  RomError error = RomError::None;
+  hash::DigestSet set;
+  std::optional<hash::StreamDigests> hashing;
+  Digests digests;
+  // What is kept of the image.
+  KeptBlocks* blocks;  // the ROM reader's file
+  RomImage rom;
+  std::array<std::array<std::uint8_t, CartridgeHeaderSize>, HeaderPlaces.size()>
+      places{};
+  StringTableCounter strings;
+  MirroredSum sum;
+  bool summing = true;
+  DecodedImage image;
+  std::span<const std::uint8_t> piece;  // the piece read last
+};
+
+ImagePair::ImagePair(unsigned digests)
+    : digests_(digests), follower_(std::make_unique<Follower>()) {}
 ImagePair::~ImagePair() = default;
 
-bool ImagePair::Add(std::size_t side, File& file, std::uint64_t size,
-                    RomError& error) {
+bool ImagePair::Attach(std::size_t side, File& file, std::uint64_t size,
+                       RomError& error) {
   error = RomError::None;
   std::uint32_t headerOffset = 0;
   if (!HeaderOffsetForSize(size, headerOffset)) {
     error = RomError::WrongSize;
     return false;
   }
-  sides_[side] = std::make_unique<Side>();
-  Side& s = *sides_[side];
-  std::span<const std::uint8_t> bytes;
-  s.view = file.View();
-  if (s.view && s.view->Bytes().size() == size) {
-    bytes = s.view->Bytes();
-    const hash::DigestJob job{&s.set, bytes.subspan(headerOffset), digests_};
-    s.hashing.emplace(std::span<const hash::DigestJob>(&job, 1), nullptr);
-  } else {
-    s.view.reset();
-    s.bytes.resize(static_cast<std::size_t>(size));
-    bytes = std::span<const std::uint8_t>(s.bytes.data(), s.bytes.size());
-    const hash::DigestJob job{&s.set, bytes.subspan(headerOffset), digests_};
-    s.hashing.emplace(std::span<const hash::DigestJob>(&job, 1),
-                      s.bytes.data());
-    if (!file.Seek(0)) return false;
-    for (std::size_t at = 0; at < s.bytes.size();) {
-      const std::size_t count = std::min(s.bytes.size() - at, PieceSize);
-      std::size_t got = 0;
-      if (!file.Read(s.bytes.data() + at, count, got) || got != count) {
-        return false;  // a read failed, or the file was cut short meanwhile
-      }
-      at += count;
-      s.hashing->Arrived(s.bytes.data() + at);
-    }
-  }
-  error = DecodeImage(bytes, headerOffset, s.image);
-  return error == RomError::None;
+  // The old image's digests are fed by the thread that reads and compares
+  // both, the new one's on a thread of their own: two threads for two
+  // files, which two CPUs can run without taking turns.
+  sides_[side] =
+      std::make_unique<Side>(file, size, headerOffset, digests_, side != 0);
+  return true;
 }
 
-void ImagePair::Finish() {
+void ImagePair::AttachSame() { same_ = true; }
+
+bool ImagePair::ReadPiece(std::uint64_t number) {
+  const std::uint64_t at = number * PieceSize;
+  bool any = false;
   for (const std::unique_ptr<Side>& side : sides_) {
-    side->hashing->Wait();
+    if (!side || !side->reading) continue;
+    Side& s = *side;
+    s.piece = {};
+    if (at >= s.romSize) {
+      s.reading = false;
+      s.ok = true;
+      continue;
+    }
+    const std::span<std::uint8_t> buffer = s.hashing->Next();
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(PieceSize, s.romSize - at));
+    std::size_t got = 0;
+    if (!s.file->Read(buffer.data(), count, got) || got != count) {
+      // A read failed, or the file was cut short meanwhile. The old image
+      // is told of first: without it the new one is not needed.
+      s.reading = false;
+      if (&s == sides_[0].get() && sides_[1]) sides_[1]->reading = false;
+      continue;
+    }
+    s.hashing->Arrived(count);
+    s.piece = buffer.first(count);
+    s.Take(at, s.piece);
+    any = true;
+  }
+  // The bytes both images have, outside the regions the records show.
+  if (sides_[1] && !sides_[0]->piece.empty() && !sides_[1]->piece.empty()) {
+    const Side& a = *sides_[0];
+    const Side& b = *sides_[1];
+    const std::uint64_t length = std::min(a.romSize, b.romSize);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(std::min(a.piece.size(), b.piece.size()),
+                                at < length ? length - at : 0);
+    const std::uint64_t stringsEnd = std::max(a.StringsEnd(), b.StringsEnd());
+    const std::array<Run, 3> skipped{RecordTables[0], RecordTables[1],
+                                     Run{FixedStringTableOffset, stringsEnd}};
+    const auto checksums = ChecksumPlaces();
+    Follow(follower_->runs, at, a.piece.data(), b.piece.data(), count, skipped,
+           checksums);
+  }
+  return any;
+}
+
+void ImagePair::DecodeSide(Side& s) {
+  if (!s.strings.Extent().end) s.rom.strings().atEnd = true;  // ran out
+  DecodedImage& image = s.image;
+  if (s.error = DecodeMonsters(s.rom, image.monsters);
+      s.error != RomError::None) {
+    s.ok = false;
+    return;
+  }
+  if (s.error = DecodeItems(s.rom, image.items); s.error != RomError::None) {
+    s.ok = false;
+    return;
+  }
+  image.stringTableEnd = s.strings.Extent().end.value_or(s.romSize);
+  // The image's checksum tells plausible headers apart; with one or none
+  // there is nothing to tell, and it was not summed.
+  const HeaderPlaceBytes places = s.Places(s.romSize);
+  const std::uint16_t computed =
+      PlausibleHeaderCount(places, s.romSize) > 1 ? s.sum.Value() : 0;
+  const std::optional<CartridgeHeader> header =
+      FindCartridgeHeader(places, s.romSize, computed);
+  image.checksumBytes =
+      (header ? header->offset : GameHeaderPlace) + ChecksumBytesAt;
+}
+
+void ImagePair::Read() {
+  for (const std::unique_ptr<Side>& side : sides_) {
+    if (!side) continue;
+    // The copier header is passed over: it is neither hashed nor kept.
+    const std::span<std::uint8_t> buffer = side->hashing->Next();
+    std::size_t got = 0;
+    if (!side->file->Seek(0) ||
+        (side->headerOffset != 0 &&
+         (!side->file->Read(buffer.data(), side->headerOffset, got) ||
+          got != side->headerOffset))) {
+      side->reading = false;
+    }
+  }
+  if (!sides_[0]->reading && sides_[1]) sides_[1]->reading = false;
+  for (std::uint64_t number = 0; ReadPiece(number); ++number) {
+  }
+  for (const std::unique_ptr<Side>& side : sides_) {
+    if (!side) continue;
+    if (side->ok) DecodeSide(*side);
+    side->hashing->Finish();
     side->digests = side->set.Final(digests_);
   }
 }
 
-const DecodedImage& ImagePair::Image(std::size_t side) const {
-  return sides_[side]->image;
+bool ImagePair::Outcome(std::size_t side, RomError& error) const {
+  const Side& s = *sides_[same_ ? 0 : side];
+  error = s.ok ? RomError::None : s.error;
+  return s.ok;
 }
+
 const Digests& ImagePair::RomDigests(std::size_t side) const {
-  return sides_[side]->digests;
+  return sides_[same_ ? 0 : side]->digests;
 }
 
 std::vector<RecordChanges> CompareRecords(
@@ -171,65 +603,14 @@ std::vector<RecordChanges> CompareRecords(
 OtherBytes CompareOtherBytes(std::span<const std::uint8_t> oldRom,
                              std::span<const std::uint8_t> newRom,
                              std::vector<ByteRange> skipped) {
-  const std::uint64_t length = std::min(oldRom.size(), newRom.size());
-  std::sort(skipped.begin(), skipped.end(),
-            [](const ByteRange& a, const ByteRange& b) {
-              return a.offset < b.offset;
-            });
-  OtherBytes result;
-  // The run being followed, and where it began.
-  bool inRun = false;
-  std::uint64_t runStart = 0;
-  const auto endRun = [&](std::uint64_t at) {
-    if (!inRun) return;
-    inRun = false;
-    ++result.ranges;
-    result.bytes += at - runStart;
-    if (result.first.size() < OtherBytes::MaxListed) {
-      result.first.push_back({static_cast<std::uint32_t>(runStart),
-                              static_cast<std::uint32_t>(at - runStart)});
-    }
-  };
-  // Each stretch between skipped ranges: equal blocks are passed over with
-  // memcmp, the bytes of a block that differs are looked at one by one.
-  constexpr std::uint64_t Block = 64;
-  std::uint64_t at = 0;
-  std::size_t next = 0;
-  while (at < length) {
-    while (next < skipped.size() &&
-           std::uint64_t{skipped[next].offset} + skipped[next].length <= at) {
-      ++next;
-    }
-    std::uint64_t stretchEnd = length;
-    if (next < skipped.size()) {
-      if (skipped[next].offset <= at) {
-        endRun(at);
-        at = std::uint64_t{skipped[next].offset} + skipped[next].length;
-        continue;
-      }
-      stretchEnd = std::min<std::uint64_t>(length, skipped[next].offset);
-    }
-    while (at < stretchEnd) {
-      const std::uint64_t count = std::min(Block, stretchEnd - at);
-      if (!inRun && std::memcmp(oldRom.data() + at, newRom.data() + at,
-                                static_cast<std::size_t>(count)) == 0) {
-        at += count;
-        continue;
-      }
-      for (const std::uint64_t end = at + count; at < end; ++at) {
-        const bool differs = oldRom[at] != newRom[at];
-        if (differs && !inRun) {
-          inRun = true;
-          runStart = at;
-        } else if (!differs) {
-          endRun(at);
-        }
-      }
-    }
-    endRun(at);
+  std::vector<Run> runs;
+  for (const ByteRange& range : skipped) {
+    runs.push_back({range.offset, std::uint64_t{range.offset} + range.length});
   }
-  endRun(at);
-  return result;
+  RunFollower follower;
+  Follow(follower, 0, oldRom.data(), newRom.data(),
+         std::min(oldRom.size(), newRom.size()), runs, {});
+  return follower.Finish({});
 }
 
 std::vector<ByteRange> KnownRegions(const DecodedImage& oldImage,
@@ -249,8 +630,11 @@ std::vector<ByteRange> KnownRegions(const DecodedImage& oldImage,
   };
 }
 
-RomDiff CompareImages(const DecodedImage& oldImage,
-                      const DecodedImage& newImage) {
+namespace {
+
+RomDiff Assemble(const DecodedImage& oldImage, std::uint64_t oldSize,
+                 const DecodedImage& newImage, std::uint64_t newSize,
+                 OtherBytes otherBytes) {
   RomDiff diff;
   diff.oldMonsters = oldImage.monsters;
   diff.newMonsters = newImage.monsters;
@@ -260,12 +644,35 @@ RomDiff CompareImages(const DecodedImage& oldImage,
       std::span<const MonsterRecord>(diff.oldMonsters), diff.newMonsters);
   diff.items =
       CompareRecords(std::span<const ItemRecord>(diff.oldItems), diff.newItems);
-  diff.otherBytes = CompareOtherBytes(oldImage.rom, newImage.rom,
-                                      KnownRegions(oldImage, newImage));
-  diff.oldSize = oldImage.rom.size();
-  diff.newSize = newImage.rom.size();
+  diff.otherBytes = std::move(otherBytes);
+  diff.oldSize = oldSize;
+  diff.newSize = newSize;
   diff.sizeChanged = diff.oldSize != diff.newSize;
   return diff;
+}
+
+}  // namespace
+
+RomDiff CompareImages(const DecodedImage& oldImage,
+                      const DecodedImage& newImage) {
+  return Assemble(oldImage, oldImage.rom.size(), newImage, newImage.rom.size(),
+                  CompareOtherBytes(oldImage.rom, newImage.rom,
+                                    KnownRegions(oldImage, newImage)));
+}
+
+RomDiff ImagePair::Compare() const {
+  const Side& a = *sides_[0];
+  const Side& b = *sides_[same_ ? 0 : 1];
+  // The checksum bytes of the header each image names are left out.
+  std::array<bool, HeaderPlaces.size()> leftOut{};
+  const auto checksums = ChecksumPlaces();
+  for (std::size_t i = 0; i < checksums.size(); ++i) {
+    leftOut[i] = checksums[i].begin == a.image.checksumBytes ||
+                 checksums[i].begin == b.image.checksumBytes;
+  }
+  // One file against itself: nothing of it differs.
+  return Assemble(a.image, a.romSize, b.image, b.romSize,
+                  same_ ? OtherBytes{} : follower_->runs.Finish(leftOut));
 }
 
 }  // namespace zt8

@@ -38,13 +38,14 @@ struct DecodedImage {
 RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
                      std::uint32_t headerOffset, DecodedImage& image);
 
-// The two images of a comparison, read and decoded for it, one file after
-// the other (each file may be closed as soon as it has been added, before
-// the next is opened): a file is seen in place where the file system maps
-// it, else read whole once from its start; the digests asked for of each
-// image (without its copier header) are computed on a thread of their own
-// while the bytes arrive and the images are decoded (in Finish where there
-// are no threads); each image is decoded once, by the dump's own steps.
+// The two images of a comparison, read side by side from their starts, a
+// piece of each in turn into a few small buffers that are used again, and
+// never held whole: of each image only what the comparison needs is kept
+// (the record tables, the string table's first codes of each string, the
+// cartridge header's places), and the bytes outside them are compared as
+// the pieces of both arrive. The digests asked for of each image (without
+// its copier header) are computed on threads of their own while the pieces
+// arrive; each image is decoded once, by the dump's own steps.
 class ImagePair {
  public:
   // `digests` is a set of hash::DigestKind bits; the others are left zero.
@@ -53,21 +54,37 @@ class ImagePair {
   ImagePair(const ImagePair&) = delete;
   ImagePair& operator=(const ImagePair&) = delete;
 
-  // Takes image `side` (0 the old, 1 the new) from `file`, whose size is
-  // `size`, one the dump accepts. False when a read fails or the file turns
-  // out shorter (`error` None), or when the image does not decode (`error`
-  // says why).
-  bool Add(std::size_t side, File& file, std::uint64_t size, RomError& error);
-  // Once both are added: waits for the digests.
-  void Finish();
+  // Takes the open file of image `side` (0 the old, 1 the new), whose size
+  // is `size`; nothing is read yet. False (WrongSize) when the dump refuses
+  // that size. The file must stay open until Read has returned.
+  bool Attach(std::size_t side, File& file, std::uint64_t size,
+              RomError& error);
+  // The new image is the old one's file itself: it is read once, for both.
+  void AttachSame();
+  // Reads the files attached to their ends (the old one alone when the new
+  // one was not attached), decodes each and waits for the digests.
+  void Read();
+  // After Read: true when image `side` was read whole and decodes; false
+  // when a read failed or the file turned out shorter (`error` None), or
+  // when it does not decode (`error` says why).
+  bool Outcome(std::size_t side, RomError& error) const;
 
-  const DecodedImage& Image(std::size_t side) const;
+  // After Read, with both images good.
   const Digests& RomDigests(std::size_t side) const;
+  RomDiff Compare() const;
 
  private:
   struct Side;
+  class Follower;
+  // Reads piece `number` of each side that still reads; false when none
+  // does any more.
+  bool ReadPiece(std::uint64_t number);
+  void DecodeSide(Side& side);
+
   unsigned digests_;
   std::array<std::unique_ptr<Side>, 2> sides_;
+  bool same_ = false;  // the new image is the old one's file
+  std::unique_ptr<Follower> follower_;
 };
 
 // The records of each table whose stored fields or name differ, in record
@@ -92,7 +109,7 @@ OtherBytes CompareOtherBytes(std::span<const std::uint8_t> oldRom,
 std::vector<ByteRange> KnownRegions(const DecodedImage& oldImage,
                                     const DecodedImage& newImage);
 
-// The whole comparison of two decoded images.
+// The whole comparison of two decoded images held in memory.
 RomDiff CompareImages(const DecodedImage& oldImage,
                       const DecodedImage& newImage);
 

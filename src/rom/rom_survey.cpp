@@ -57,6 +57,17 @@ bool IsPlausible(const HeaderPlace& place, const CartridgeHeader& header) {
                    header.mapMode) != place.mapModes.end();
 }
 
+// The places whose whole header lies within `image`.
+HeaderPlaceBytes PlacesIn(ByteSpan image) {
+  HeaderPlaceBytes places{};
+  for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    const std::uint64_t end =
+        std::uint64_t{HeaderPlaces[i].offset} + CartridgeHeaderSize;
+    if (end <= image.size()) places[i] = image.data() + HeaderPlaces[i].offset;
+  }
+  return places;
+}
+
 using Buffer = ByteBuffer;
 
 // One pass over a file from its start: its digests (of the whole file and
@@ -213,18 +224,18 @@ std::string DecodeHeaderTitle(ByteSpan title) {
   return text;
 }
 
-std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
-                                                   std::uint64_t imageSize,
-                                                   std::uint16_t computed) {
+std::optional<CartridgeHeader> FindCartridgeHeader(
+    const HeaderPlaceBytes& places, std::uint64_t imageSize,
+    std::uint16_t computed) {
   std::optional<CartridgeHeader> first;
-  for (const HeaderPlace& place : HeaderPlaces) {
+  for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    const HeaderPlace& place = HeaderPlaces[i];
     if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
       continue;
     }
     const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
-    if (end > imageSize || end > image.size()) continue;
-    CartridgeHeader header =
-        ReadHeader(place, image.data() + place.offset, computed);
+    if (end > imageSize || places[i] == nullptr) continue;
+    CartridgeHeader header = ReadHeader(place, places[i], computed);
     if (!IsPlausible(place, header)) continue;
     if (header.checksum == computed) return header;
     if (!first) first = std::move(header);
@@ -232,18 +243,29 @@ std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
   return first;
 }
 
-std::size_t PlausibleHeaderCount(ByteSpan image, std::uint64_t imageSize) {
+std::size_t PlausibleHeaderCount(const HeaderPlaceBytes& places,
+                                 std::uint64_t imageSize) {
   std::size_t count = 0;
-  for (const HeaderPlace& place : HeaderPlaces) {
+  for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    const HeaderPlace& place = HeaderPlaces[i];
     if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
       continue;
     }
     const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
-    if (end > imageSize || end > image.size()) continue;
-    count +=
-        IsPlausible(place, ReadHeader(place, image.data() + place.offset, 0));
+    if (end > imageSize || places[i] == nullptr) continue;
+    count += IsPlausible(place, ReadHeader(place, places[i], 0));
   }
   return count;
+}
+
+std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
+                                                   std::uint64_t imageSize,
+                                                   std::uint16_t computed) {
+  return FindCartridgeHeader(PlacesIn(image), imageSize, computed);
+}
+
+std::size_t PlausibleHeaderCount(ByteSpan image, std::uint64_t imageSize) {
+  return PlausibleHeaderCount(PlacesIn(image), imageSize);
 }
 
 void StringTableCounter::Add(std::uint64_t offset, ByteSpan bytes) {

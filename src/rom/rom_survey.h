@@ -93,6 +93,17 @@ std::optional<CartridgeHeader> FindCartridgeHeader(ByteSpan image,
 // `computed` decides among them only when there are two or more.
 std::size_t PlausibleHeaderCount(ByteSpan image, std::uint64_t imageSize);
 
+// The header's bytes at each place, in the order of HeaderPlaces: null
+// where they are not at hand (the image is too short, or they were not
+// kept). The same two answers for an image read piece by piece, of which
+// only the places were kept.
+using HeaderPlaceBytes = std::array<const std::uint8_t*, HeaderPlaces.size()>;
+std::optional<CartridgeHeader> FindCartridgeHeader(
+    const HeaderPlaceBytes& places, std::uint64_t imageSize,
+    std::uint16_t computed);
+std::size_t PlausibleHeaderCount(const HeaderPlaceBytes& places,
+                                 std::uint64_t imageSize);
+
 // Counts the strings of the fixed-string table as the image goes by: the
 // terminators read from the table's first byte, up to the last string's.
 class StringTableCounter {

@@ -13,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,32 +30,12 @@
 namespace zt8 {
 namespace {
 
-// A file mapped read-only and private: nothing done through the mapping can
-// reach the file. Should another program cut the file short while it is
-// mapped, the pages past its new end are gone and reading them raises
-// SIGBUS; the file itself is not harmed.
-class PosixView final : public FileView {
- public:
-  PosixView(void* at, std::size_t size) : at_(at), size_(size) {}
-  ~PosixView() override { ::munmap(at_, size_); }
-  std::span<const std::uint8_t> Bytes() const override {
-    return {static_cast<const std::uint8_t*>(at_), size_};
-  }
-
- private:
-  void* at_;
-  std::size_t size_;
-};
-
 // An open descriptor; closing it also drops its locks.
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override {
-    if (fd_ >= 0) {
-      DropFlock();
-      ::close(fd_);
-    }
+    if (fd_ >= 0) ::close(fd_);
   }
 
   // close() may report a write the file system had delayed (NFS reports a
@@ -64,7 +43,6 @@ class PosixFile final : public File {
   // (Linux frees it first), and any failure, an interruption among them,
   // means the data may not be stored.
   bool Close() override {
-    DropFlock();
     const int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0;
@@ -118,16 +96,6 @@ class PosixFile final : public File {
     return true;
   }
 
-  std::unique_ptr<FileView> View() override {
-    std::uint64_t size = 0;
-    if (!Size(size) || size == 0 || size > SIZE_MAX) return nullptr;
-    const std::size_t length = static_cast<std::size_t>(size);
-    void* at = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (at == MAP_FAILED) return nullptr;
-    viewed_ = true;
-    return std::make_unique<PosixView>(at, length);
-  }
-
   bool Identity(FileIdentity& identity) override {
     struct stat info {};
     if (!Stat(info)) return false;
@@ -154,13 +122,6 @@ class PosixFile final : public File {
     return ::fstat(fd_, &info) == 0;
   }
 
-  // A mapping keeps the open file, and so its flock, after the descriptor
-  // is closed: the lock is dropped first, so that the file is free once
-  // closed, as it is without a mapping.
-  void DropFlock() {
-    if (viewed_) ::flock(fd_, LOCK_UN);
-  }
-
   // A write that stopped part-way (a full disk, a file-size limit) leaves a
   // torn entry behind; cut the file back to where the write began, so that
   // it holds only what earlier writes wrote whole.
@@ -177,7 +138,6 @@ class PosixFile final : public File {
   off_t position_ = 0;  // where the descriptor is, or -1 when not known
   struct stat known_ {};
   bool knownValid_ = false;
-  bool viewed_ = false;  // View mapped it
 };
 
 // A path the system can open as given: c_str() would cut a path at its

@@ -22,15 +22,49 @@ Digests DigestSet::Final(unsigned which) {
   return digests;
 }
 
+namespace {
+
+// The four digests, the slowest first, so that on few threads each gets a
+// fair share: MD5 has no instructions of its own; SHA-256 and SHA-1 are
+// slower still without theirs.
+std::array<int, 4> SlowestFirst() {
+  const bool sha = UsesShaInstructions();
+  return {sha ? 1 : 3, sha ? 3 : 2, sha ? 2 : 1, 0};
+}
+
+void Update(DigestSet& set, int digest, Bytes bytes) {
+  switch (digest) {
+    case 0:
+      set.crc32.Update(bytes);
+      break;
+    case 1:
+      set.md5.Update(bytes);
+      break;
+    case 2:
+      set.sha1.Update(bytes);
+      break;
+    default:
+      set.sha256.Update(bytes);
+      break;
+  }
+}
+
+std::size_t LanesFor(std::size_t tasks) {
+#if ZT8_HASH_THREADS
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::max<std::size_t>(1, std::min(tasks, cores));
+#else
+  (void)tasks;
+  return 1;
+#endif
+}
+
+}  // namespace
+
 ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
                                  const std::uint8_t* arrived) {
-  // The slowest digests first, so that on few threads each gets a fair
-  // share: MD5 has no instructions of its own; SHA-256 and SHA-1 are slower
-  // still without theirs.
-  const bool sha = UsesShaInstructions();
-  const int order[4] = {sha ? 1 : 3, sha ? 3 : 2, sha ? 2 : 1, 0};
   const std::uint8_t* last = nullptr;
-  for (const int digest : order) {
+  for (const int digest : SlowestFirst()) {
     for (const DigestJob& job : jobs) {
       if ((job.digests & 1u << digest) == 0) continue;
       if ((digest == 2 && job.set->knownSha1) ||
@@ -46,8 +80,7 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
   arrived_ = arrived != nullptr ? arrived : last;
 #if ZT8_HASH_THREADS
   if (tasks_.empty()) return;  // nothing to compute: no thread
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  lanes_ = std::max<std::size_t>(1, std::min(tasks_.size(), cores));
+  lanes_ = LanesFor(tasks_.size());
   threads_.reserve(lanes_);
   for (std::size_t lane = 0; lane < lanes_; ++lane) {
     try {
@@ -73,21 +106,8 @@ ParallelDigests::~ParallelDigests() {
 bool ParallelDigests::Advance(Task& task, const std::uint8_t* arrived) {
   const std::uint8_t* until = std::min(arrived, task.end);
   if (until > task.next) {
-    const Bytes bytes(task.next, static_cast<std::size_t>(until - task.next));
-    switch (task.digest) {
-      case 0:
-        task.set->crc32.Update(bytes);
-        break;
-      case 1:
-        task.set->md5.Update(bytes);
-        break;
-      case 2:
-        task.set->sha1.Update(bytes);
-        break;
-      default:
-        task.set->sha256.Update(bytes);
-        break;
-    }
+    Update(*task.set, task.digest,
+           Bytes(task.next, static_cast<std::size_t>(until - task.next)));
     task.next = until;
   }
   return task.next == task.end;
@@ -142,6 +162,109 @@ void ParallelDigests::Wait() {
 #if ZT8_HASH_THREADS
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+#endif
+}
+
+StreamDigests::StreamDigests(DigestSet& set, unsigned digests,
+                             std::size_t bufferSize, bool onThreads)
+    : set_(set) {
+  for (const int digest : SlowestFirst()) {
+    if (digests & 1u << digest) digests_.push_back(digest);
+  }
+  for (ByteBuffer& buffer : buffers_) buffer.resize(bufferSize);
+  lanes_ = LanesFor(digests_.size());
+  fed_.assign(lanes_, 0);
+#if !ZT8_HASH_THREADS
+  (void)onThreads;
+#else
+  if (digests_.empty() || !onThreads) return;
+  threads_.reserve(lanes_);
+  for (std::size_t lane = 0; lane < lanes_; ++lane) {
+    try {
+      threads_.emplace_back([this, lane] { Work(lane); });
+    } catch (const std::system_error&) {
+      break;  // the lanes without a thread are fed as pieces arrive
+    }
+  }
+#endif
+}
+
+StreamDigests::~StreamDigests() {
+#if ZT8_HASH_THREADS
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  more_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+#endif
+}
+
+void StreamDigests::Feed(std::size_t lane, std::uint64_t piece) {
+  const std::size_t slot = static_cast<std::size_t>(piece % BufferCount);
+  const Bytes bytes(buffers_[slot].data(), sizes_[slot]);
+  for (std::size_t i = lane; i < digests_.size(); i += lanes_) {
+    Update(set_, digests_[i], bytes);
+  }
+}
+
+std::uint64_t StreamDigests::FedByAll() const {
+  return *std::min_element(fed_.begin(), fed_.end());
+}
+
+void StreamDigests::Work(std::size_t lane) {
+#if ZT8_HASH_THREADS
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    more_.wait(lock, [&] { return stopped_ || arrived_ > fed_[lane]; });
+    if (stopped_) return;
+    const std::uint64_t piece = fed_[lane];
+    lock.unlock();
+    Feed(lane, piece);
+    lock.lock();
+    fed_[lane] = piece + 1;
+    freed_.notify_one();
+  }
+#else
+  (void)lane;
+#endif
+}
+
+std::span<std::uint8_t> StreamDigests::Next() {
+  // The buffer of piece arrived_ held piece arrived_ - BufferCount.
+#if ZT8_HASH_THREADS
+  if (arrived_ >= BufferCount) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return FedByAll() + BufferCount > arrived_; });
+  }
+#endif
+  return buffers_[static_cast<std::size_t>(arrived_ % BufferCount)];
+}
+
+void StreamDigests::Arrived(std::size_t size) {
+  sizes_[static_cast<std::size_t>(arrived_ % BufferCount)] = size;
+  std::size_t started = 0;
+#if ZT8_HASH_THREADS
+  started = threads_.size();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++arrived_;
+  }
+  if (started != 0) more_.notify_all();
+#else
+  ++arrived_;
+#endif
+  // The lanes without a thread: fed here, at once.
+  for (std::size_t lane = started; lane < lanes_; ++lane) {
+    Feed(lane, arrived_ - 1);
+    fed_[lane] = arrived_;
+  }
+}
+
+void StreamDigests::Finish() {
+#if ZT8_HASH_THREADS
+  std::unique_lock<std::mutex> lock(mutex_);
+  freed_.wait(lock, [&] { return FedByAll() == arrived_; });
 #endif
 }
 

@@ -7,6 +7,7 @@
 // computes the digests in Wait.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "model/rom_info.h"
+#include "rom/byte_buffer.h"
 #include "rom/hash/hash.h"
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
@@ -96,6 +98,59 @@ class ParallelDigests {
   std::mutex mutex_;
   std::condition_variable more_;
   std::vector<std::thread> threads_;  // thread i works lane i
+#endif
+};
+
+// The digests of one run of bytes read a piece at a time into a few
+// buffers that are used again and again, so that a file of any size is
+// hashed in the same small memory: threads of their own (one for each
+// digest asked for, as far as the machine runs them at a time) feed each
+// piece to the digests while the next ones are read, and a buffer is handed
+// out again only once every digest has been fed from it. Where there are no
+// threads, each piece is fed as it is handed over.
+class StreamDigests {
+ public:
+  static constexpr std::size_t BufferCount = 4;
+
+  // `set` must stay until Finish has returned. Without `onThreads`, the
+  // digests are fed by the caller's thread as each piece arrives.
+  StreamDigests(DigestSet& set, unsigned digests, std::size_t bufferSize,
+                bool onThreads = true);
+  // Stops the work if Finish was not called (the set is then unfinished).
+  ~StreamDigests();
+  StreamDigests(const StreamDigests&) = delete;
+  StreamDigests& operator=(const StreamDigests&) = delete;
+
+  // The buffer the next piece is read into, `bufferSize` bytes: it waits,
+  // if need be, until the digests are done with the piece read into it
+  // BufferCount pieces ago. It stays as read until then.
+  std::span<std::uint8_t> Next();
+  // The first `size` bytes of the buffer Next gave are the next piece.
+  void Arrived(std::size_t size);
+  // Returns once every piece has been fed to every digest.
+  void Finish();
+
+ private:
+  // Feeds lane `lane`'s digests every piece that arrives, until stopped.
+  void Work(std::size_t lane);
+  // Feeds the digests of `lane` piece number `piece`.
+  void Feed(std::size_t lane, std::uint64_t piece);
+  // The number of pieces every lane has fed.
+  std::uint64_t FedByAll() const;
+
+  DigestSet& set_;
+  std::vector<int> digests_;  // 0 CRC-32, 1 MD5, 2 SHA-1, 3 SHA-256
+  std::size_t lanes_ = 1;     // digest i belongs to lane i % lanes_
+  std::array<ByteBuffer, BufferCount> buffers_;
+  std::array<std::size_t, BufferCount> sizes_{};
+  std::uint64_t arrived_ = 0;       // pieces handed over
+  std::vector<std::uint64_t> fed_;  // for each lane, the pieces it has fed
+#if ZT8_HASH_THREADS
+  bool stopped_ = false;
+  mutable std::mutex mutex_;
+  std::condition_variable more_;   // a piece arrived, or stop
+  std::condition_variable freed_;  // a lane fed a piece
+  std::vector<std::thread> threads_;
 #endif
 };
 

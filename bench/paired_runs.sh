@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Whole runs against `cat ROM > /dev/null`, timed by turns: each run of the
+# tool follows a run of cat, and the figure is the median of the ratios of
+# the pairs (bench/paired_timer.cpp). On the worst-case sample ROM (names as
+# long as possible, the string table filling the end of a 4 MiB image):
+#
+# - a text run replacing the reports of the run before (`zt8dump ROM` in
+#   the folder of the reports, as a user runs it);
+# - a text run into an empty folder (its reports removed before each run,
+#   untimed);
+# - the same replacing, with --encoding utf-8;
+# - --format all, replacing.
+#
+# Both commands run on one CPU (taskset, where there is one) so that the
+# machine's other work disturbs the pair alike. The program is copied
+# first and its copy's pages dropped from the page cache, so that it is
+# read as an installed program is, not as the linker left it.
+#
+# The goals: the text runs at most 1.0× cat, --format all at most 2.0×.
+#
+# Usage: bench/paired_runs.sh [BUILD_DIR]   (default: build)
+#        ZT8_BENCH_PAIRS=N sets the pairs per command (default 400);
+#        ZT8_BENCH_CPU=K the CPU to run on (default 1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m "${1:-build}")
+pairs=${ZT8_BENCH_PAIRS:-400}
+cpu=${ZT8_BENCH_CPU:-1}
+
+if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ] ||
+  [ ! -x "$build/zt8-paired-timer" ]; then
+  if [ "$build" = "$(realpath -m build)" ]; then
+    cmake --preset default >/dev/null
+  else
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" --target zt8dump zt8-sample-rom zt8-paired-timer \
+    >/dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/zt8-sample-rom" "$work/worst.smc" --worst-case
+cp "$build/zt8dump" "$work/zt8dump"
+python3 - "$work/zt8dump" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.fsync(fd)
+os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+PY
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "$cpu"); fi
+timer=$build/zt8-paired-timer
+rom=$work/worst.smc
+zt8dump=$work/zt8dump
+cat=$(command -v cat)
+
+mkdir "$work/replace" "$work/new" "$work/utf8" "$work/all"
+measure() {  # NAME FOLDER [--prepare CMD] ARGS...
+  local name=$1 folder=$2
+  shift 2
+  local prepare=()
+  if [ "$1" = --prepare ]; then prepare=(--prepare "$2"); shift 2; fi
+  (cd "$work/$folder" && "$zt8dump" "$@" >/dev/null &&
+    printf '%-12s ' "$name" &&
+    "${pin[@]}" "$timer" "$pairs" "${prepare[@]}" "$cat" "$rom" -- \
+      "$zt8dump" "$@")
+}
+echo "A: cat of the ROM to /dev/null; B: the tool; $pairs pairs each"
+measure replacing replace "$rom"
+measure new new --prepare "rm -f MonsterData.txt ItemData.txt" "$rom"
+measure utf-8 utf8 --encoding utf-8 "$rom"
+measure all all --format all "$rom"
