@@ -36,27 +36,39 @@ bash scripts/install-packages.sh hyperfine strace time >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/zt8-sample-rom" "$work/worst.smc" --worst-case
-cd "$work"
-zt8dump=$build/zt8dump
-mkdir new replace utf8 all
+# The program is run from a copy whose pages were dropped from the page
+# cache, so that it is read as an installed program is, not as the linker
+# left it.
+cp "$build/zt8dump" "$work/zt8dump"
+python3 - "$work/zt8dump" <<'PY'
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+os.fsync(fd)
+os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+PY
+zt8dump=$work/zt8dump
+mkdir "$work/run"
+cd "$work/run"
 
 # --- time -------------------------------------------------------------------
-# Each command has its own folder. Before each run of "new" its reports are
-# removed, so that it writes into an empty folder; the others replace what
-# their run before wrote (the warm-up runs leave it there for the first).
-# hyperfine discards the commands' output (cat's goes to /dev/null).
-if ! hyperfine -N --warmup 20 --runs "$runs" --export-json times.json \
-  --prepare "true" --prepare "rm -f new/MonsterData.txt new/ItemData.txt" \
+# The runs are made as a user makes them, in the folder of the reports. The
+# commands run one after another, each first warmed up, so each replaces
+# what its own run before wrote; before each run of "new" the reports are
+# removed, so that it writes into an empty folder. hyperfine discards the
+# commands' output (cat's goes to /dev/null).
+if ! hyperfine -N --warmup 20 --runs "$runs" --export-json ../times.json \
+  --prepare "true" --prepare "rm -f MonsterData.txt ItemData.txt" \
   --prepare "true" --prepare "true" --prepare "true" \
-  --command-name cat "cat worst.smc" \
-  --command-name new "$zt8dump -o new worst.smc" \
-  --command-name replace "$zt8dump -o replace worst.smc" \
-  --command-name utf8 "$zt8dump -o utf8 --encoding utf-8 worst.smc" \
-  --command-name all "$zt8dump -o all --format all worst.smc" \
-  >hyperfine.log 2>&1; then
-  cat hyperfine.log >&2
+  --command-name cat "cat ../worst.smc" \
+  --command-name new "$zt8dump ../worst.smc" \
+  --command-name replace "$zt8dump ../worst.smc" \
+  --command-name utf8 "$zt8dump --encoding utf-8 ../worst.smc" \
+  --command-name all "$zt8dump --format all ../worst.smc" \
+  >../hyperfine.log 2>&1; then
+  cat ../hyperfine.log >&2
   exit 1
 fi
+cd "$work"
 
 python3 - times.json <<'EOF'
 import json, sys
@@ -88,11 +100,12 @@ breakdown() {
     sort -k1,1rn -k2 | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $2, $1 }
                              END { print "" }'
 }
-rm -rf sc && mkdir sc
-new_calls=$(syscalls -o sc worst.smc)
+mkdir sc && cd sc
+new_calls=$(syscalls ../worst.smc)
 new_breakdown=$(breakdown)
-replace_calls=$(syscalls -o sc worst.smc)
-all_calls=$(syscalls -o sc --format all worst.smc)
+replace_calls=$(syscalls ../worst.smc)
+all_calls=$(syscalls --format all ../worst.smc)
+cd "$work"
 echo
 echo "system calls, full run into an empty folder: $new_calls"
 echo "  ($new_breakdown)"
@@ -110,8 +123,10 @@ peak() {
   done
   echo "$most"
 }
-full_kib=$(peak -o replace worst.smc)
-all_kib=$(peak -o all --format all worst.smc)
+mkdir peak && cd peak
+full_kib=$(peak ../worst.smc)
+all_kib=$(peak --format all ../worst.smc)
+cd "$work"
 echo
 awk -v full="$full_kib" -v all="$all_kib" 'BEGIN {
   printf "peak memory, full run:     %6d KiB (%.2f MiB)\n", full, full / 1024
