@@ -41,6 +41,27 @@ std::vector<std::string> FormatChoices() {
   return names;
 }
 
+// "{a,b,c}": how the help and the usage errors show a list of choices.
+std::string ChoiceList(const std::vector<std::string>& names) {
+  std::string list = "{";
+  for (const std::string& name : names) {
+    if (list.size() > 1) list += ',';
+    list += name;
+  }
+  return list + "}";
+}
+
+// Why `value` is not one of `names` ("x not in {a,b}"), or nothing when it
+// is. A plain list and loop: the parser's own set checks cost a run more
+// than the rest of its options together.
+std::string NotAmong(const std::string& value,
+                     const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (value == name) return {};
+  }
+  return value + " not in " + ChoiceList(names);
+}
+
 // "What to write: text (the default), csv, json, html or all; ...".
 std::string FormatHelp() {
   const RunOptions defaults;
@@ -111,21 +132,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "The encoding of MonsterData.txt and ItemData.txt: sjis "
                  "(Shift-JIS, the default) or utf-8")
       ->type_name("ENC")
-      ->check(CLI::IsMember({"sjis", "utf-8"}));
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            return NotAmong(value, {"sjis", "utf-8"});
+          },
+          ChoiceList({"sjis", "utf-8"})));
   // Each value is split here, not by CLI11, which would drop empty items.
-  CLI::Validator formatNames = CLI::IsMember(FormatChoices());
+  const std::vector<std::string> formatNames = FormatChoices();
   app.add_option("--format", formats, FormatHelp())
       ->type_name("LIST")
       ->allow_extra_args(false)
       ->check(CLI::Validator(
-          [formatNames](std::string& list) mutable {
-            for (std::string item : FormatItems(list)) {
-              std::string refusal = formatNames(item);
+          [formatNames](std::string& list) {
+            for (const std::string& item : FormatItems(list)) {
+              std::string refusal = NotAmong(item, formatNames);
               if (!refusal.empty()) return refusal;
             }
             return std::string();
           },
-          formatNames.get_description()));
+          ChoiceList(formatNames)));
 
   CommandLine result;
   try {
