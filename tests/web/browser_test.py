@@ -639,6 +639,28 @@ Promise.all(links.map(async (a) => {
 """
 
 
+# Files dropped on boxes of a mode, each drop on a box's caption as
+# DROP_FILE drops on the page: the names each box's input then holds.
+DROP_ON_BOXES = """
+const [drops, done] = arguments;
+const held = [];
+for (const [box, input, files] of drops) {
+  const transfer = new DataTransfer();
+  for (const [b64, name] of files) {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    transfer.items.add(new File([bytes], name));
+  }
+  const target = document.getElementById(box).querySelector('.big');
+  for (const type of ['dragenter', 'dragover', 'drop']) {
+    target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                             dataTransfer: transfer}));
+  }
+  held.push([...document.getElementById(input).files].map((f) => f.name));
+}
+done(held);
+"""
+
+
 def compare_in_page(driver, old, new):
     """Gives the compare mode's two inputs `old` and `new`; the final
     state."""
@@ -746,6 +768,25 @@ def check_compare(checks, driver, page, work, args, shots):
         if case == "an edited copy":
             driver.execute_script("window.scrollTo(0, 0)")
             screenshot(driver, shots / "compare.png", full=True)
+
+    driver.execute_script("document.body.dataset.compareState = ''")
+    held = driver.execute_async_script(DROP_ON_BOXES, [
+        [box, input, [[base64.b64encode(roms[name].read_bytes()).decode(),
+                       name]]]
+        for box, input, name in (("old-drop", "old-rom", "sample.smc"),
+                                 ("new-drop", "new-rom", "edited.smc"))])
+    try:
+        wait_for(driver, "return ['done', 'error'].includes("
+                         "document.body.dataset.compareState)")
+    except TimeoutException:
+        pass
+    state = driver.execute_script(
+        "return [document.body.dataset.compareState,"
+        " document.body.dataset.compareStatus]")
+    checks.check(held == [["sample.smc"], ["edited.smc"]] and
+                 state == ["done", "1"],
+                 "compare: a file dropped on each box is that box's, "
+                 "through its input", f"{held} {state}")
 
     result = run([args.zt8dump, "diff", "--", "short.smc", "sample.smc"],
                  cwd=folder)
