@@ -57,23 +57,6 @@ inline constexpr char DigitPairs[] =
     "37383940414243444546474849505152535455565758596061626364656667686970717273"
     "7475767778798081828384858687888990919293949596979899";
 
-// Copies `count` bytes; the pieces between conversions are mostly shorter
-// than 16, which two overlapping fixed-size copies cover without a call.
-ZT8_INLINE char* PutBytes(char* out, const char* bytes, std::size_t count) {
-  if (count >= 8 && count <= 16) {
-    std::memcpy(out, bytes, 8);
-    std::memcpy(out + count - 8, bytes + count - 8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(out, bytes, 4);
-    std::memcpy(out + count - 4, bytes + count - 4, 4);
-  } else if (count < 4) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = bytes[i];
-  } else {
-    std::memcpy(out, bytes, count);
-  }
-  return out + count;
-}
-
 // The number of digits of `value` in base 10 or 16.
 ZT8_INLINE std::size_t DigitCount(unsigned long value, bool hex) {
   std::size_t count = 1;
@@ -126,7 +109,7 @@ ZT8_INLINE char* PutConverted(char* out, std::string_view format,
   std::size_t at = 0;
   for (std::size_t k = 0; k < conversions.size(); ++k) {
     const Conversion& c = conversions[k];
-    out = format_detail::PutBytes(out, format.data() + at, c.start - at);
+    out = TextBuilder::PutShort(out, format.substr(at, c.start - at));
     at = c.end;
     // The digits, and the padding before them (or after them, left-aligned)
     // up to the width, which is at most 32.
@@ -142,7 +125,7 @@ ZT8_INLINE char* PutConverted(char* out, std::string_view format,
     }
     out += count + pad;
   }
-  return format_detail::PutBytes(out, format.data() + at, format.size() - at);
+  return TextBuilder::PutShort(out, format.substr(at));
 }
 
 // Appends `format` with each conversion replaced by the next of `values`.
