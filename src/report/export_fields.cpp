@@ -1,6 +1,5 @@
 #include "report/export_fields.h"
 
-#include <cstring>
 
 #include "report/report_format.h"
 #include "report/utf8.h"
@@ -51,27 +50,13 @@ std::uint32_t SellingPrice(const ItemRecord& item) {
 }
 
 std::string ClassMaskText(std::uint16_t mask) {
-  std::string text;
-  for (unsigned bit = 0; bit < labels::ClassInitials.size(); ++bit) {
-    text += (mask >> bit & 1) != 0 ? labels::ClassInitials[bit]
-                                   : std::string_view(labels::NoClass);
-  }
-  return text;
+  TextBuilder text(32);
+  AppendClassMask(text, mask);
+  return text.Take();
 }
 
 void AppendClassMask(TextBuilder& out, std::uint16_t mask) {
-  // The initials and the mark of none are of one size.
-  using Texts = labels::ReportTexts<TextEncoding::Utf8>;
-  constexpr std::size_t width = Texts::NoClass.size;
-  constexpr std::size_t count = Texts::ClassInitials.size();
-  char* const at = out.Room(width * count);
-  for (unsigned bit = 0; bit < count; ++bit) {
-    std::memcpy(at + width * bit,
-                (mask >> bit & 1) != 0 ? Texts::ClassInitials[bit].c_str()
-                                       : Texts::NoClass.c_str(),
-                width);
-  }
-  out.Commit(width * count);
+  FormatClassMaskIn<TextEncoding::Utf8>(mask, out);
 }
 
 std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue) {

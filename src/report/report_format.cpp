@@ -98,13 +98,6 @@ void FormatClassMaskIn(std::uint16_t mask, TextBuilder& text) {
 }
 
 template <TextEncoding Encoding>
-void FormatClassMaskIn(std::uint16_t mask, std::string& text) {
-  TextBuilder initials(32);
-  FormatClassMaskIn<Encoding>(mask, initials);
-  text += initials.Take();
-}
-
-template <TextEncoding Encoding>
 void FormatResistanceIn(std::uint16_t grade, TextBuilder& text) {
   using Texts = labels::ReportTexts<Encoding>;
   if (grade < Texts::GradeMarks.size()) {
@@ -121,10 +114,6 @@ template void FormatClassMaskIn<TextEncoding::ShiftJis>(std::uint16_t,
                                                         TextBuilder&);
 template void FormatClassMaskIn<TextEncoding::Utf8>(std::uint16_t,
                                                     TextBuilder&);
-template void FormatClassMaskIn<TextEncoding::ShiftJis>(std::uint16_t,
-                                                        std::string&);
-template void FormatClassMaskIn<TextEncoding::Utf8>(std::uint16_t,
-                                                    std::string&);
 template void FormatResistanceIn<TextEncoding::ShiftJis>(std::uint16_t,
                                                          TextBuilder&);
 template void FormatResistanceIn<TextEncoding::Utf8>(std::uint16_t,
@@ -146,7 +135,9 @@ void FormatStatBonus(std::uint8_t statType, std::uint16_t statValue,
 }
 
 void FormatClassMask(std::uint16_t mask, std::string& text) {
-  FormatClassMaskIn<TextEncoding::ShiftJis>(mask, text);
+  AppendPiece(text, [&](TextBuilder& piece) {
+    FormatClassMaskIn<TextEncoding::ShiftJis>(mask, piece);
+  });
 }
 
 void FormatResistance(std::uint16_t grade, std::string& text) {

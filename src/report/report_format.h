@@ -237,8 +237,6 @@ void FormatStatBonusIn(std::uint8_t statType, std::uint16_t statValue,
 template <TextEncoding Encoding>
 void FormatClassMaskIn(std::uint16_t mask, TextBuilder& text);
 template <TextEncoding Encoding>
-void FormatClassMaskIn(std::uint16_t mask, std::string& text);
-template <TextEncoding Encoding>
 void FormatResistanceIn(std::uint16_t grade, TextBuilder& text);
 
 }  // namespace zt8

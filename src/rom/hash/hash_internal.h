@@ -2,6 +2,8 @@
 // the CPU's SHA instructions may be used.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The x86 SHA extensions are reached through GCC's and Clang's intrinsics,
@@ -47,6 +49,16 @@ inline constexpr std::uint32_t Rotl(std::uint32_t v, int n) {
 
 inline constexpr std::uint32_t Rotr(std::uint32_t v, int n) {
   return v >> n | v << (32 - n);
+}
+
+// The digest of a SHA state: its words, most significant byte first.
+template <std::size_t N>
+std::array<std::uint8_t, 4 * N> BigEndianDigest(
+    const std::array<std::uint32_t, N>& state) {
+  std::array<std::uint8_t, 4 * N> digest{};
+  for (std::size_t i = 0; i < N; ++i)
+    StoreBe32(digest.data() + 4 * i, state[i]);
+  return digest;
 }
 
 // True when SHA-1 and SHA-256 are to run on the SHA instructions: the CPU

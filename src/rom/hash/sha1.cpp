@@ -146,11 +146,7 @@ void Sha1::Update(Bytes bytes) { buffer_.Feed(bytes, Compress, &state_); }
 
 Sha1::Digest Sha1::Final() {
   buffer_.Pad(true, Compress, &state_);
-  Digest digest{};
-  for (std::size_t i = 0; i < state_.size(); ++i) {
-    detail::StoreBe32(digest.data() + 4 * i, state_[i]);
-  }
-  return digest;
+  return detail::BigEndianDigest(state_);
 }
 
 }  // namespace zt8::hash
