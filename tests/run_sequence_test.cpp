@@ -505,19 +505,52 @@ TEST(CommandLine, OptionsAndTheirValues) {
 
 // A lone ROM is taken without the parser: exactly as the parser takes the
 // same argument after "--".
-TEST(CommandLine, ALoneRomIsTakenAsTheParserTakesIt) {
-  for (const std::string rom :
-       {"a.smc", "", "/abs/p.fig", "x -o y", "info.smc", "C:\\roms\\z.sfc"}) {
-    SCOPED_TRACE(rom);
-    const CommandLine lone = ParseCommandLine({rom});
-    const CommandLine parsed = ParseCommandLine({"--", rom});
-    ASSERT_EQ(parsed.action, CommandLine::Action::Run);
-    EXPECT_EQ(lone.action, parsed.action);
-    EXPECT_EQ(lone.options.romPath, parsed.options.romPath);
-    EXPECT_EQ(lone.options.outputDir, parsed.options.outputDir);
-    EXPECT_EQ(lone.options.encoding, parsed.options.encoding);
-    EXPECT_EQ(lone.options.formats, parsed.options.formats);
-    EXPECT_EQ(lone.text, parsed.text);
+// The plain command lines, read without the parser, give what the parser
+// gives for the same arguments with the ROM after "--" (or a bare "--"
+// when there is none), which the plain reading leaves to the parser.
+TEST(CommandLine, PlainCommandLinesAreTakenAsTheParserTakesThem) {
+  constexpr int NoRom = -1;
+  const struct {
+    std::vector<std::string> args;
+    int rom;  // where the ROM is among them
+  } cases[] = {
+      {{"a.smc"}, 0},
+      {{""}, 0},
+      {{"/abs/p.fig"}, 0},
+      {{"x -o y"}, 0},
+      {{"info.smc"}, 0},
+      {{"C:\\roms\\z.sfc"}, 0},
+      {{"a=b.smc"}, 0},
+      {{"--encoding", "utf-8", "a.smc"}, 2},
+      {{"a.smc", "--encoding=sjis"}, 0},
+      {{"--format", "all", "a.smc"}, 2},
+      {{"--format=csv,json", "a.smc", "--format", "html,csv"}, 1},
+      {{"--format", "text", "-o", "out dir", "r.fig", "--encoding", "utf-8"},
+       4},
+      {{"--output-dir=a=b", ""}, 1},
+      {{"--output-dir", "out"}, NoRom},
+      {{"--format", "json"}, NoRom},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> parsed;
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      if (static_cast<int>(i) != c.rom) parsed.push_back(c.args[i]);
+    }
+    parsed.push_back("--");
+    if (c.rom != NoRom)
+      parsed.push_back(c.args[static_cast<std::size_t>(c.rom)]);
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const CommandLine byPlain = ParseCommandLine(c.args);
+    const CommandLine byParser = ParseCommandLine(parsed);
+    ASSERT_EQ(byParser.action, CommandLine::Action::Run) << byParser.text;
+    EXPECT_EQ(byPlain.action, byParser.action);
+    EXPECT_EQ(byPlain.options.romPath, byParser.options.romPath);
+    EXPECT_EQ(byPlain.options.outputDir, byParser.options.outputDir);
+    EXPECT_EQ(byPlain.options.encoding, byParser.options.encoding);
+    EXPECT_EQ(byPlain.options.formats, byParser.options.formats);
+    EXPECT_EQ(byPlain.text, byParser.text);
   }
 }
 

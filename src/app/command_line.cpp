@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/parse_arguments.h"
@@ -30,6 +32,32 @@ constexpr char Footer[] =
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";
+
+// The options, as the parser is given them and as the plain command lines
+// below are read.
+constexpr std::string_view OutputDirShort = "-o";
+constexpr std::string_view OutputDirLong = "--output-dir";
+constexpr std::string_view EncodingOption = "--encoding";
+constexpr std::string_view FormatOption = "--format";
+
+// The name of each encoding on the command line (--encoding NAME).
+struct EncodingName {
+  std::string_view name;
+  TextEncoding encoding;
+};
+constexpr EncodingName EncodingNames[] = {
+    {"sjis", TextEncoding::ShiftJis},
+    {"utf-8", TextEncoding::Utf8},
+};
+
+// The names --encoding accepts.
+std::vector<std::string> EncodingChoices() {
+  std::vector<std::string> names;
+  for (const EncodingName& entry : EncodingNames) {
+    names.emplace_back(entry.name);
+  }
+  return names;
+}
 
 // The names --format accepts.
 std::vector<std::string> FormatChoices() {
@@ -90,102 +118,36 @@ std::vector<std::string> FormatItems(const std::string& list) {
   }
 }
 
-}  // namespace
-
-std::string UsageErrorText(const std::string& message) {
-  return "zt8dump: " + message + "\n" + UsageLine;
+// Why a --format value is refused ("x not in {...}"), or nothing.
+std::string FormatRefusal(const std::string& list,
+                          const std::vector<std::string>& names) {
+  for (const std::string& item : FormatItems(list)) {
+    std::string refusal = NotAmong(item, names);
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  // The command line of nearly every run, a ROM and nothing else, is taken
-  // as the parser below takes it (its one positional argument; every option
-  // at its default) without building the parser, whose first use costs a
-  // run about as much as rendering both reports. A test holds the two
-  // equal.
-  if (args.size() == 1 && !args.front().starts_with('-')) {
-    CommandLine result;
-    result.options.romPath = args.front();
-    return result;
-  }
-  CLI::App app(Description, "zt8dump");
-  app.footer(Footer);
-  app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
-                       "Print the program's name and version and exit");
-  app.set_help_flag("-h,--help", "Print this help and exit");
-  // Options begin with a dash on every system: an argument that begins
-  // with '/' is a path (CLI11 would take "/o:DIR" as -o on Windows). The
-  // Windows front end makes "/?" the help itself.
-  app.allow_windows_style_options(false);
-
-  std::string rom;
+// The options' values as they were given, before they are turned into
+// what the run does.
+struct GivenOptions {
+  std::optional<std::string> rom;
   std::string outputDir;
-  std::string encoding = "sjis";
-  std::vector<std::string> formats;
-  app.add_option("ROM", rom,
-                 "The ROM image (.smc, .fig or any name); after -- it may "
-                 "begin with a dash");
-  app.add_option("-o,--output-dir", outputDir,
-                 "The folder the files are written into (default: the "
-                 "current folder); it must exist and be writable")
-      ->type_name("DIR");
-  app.add_option("--encoding", encoding,
-                 "The encoding of MonsterData.txt and ItemData.txt: sjis "
-                 "(Shift-JIS, the default) or utf-8")
-      ->type_name("ENC")
-      ->check(CLI::Validator(
-          [](std::string& value) {
-            return NotAmong(value, {"sjis", "utf-8"});
-          },
-          ChoiceList({"sjis", "utf-8"})));
-  // Each value is split here, not by CLI11, which would drop empty items.
-  const std::vector<std::string> formatNames = FormatChoices();
-  app.add_option("--format", formats, FormatHelp())
-      ->type_name("LIST")
-      ->allow_extra_args(false)
-      ->check(CLI::Validator(
-          [formatNames](std::string& list) {
-            for (const std::string& item : FormatItems(list)) {
-              std::string refusal = NotAmong(item, formatNames);
-              if (!refusal.empty()) return refusal;
-            }
-            return std::string();
-          },
-          ChoiceList(formatNames)));
+  std::string encoding;              // empty when not given
+  std::vector<std::string> formats;  // one list per --format
+};
 
-  CommandLine result;
-  try {
-    ParseArguments(app, args);
-    // An empty folder name is no folder (it is not the current folder).
-    if (app.count("--output-dir") > 0 && outputDir.empty()) {
-      const CLI::Option* option = app.get_option("--output-dir");
-      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
-                                                option->get_type_name());
-    }
-  } catch (const CLI::CallForHelp&) {
-    result.action = CommandLine::Action::Help;
-    result.text = app.help();
-    return result;
-  } catch (const CLI::CallForVersion& version) {
-    result.action = CommandLine::Action::Version;
-    result.text = std::string(version.what()) + "\n";
-    return result;
-  } catch (const CLI::ParseError& error) {
-    result.action = CommandLine::Action::UsageError;
-    result.text = UsageErrorText(error.what());
-    return result;
+RunOptions RunOptionsFrom(GivenOptions given) {
+  RunOptions options;
+  options.romPath = std::move(given.rom);
+  options.outputDir = std::move(given.outputDir);
+  for (const EncodingName& entry : EncodingNames) {
+    if (given.encoding == entry.name) options.encoding = entry.encoding;
   }
-
-  RunOptions& options = result.options;
-  if (app.count("ROM") > 0) {
-    options.romPath = rom;
-  }
-  options.outputDir = outputDir;
-  options.encoding =
-      encoding == "utf-8" ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
-  if (!formats.empty()) {
+  if (!given.formats.empty()) {
     options.formats.clear();
     std::vector<std::string> names;
-    for (const std::string& list : formats) {
+    for (const std::string& list : given.formats) {
       for (std::string& item : FormatItems(list)) {
         names.push_back(std::move(item));
       }
@@ -205,6 +167,135 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     }
   }
+  return options;
+}
+
+// The command lines of nearly every run: at most one ROM, and the options
+// above each written out plainly ("--encoding utf-8", "--format=all",
+// "-o DIR") with a value the parser accepts. They are read here as the
+// parser reads them, without building it: its first use costs a run about
+// as much as rendering both reports. Anything else (another option, "--",
+// an empty value or one that begins with a dash, a second value for an
+// option that takes one, a value the parser refuses) is left to the
+// parser. A test holds the two equal.
+std::optional<GivenOptions> TakePlainCommandLine(
+    const std::vector<std::string>& args) {
+  GivenOptions given;
+  bool outputDirGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with('-')) {
+      if (given.rom) return std::nullopt;
+      given.rom = arg;
+      continue;
+    }
+    std::string_view name = arg;
+    std::string value;
+    const std::size_t equals = arg.find('=');
+    if (arg.starts_with("--") && equals != std::string::npos) {
+      name = std::string_view(arg).substr(0, equals);
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    }
+    if (value.empty() || value.starts_with('-')) return std::nullopt;
+    if (name == EncodingOption) {
+      if (!given.encoding.empty() ||
+          !NotAmong(value, EncodingChoices()).empty()) {
+        return std::nullopt;
+      }
+      given.encoding = std::move(value);
+    } else if (name == FormatOption) {
+      if (!FormatRefusal(value, FormatChoices()).empty()) return std::nullopt;
+      given.formats.push_back(std::move(value));
+    } else if (name == OutputDirShort || name == OutputDirLong) {
+      if (outputDirGiven) return std::nullopt;
+      outputDirGiven = true;
+      given.outputDir = std::move(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return given;
+}
+
+}  // namespace
+
+std::string UsageErrorText(const std::string& message) {
+  return "zt8dump: " + message + "\n" + UsageLine;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  if (std::optional<GivenOptions> given = TakePlainCommandLine(args)) {
+    CommandLine result;
+    result.options = RunOptionsFrom(std::move(*given));
+    return result;
+  }
+  CLI::App app(Description, "zt8dump");
+  app.footer(Footer);
+  app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
+                       "Print the program's name and version and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  // Options begin with a dash on every system: an argument that begins
+  // with '/' is a path (CLI11 would take "/o:DIR" as -o on Windows). The
+  // Windows front end makes "/?" the help itself.
+  app.allow_windows_style_options(false);
+
+  GivenOptions given;
+  std::string rom;
+  app.add_option("ROM", rom,
+                 "The ROM image (.smc, .fig or any name); after -- it may "
+                 "begin with a dash");
+  app.add_option(std::string(OutputDirShort) + "," + std::string(OutputDirLong),
+                 given.outputDir,
+                 "The folder the files are written into (default: the "
+                 "current folder); it must exist and be writable")
+      ->type_name("DIR");
+  const std::vector<std::string> encodingNames = EncodingChoices();
+  app.add_option(std::string(EncodingOption), given.encoding,
+                 "The encoding of MonsterData.txt and ItemData.txt: sjis "
+                 "(Shift-JIS, the default) or utf-8")
+      ->type_name("ENC")
+      ->check(CLI::Validator(
+          [encodingNames](std::string& value) {
+            return NotAmong(value, encodingNames);
+          },
+          ChoiceList(encodingNames)));
+  // Each value is split here, not by CLI11, which would drop empty items.
+  const std::vector<std::string> formatNames = FormatChoices();
+  app.add_option(std::string(FormatOption), given.formats, FormatHelp())
+      ->type_name("LIST")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [formatNames](std::string& list) {
+            return FormatRefusal(list, formatNames);
+          },
+          ChoiceList(formatNames)));
+
+  CommandLine result;
+  try {
+    ParseArguments(app, args);
+    // An empty folder name is no folder (it is not the current folder).
+    if (app.count(std::string(OutputDirLong)) > 0 && given.outputDir.empty()) {
+      const CLI::Option* option = app.get_option(std::string(OutputDirLong));
+      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
+                                                option->get_type_name());
+    }
+  } catch (const CLI::CallForHelp&) {
+    result.action = CommandLine::Action::Help;
+    result.text = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.action = CommandLine::Action::Version;
+    result.text = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.action = CommandLine::Action::UsageError;
+    result.text = UsageErrorText(error.what());
+    return result;
+  }
+  if (app.count("ROM") > 0) given.rom = rom;
+  result.options = RunOptionsFrom(std::move(given));
   return result;
 }
 
