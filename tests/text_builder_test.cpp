@@ -28,8 +28,8 @@ class RecordingSink final : public TextSink {
 };
 
 // Pieces of every size from none to well past the room of the sink's
-// builder, copied both ways, with numbers between them; the oracle is
-// std::string and snprintf.
+// builder, and one longer than its room and slack together, copied both ways,
+// with numbers between them; the oracle is std::string and snprintf.
 void Fill(TextBuilder& text, std::string& expected) {
   const std::uint64_t numbers[] = {0,     7,        10,         99,        100,
                                    65535, 16777215, 4294967296, UINT64_MAX};
@@ -39,6 +39,7 @@ void Fill(TextBuilder& text, std::string& expected) {
     for (std::size_t i = 0; i < size; ++i) {
       source[i] = static_cast<char>('a' + (size + i) % 26);
     }
+    if (size == 150) source.resize(12000, 'L');  // past the slack
     if (size % 2 == 0) {
       text.Append(source);
     } else {
@@ -69,8 +70,13 @@ TEST(TextBuilderTest, EveryPieceArrivesWholeAndInOrder) {
   Fill(handed, again);
   ASSERT_TRUE(handed.Finish());
   EXPECT_EQ(sink.text, expected);
-  // It was handed on as the room filled, not all at the end.
-  EXPECT_GT(sink.sizes.size(), expected.size() / 300);
+  // It was handed on as the room filled, not all at the end, in whole
+  // rooms, whatever the sizes of the pieces.
+  ASSERT_GT(sink.sizes.size(), 2u);
+  EXPECT_LT(sink.sizes.back(), expected.size() / 2);
+  for (std::size_t i = 0; i + 1 < sink.sizes.size(); ++i) {
+    EXPECT_EQ(sink.sizes[i] % 128, 0u) << "piece " << i;
+  }
 }
 
 TEST(TextBuilderTest, RefusedTextIsReportedAtItsEndAndTheNextStartsAfresh) {

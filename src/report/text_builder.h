@@ -6,7 +6,11 @@
 // A builder either keeps the whole text (and grows as needed), or hands it
 // on to a sink each time its room has filled, so that a file of any size
 // is made in one small buffer that stays in the cache and is reused from
-// one file to the next.
+// one file to the next. It hands on exactly the room each time, so that a
+// file written piece by piece is written in blocks of that size on their
+// own boundaries: a file system that keeps a file's pages in blocks as
+// large as the writes stores and later frees such a file at a fraction of
+// the cost of the same bytes written at odd sizes.
 #pragma once
 
 #include <algorithm>
@@ -46,10 +50,13 @@ class TextBuilder {
     text_.clear();
     text_.reserve(expected);
   }
-  // Hands the text to `sink` whenever `room` bytes would be exceeded, and
-  // at Finish. A piece larger than the room grows it.
-  TextBuilder(std::size_t room, TextSink& sink) : TextBuilder(room) {
+  // Hands the text to `sink` in whole multiples of `room` bytes, and the
+  // rest at Finish. A piece that does not fit in the room and the slack after it
+  // hands on what there is first, or grows the room.
+  TextBuilder(std::size_t room, TextSink& sink)
+      : TextBuilder(room + SinkSlack) {
     sink_ = &sink;
+    room_ = room;
   }
 
   void Append(std::string_view piece) {
@@ -139,23 +146,29 @@ class TextBuilder {
   // Hands what is left to the sink. True when the sink took all of the
   // text since the last Finish; the builder starts a new text either way.
   [[nodiscard]] bool Finish() {
-    HandOn();
+    HandOn(used_);
     const bool taken = taken_;
     taken_ = true;
     return taken;
   }
 
  private:
-  void HandOn() {
+  // Room past a sink's blocks for the piece that crosses a block's end:
+  // more than any piece the renderers write but their rare long texts.
+  static constexpr std::size_t SinkSlack = 4096;
+
+  // Hands on the first `count` bytes and moves the rest to the front.
+  void HandOn(std::size_t count) {
     // After a refusal the rest is dropped: the text is lost anyway.
-    if (used_ != 0 && taken_) taken_ = sink_->Take(text_.data(), used_);
-    used_ = 0;
+    if (count != 0 && taken_) taken_ = sink_->Take(text_.data(), count);
+    std::memmove(text_.data(), text_.data() + count, used_ - count);
+    used_ -= count;
   }
 
   void MakeRoom(std::size_t count) {
     if (sink_ != nullptr && used_ + count > text_.capacity()) {
-      HandOn();
-      if (count <= text_.size()) return;
+      HandOn(used_ >= room_ ? used_ / room_ * room_ : used_);
+      if (count <= text_.size() - used_) return;
     }
     Grow(count);
   }
@@ -176,6 +189,7 @@ class TextBuilder {
   std::string text_;
   std::size_t used_ = 0;
   TextSink* sink_ = nullptr;
+  std::size_t room_ = 0;  // of a builder with a sink
   bool taken_ = true;
 };
 
