@@ -51,8 +51,8 @@ class TextBuilder {
     text_.reserve(expected);
   }
   // Hands the text to `sink` in whole multiples of `room` bytes, and the
-  // rest at Finish. A piece that does not fit in the room and the slack after it
-  // hands on what there is first, or grows the room.
+  // rest at Finish. A piece that does not fit in the room and the slack
+  // after it hands on what there is first, or grows the room.
   TextBuilder(std::size_t room, TextSink& sink)
       : TextBuilder(room + SinkSlack) {
     sink_ = &sink;
