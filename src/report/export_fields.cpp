@@ -1,6 +1,5 @@
 #include "report/export_fields.h"
 
-
 #include "report/report_format.h"
 #include "report/utf8.h"
 
