@@ -1,6 +1,7 @@
 #include "rom/fixed_strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "rom/char_table.h"
@@ -59,16 +60,21 @@ void FixedStringCache::Append(std::span<const std::uint8_t> more) {
 }
 
 void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
+  // Each character's text is copied as four bytes (a character's two are
+  // followed by two NULs), written over by the next one's; the spare room
+  // at the end takes the last one's. What follows the name is NUL.
+  std::array<char, NameSize + 4> text{};
   std::size_t length = 0;
   for (std::uint8_t code : codes) {
-    const std::string_view text = DecodeChar(code);
-    if (length + text.size() > NameSize - 1) {
+    const CharText& entry = CharTable[code];
+    if (length + entry.length > NameSize - 1) {
       break;
     }
-    std::memcpy(out.data() + length, text.data(), text.size());
-    length += text.size();
+    std::memcpy(text.data() + length, entry.bytes.data(), 4);
+    length += entry.length;
   }
-  out[length] = '\0';
+  text[length] = '\0';
+  std::memcpy(out.data(), text.data(), NameSize);
 }
 
 RomError LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
