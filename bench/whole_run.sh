@@ -39,8 +39,9 @@ trap 'rm -rf "$work"' EXIT
 # The program is run from a copy whose pages were dropped from the page
 # cache, so that it is read as an installed program is, not as the linker
 # left it; the ROM's pages are dropped too, so that it is read back as a
-# ROM from the disk is (as the builder's write left them, cat takes a
-# third less time or more, from one script run to the next).
+# ROM from the disk is (as the builder's write left them, cat's time of
+# the same image moved between 1.2 and 1.8 ms from one script run to the
+# next).
 cp "$build/zt8dump" "$work/zt8dump"
 python3 - "$work/zt8dump" "$work/worst.smc" <<'PY'
 import os, sys
