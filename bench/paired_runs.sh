@@ -14,7 +14,9 @@
 # Both commands run on one CPU (taskset, where there is one) so that the
 # machine's other work disturbs the pair alike. The program is copied
 # first and its copy's pages dropped from the page cache, so that it is
-# read as an installed program is, not as the linker left it.
+# read as an installed program is, not as the linker left it. Each run is
+# measured twice: with the ROM read back from the disk, and as the sample
+# builder wrote it.
 #
 # The goals: the text runs at most 1.0× cat, --format all at most 2.0×.
 #
@@ -42,12 +44,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/zt8-sample-rom" "$work/worst.smc" --worst-case
 cp "$build/zt8dump" "$work/zt8dump"
-python3 - "$work/zt8dump" <<'PY'
+# Drops files from the page cache, so that they are read back as files from
+# the disk are.
+drop() {
+  python3 - "$@" <<'PY'
 import os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY)
-os.fsync(fd)
-os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
 PY
+}
+drop "$work/zt8dump"
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$cpu"); fi
 timer=$build/zt8-paired-timer
@@ -66,8 +75,18 @@ measure() {  # NAME FOLDER [--prepare CMD] ARGS...
     "${pin[@]}" "$timer" "$pairs" "${prepare[@]}" "$cat" "$rom" -- \
       "$zt8dump" "$@")
 }
-echo "A: cat of the ROM to /dev/null; B: the tool; $pairs pairs each"
-measure replacing replace "$rom"
-measure new new --prepare "rm -f MonsterData.txt ItemData.txt" "$rom"
-measure utf-8 utf8 --encoding utf-8 "$rom"
-measure all all --format all "$rom"
+series() {
+  echo "A: cat of the ROM to /dev/null; B: the tool; $pairs pairs each;" \
+    "the ROM $1"
+  measure replacing replace "$rom"
+  measure new new --prepare "rm -f MonsterData.txt ItemData.txt" "$rom"
+  measure utf-8 utf8 --encoding utf-8 "$rom"
+  measure all all --format all "$rom"
+}
+# How the ROM's pages sit in the page cache changes cat's time by a third
+# (the tool reads only a fiftieth of the image): read back from the disk,
+# as a ROM a user has is, and as the sample builder's one write left them.
+drop "$rom"
+series "read back from the disk"
+"$build/zt8-sample-rom" "$rom" --worst-case
+series "as written by the sample builder"

@@ -38,13 +38,18 @@ trap 'rm -rf "$work"' EXIT
 "$build/zt8-sample-rom" "$work/worst.smc" --worst-case
 # The program is run from a copy whose pages were dropped from the page
 # cache, so that it is read as an installed program is, not as the linker
-# left it.
+# left it; the ROM's pages are dropped too, so that it is read back as a
+# ROM from the disk is (as the builder's write left them, cat's time of
+# the same image moved between 1.2 and 1.8 ms from one script run to the
+# next).
 cp "$build/zt8dump" "$work/zt8dump"
-python3 - "$work/zt8dump" <<'PY'
+python3 - "$work/zt8dump" "$work/worst.smc" <<'PY'
 import os, sys
-fd = os.open(sys.argv[1], os.O_RDONLY)
-os.fsync(fd)
-os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
 PY
 zt8dump=$work/zt8dump
 mkdir "$work/run"
