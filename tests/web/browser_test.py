@@ -1108,6 +1108,16 @@ def main():
         driver.set_window_size(1280, 1000)
         checks.check(len(times["given"]) == TIMED_RUNS,
                      "worst case: repeated runs finish, tables painted")
+        # After many runs the page holds the shown tables' frame and the
+        # hidden one made for the next file, and none of the earlier ones.
+        frames = driver.execute_script("""
+          return [...document.querySelectorAll('#frame-wrap iframe')]
+              .map((f) => [f.id, f.hidden, getComputedStyle(f).visibility]);
+        """)
+        checks.check(frames == [["tables", False, "visible"],
+                                ["", True, "visible"]],
+                     "worst case: only the shown and the next tables' frame "
+                     "are kept", str(frames))
         figures["times"] = times
 
         for case, (kind, making), message in REFUSED:
