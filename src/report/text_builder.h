@@ -6,7 +6,7 @@
 // A builder either keeps the whole text (and grows as needed), or hands it
 // on to a sink each time its room has filled, so that a file of any size
 // is made in one small buffer that stays in the cache and is reused from
-// one file to the next. It hands on exactly the room each time, so that a
+// one file to the next. It hands on whole multiples of the room, so that a
 // file written piece by piece is written in blocks of that size on their
 // own boundaries: a file system that keeps a file's pages in blocks as
 // large as the writes stores and later frees such a file at a fraction of
