@@ -73,16 +73,6 @@ std::string ResistanceMark(std::uint8_t grade) {
   return {};
 }
 
-std::string ItemTags(const ItemRecord& item) {
-  std::string tags;
-  for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
-    if (labels::HasTag(item, static_cast<labels::ItemTag>(tag))) {
-      tags += labels::ItemTags[tag];
-    }
-  }
-  return tags;
-}
-
 void AppendItemTags(TextBuilder& out, const ItemRecord& item) {
   for (std::size_t tag = 0; tag < labels::ItemTagCount; ++tag) {
     if (labels::HasTag(item, static_cast<labels::ItemTag>(tag))) {

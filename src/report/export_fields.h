@@ -56,10 +56,8 @@ std::string StatBonusText(std::uint8_t statType, std::uint16_t statValue);
 // empty for any other value.
 std::string ResistanceMark(std::uint8_t grade);
 
-// The report's tags of an item, e.g. "(女性専用)(消耗品)"; empty when none.
-std::string ItemTags(const ItemRecord& item);
-
-// The same, written into `out`.
+// The report's tags of an item, e.g. "(女性専用)(消耗品)", written into
+// `out`; nothing when it has none.
 void AppendItemTags(TextBuilder& out, const ItemRecord& item);
 
 // Text with & < > " ' replaced by their HTML character references.
