@@ -224,17 +224,30 @@ std::string DecodeHeaderTitle(ByteSpan title) {
   return text;
 }
 
+namespace {
+
+// Whether place i is looked at in an image of `imageSize` bytes: the
+// ExHiROM place only in an image larger than 4 MiB, and a place only when
+// the whole header lies within the image and its bytes were kept.
+bool IsCandidate(std::size_t i, const HeaderPlaceBytes& places,
+                 std::uint64_t imageSize) {
+  const HeaderPlace& place = HeaderPlaces[i];
+  if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
+    return false;
+  }
+  const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
+  return end <= imageSize && places[i] != nullptr;
+}
+
+}  // namespace
+
 std::optional<CartridgeHeader> FindCartridgeHeader(
     const HeaderPlaceBytes& places, std::uint64_t imageSize,
     std::uint16_t computed) {
   std::optional<CartridgeHeader> first;
   for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    if (!IsCandidate(i, places, imageSize)) continue;
     const HeaderPlace& place = HeaderPlaces[i];
-    if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
-      continue;
-    }
-    const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
-    if (end > imageSize || places[i] == nullptr) continue;
     CartridgeHeader header = ReadHeader(place, places[i], computed);
     if (!IsPlausible(place, header)) continue;
     if (header.checksum == computed) return header;
@@ -247,12 +260,8 @@ std::size_t PlausibleHeaderCount(const HeaderPlaceBytes& places,
                                  std::uint64_t imageSize) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    if (!IsCandidate(i, places, imageSize)) continue;
     const HeaderPlace& place = HeaderPlaces[i];
-    if (place.mapping == Mapping::ExHiRom && imageSize <= PlainRomSize) {
-      continue;
-    }
-    const std::uint64_t end = std::uint64_t{place.offset} + CartridgeHeaderSize;
-    if (end > imageSize || places[i] == nullptr) continue;
     count += IsPlausible(place, ReadHeader(place, places[i], 0));
   }
   return count;
