@@ -59,6 +59,34 @@ std::size_t LanesFor(std::size_t tasks) {
 #endif
 }
 
+#if ZT8_HASH_THREADS
+// Starts a thread for each of `lanes` lanes, running work(lane), as far as
+// threads can be made; the lanes left without one are the caller's.
+template <typename Work>
+void StartLanes(std::vector<std::thread>& threads, std::size_t lanes,
+                Work work) {
+  threads.reserve(lanes);
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    try {
+      threads.emplace_back([work, lane] { work(lane); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+// Tells the lanes' threads to stop, and waits until they have.
+void StopLanes(std::mutex& mutex, bool& stopped, std::condition_variable& more,
+               std::vector<std::thread>& threads) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    stopped = true;
+  }
+  more.notify_all();
+  for (std::thread& thread : threads) thread.join();
+}
+#endif
+
 }  // namespace
 
 ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
@@ -81,25 +109,14 @@ ParallelDigests::ParallelDigests(std::span<const DigestJob> jobs,
 #if ZT8_HASH_THREADS
   if (tasks_.empty()) return;  // nothing to compute: no thread
   lanes_ = LanesFor(tasks_.size());
-  threads_.reserve(lanes_);
-  for (std::size_t lane = 0; lane < lanes_; ++lane) {
-    try {
-      threads_.emplace_back([this, lane] { Work(lane); });
-    } catch (const std::system_error&) {
-      break;  // the lanes without a thread are worked by Wait
-    }
-  }
+  // The lanes without a thread are worked by Wait.
+  StartLanes(threads_, lanes_, [this](std::size_t lane) { Work(lane); });
 #endif
 }
 
 ParallelDigests::~ParallelDigests() {
 #if ZT8_HASH_THREADS
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-  }
-  more_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  StopLanes(mutex_, stopped_, more_, threads_);
 #endif
 }
 
@@ -178,25 +195,14 @@ StreamDigests::StreamDigests(DigestSet& set, unsigned digests,
   (void)onThreads;
 #else
   if (digests_.empty() || !onThreads) return;
-  threads_.reserve(lanes_);
-  for (std::size_t lane = 0; lane < lanes_; ++lane) {
-    try {
-      threads_.emplace_back([this, lane] { Work(lane); });
-    } catch (const std::system_error&) {
-      break;  // the lanes without a thread are fed as pieces arrive
-    }
-  }
+  // The lanes without a thread are fed as pieces arrive.
+  StartLanes(threads_, lanes_, [this](std::size_t lane) { Work(lane); });
 #endif
 }
 
 StreamDigests::~StreamDigests() {
 #if ZT8_HASH_THREADS
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-  }
-  more_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  StopLanes(mutex_, stopped_, more_, threads_);
 #endif
 }
 
