@@ -19,14 +19,8 @@ build=$(realpath -m "${1:-build}")
 runs=${ZT8_BENCH_RUNS:-200}
 
 e2e=$build/tests/e2e/zt8-e2e-rom
-if [ ! -x "$build/zt8dump" ] || [ ! -x "$e2e" ]; then
-  if [ "$build" = "$(realpath -m build)" ]; then
-    cmake --preset default >/dev/null
-  else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" --target zt8dump zt8-e2e-rom >/dev/null
-fi
+source bench/common.sh
+build_if_missing "$build" zt8dump zt8-e2e-rom -- "$build/zt8dump" "$e2e"
 bash scripts/install-packages.sh hyperfine >/dev/null
 
 work=$(mktemp -d)

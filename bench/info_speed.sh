@@ -19,14 +19,9 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
 runs=${ZT8_BENCH_RUNS:-100}
 
-if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ]; then
-  if [ "$build" = "$(realpath -m build)" ]; then
-    cmake --preset default >/dev/null
-  else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" --target zt8dump zt8-sample-rom >/dev/null
-fi
+source bench/common.sh
+build_if_missing "$build" zt8dump zt8-sample-rom -- \
+  "$build/zt8dump" "$build/zt8-sample-rom"
 bash scripts/install-packages.sh hyperfine >/dev/null
 
 work=$(mktemp -d)

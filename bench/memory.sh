@@ -8,15 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
-if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/tests/e2e/zt8-e2e-rom" ]; then
-  if [ "$build" = "$(realpath -m build)" ]; then
-    cmake --preset default >/dev/null
-  else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DZT8_BUILD_TESTS=ON >/dev/null
-  fi
-  cmake --build "$build" --target zt8dump zt8-sample-rom zt8-e2e-rom >/dev/null
-fi
+source bench/common.sh
+build_if_missing "$build" zt8dump zt8-sample-rom zt8-e2e-rom -- \
+  "$build/zt8dump" "$build/zt8-sample-rom" "$build/tests/e2e/zt8-e2e-rom"
 bash scripts/install-packages.sh time >/dev/null
 
 work=$(mktemp -d)

@@ -29,34 +29,15 @@ build=$(realpath -m "${1:-build}")
 pairs=${ZT8_BENCH_PAIRS:-400}
 cpu=${ZT8_BENCH_CPU:-1}
 
-if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ] ||
-  [ ! -x "$build/zt8-paired-timer" ]; then
-  if [ "$build" = "$(realpath -m build)" ]; then
-    cmake --preset default >/dev/null
-  else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" --target zt8dump zt8-sample-rom zt8-paired-timer \
-    >/dev/null
-fi
+source bench/common.sh
+build_if_missing "$build" zt8dump zt8-sample-rom zt8-paired-timer -- \
+  "$build/zt8dump" "$build/zt8-sample-rom" "$build/zt8-paired-timer"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/zt8-sample-rom" "$work/worst.smc" --worst-case
 cp "$build/zt8dump" "$work/zt8dump"
-# Drops files from the page cache, so that they are read back as files from
-# the disk are.
-drop() {
-  python3 - "$@" <<'PY'
-import os, sys
-for path in sys.argv[1:]:
-    fd = os.open(path, os.O_RDONLY)
-    os.fsync(fd)
-    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    os.close(fd)
-PY
-}
-drop "$work/zt8dump"
+drop_from_cache "$work/zt8dump"
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$cpu"); fi
 timer=$build/zt8-paired-timer
@@ -86,7 +67,7 @@ series() {
 # How the ROM's pages sit in the page cache changes cat's time by a third
 # (the tool reads only a fiftieth of the image): read back from the disk,
 # as a ROM a user has is, and as the sample builder's one write left them.
-drop "$rom"
+drop_from_cache "$rom"
 series "read back from the disk"
 "$build/zt8-sample-rom" "$rom" --worst-case
 series "as written by the sample builder"

@@ -23,14 +23,9 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
 runs=${ZT8_BENCH_RUNS:-300}
 
-if [ ! -x "$build/zt8dump" ] || [ ! -x "$build/zt8-sample-rom" ]; then
-  if [ "$build" = "$(realpath -m build)" ]; then
-    cmake --preset default >/dev/null
-  else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build "$build" --target zt8dump zt8-sample-rom >/dev/null
-fi
+source bench/common.sh
+build_if_missing "$build" zt8dump zt8-sample-rom -- \
+  "$build/zt8dump" "$build/zt8-sample-rom"
 bash scripts/install-packages.sh hyperfine strace time >/dev/null
 
 work=$(mktemp -d)
@@ -43,14 +38,7 @@ trap 'rm -rf "$work"' EXIT
 # the same image moved between 1.2 and 1.8 ms from one script run to the
 # next).
 cp "$build/zt8dump" "$work/zt8dump"
-python3 - "$work/zt8dump" "$work/worst.smc" <<'PY'
-import os, sys
-for path in sys.argv[1:]:
-    fd = os.open(path, os.O_RDONLY)
-    os.fsync(fd)
-    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    os.close(fd)
-PY
+drop_from_cache "$work/zt8dump" "$work/worst.smc"
 zt8dump=$work/zt8dump
 mkdir "$work/run"
 cd "$work/run"
