@@ -49,8 +49,9 @@ constexpr OutputFile MonsterReport{MonsterReportName};
 constexpr OutputFile ItemReport{ItemReportName};
 
 // The room of the buffer the exports are written through: a few writes a
-// file, in a buffer that stays in the cache.
-constexpr std::size_t ExportRoom = 64 * 1024;
+// file, in a buffer that stays in the cache. It is the text reports' piece
+// size, so that the exports are written in the memory the reports were.
+constexpr std::size_t ExportRoom = TextPieceSize;
 
 // Hands an export's text to the file it is being written into.
 class ExportSink final : public TextSink {
@@ -78,30 +79,42 @@ class Run {
         files_.ClaimFolder(options_.outputDir);
     if (!claim) return Fail(FirstOutput(), messages::kNotCreated);
 
+    // Both tables are decoded before any file is begun, and what the
+    // reader kept while decoding is let go: the buffers the files are then
+    // written through are made in that memory, which the run has touched
+    // already, rather than in as much again. The tables are made first, so
+    // that the reader's memory lies after them, in one piece.
+    monsters_.reserve(MonsterCount);
+    items_.reserve(ItemCount);
+    const RomError monsterError = DecodeMonsters(rom_, monsters_);
+    const RomError itemError = monsterError == RomError::None
+                                   ? DecodeItems(rom_, items_)
+                                   : RomError::None;
+    rom_.DropCaches();
+
     // The monster report is in place before the item report is begun;
-    // after a failed monster report the item report is not touched.
+    // after a failed monster report the item report is not touched. Each
+    // report keeps the entries decoded before a failure of its table, which
+    // is shown once that report is in place.
     if (text) {
       TemporaryFile monsterReport(files_, PathOf(MonsterReport));
       if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
-      const RomError error = DecodeMonsters(rom_, monsters_);
       if (!WriteText(monsterReport, MonsterReport,
                      std::span<const MonsterRecord>(monsters_),
-                     MonsterEntriesPerPiece)) {
+                     EntriesPerPiece(MonsterEntrySize, options_.encoding))) {
         return false;
       }
-      if (!Succeeded(error)) return false;
+      if (!Succeeded(monsterError)) return false;
 
       TemporaryFile itemReport(files_, PathOf(ItemReport));
       if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
-      const RomError itemError = DecodeItems(rom_, items_);
       if (!WriteText(itemReport, ItemReport,
                      std::span<const ItemRecord>(items_),
-                     ItemEntriesPerPiece)) {
+                     EntriesPerPiece(ItemEntrySize, options_.encoding))) {
         return false;
       }
       if (!Succeeded(itemError)) return false;
-    } else if (!Succeeded(DecodeMonsters(rom_, monsters_)) ||
-               !Succeeded(DecodeItems(rom_, items_))) {
+    } else if (!Succeeded(monsterError) || !Succeeded(itemError)) {
       return false;
     }
 
@@ -111,7 +124,7 @@ class Run {
     // written into its file as it is rendered, through one buffer.
     const Tables tables{monsters_, items_};
     ExportSink sink;
-    TextBuilder exportText(ExportRoom, sink);
+    TextBuilder exportText(std::move(piece_.bytes), ExportRoom, sink);
     for (const FormatName& format : FormatNames) {
       if (!options_.Wants(format.format)) continue;
       for (const ExportFile& file : format.files) {

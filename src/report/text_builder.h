@@ -54,9 +54,16 @@ class TextBuilder {
   // rest at Finish. A piece that does not fit in the room and the slack
   // after it hands on what there is first, or grows the room.
   TextBuilder(std::size_t room, TextSink& sink)
-      : TextBuilder(room + SinkSlack) {
+      : TextBuilder(std::string(), room, sink) {}
+  // The same in `storage`, whose memory is used again.
+  TextBuilder(std::string storage, std::size_t room, TextSink& sink)
+      : TextBuilder(std::move(storage), SinkCapacity(room)) {
     sink_ = &sink;
     room_ = room;
+  }
+  // The memory a builder that hands on `room` bytes at a time works in.
+  static constexpr std::size_t SinkCapacity(std::size_t room) {
+    return room + SinkSlack;
   }
 
   void Append(std::string_view piece) {

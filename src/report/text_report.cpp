@@ -1,5 +1,7 @@
 #include "report/text_report.h"
 
+#include <algorithm>
+
 #include "report/item_report.h"
 #include "report/monster_report.h"
 #include "report/utf8.h"
@@ -18,8 +20,13 @@ void Render(std::span<const Record> records, TextEncoding encoding,
   report.entryEnds.clear();
   report.entryEnds.reserve(records.size());
   const bool utf8 = encoding == TextEncoding::Utf8;
+  // At least the room of a builder that writes pieces of TextPieceSize, so
+  // that storage kept from one piece to the next, of either report, and
+  // then for the exports, is used again as it is: not made anew for a
+  // piece estimated a few bytes longer.
   TextBuilder text(std::move(report.bytes),
-                   records.size() * entrySize * (utf8 ? 3 : 2) / 2);
+                   std::max(records.size() * entrySize * (utf8 ? 3 : 2) / 2,
+                            TextBuilder::SinkCapacity(TextPieceSize)));
   for (const Record& record : records) {
     if (utf8) {
       writeUtf8(record, text);

@@ -32,16 +32,21 @@ void RenderItemText(std::span<const ItemRecord> items, TextEncoding encoding,
                     TextReport& report);
 
 // About the size of an entry with long names, in Shift-JIS (a UTF-8 entry
-// is at most 1.5 times as long), and how many make a piece of 64 KiB. Each
-// write of a piece costs the file system a fixed amount beside its bytes,
-// and each page of memory a run touches first costs it about as much: of
-// the sizes measured, 64 KiB cost least.
+// is at most 1.5 times as long), and how many make a piece of 64 KiB in
+// either encoding. Each write of a piece costs the file system a fixed
+// amount beside its bytes, and each page of memory a run touches first
+// costs it about as much: of the sizes measured, 64 KiB cost least.
 inline constexpr std::size_t MonsterEntrySize = 720;
 inline constexpr std::size_t ItemEntrySize = 200;
 inline constexpr std::size_t TextPieceSize = 64 * 1024;
+constexpr std::size_t EntriesPerPiece(std::size_t entrySize,
+                                      TextEncoding encoding) {
+  return TextPieceSize /
+         (encoding == TextEncoding::Utf8 ? entrySize * 3 / 2 : entrySize);
+}
 inline constexpr std::size_t MonsterEntriesPerPiece =
-    TextPieceSize / MonsterEntrySize;
+    EntriesPerPiece(MonsterEntrySize, TextEncoding::ShiftJis);
 inline constexpr std::size_t ItemEntriesPerPiece =
-    TextPieceSize / ItemEntrySize;
+    EntriesPerPiece(ItemEntrySize, TextEncoding::ShiftJis);
 
 }  // namespace zt8

@@ -37,9 +37,13 @@ void RomImage::Attach(std::unique_ptr<File> file, std::uint32_t headerOffset) {
   headerOffset_ = headerOffset;
 }
 
-void RomImage::Close() {
+void RomImage::DropCaches() {
   strings_ = FixedStringCache();
   blocks_ = RomBlockCache();
+}
+
+void RomImage::Close() {
+  DropCaches();
   file_.reset();
   headerOffset_ = 0;
 }

@@ -62,6 +62,9 @@ class RomImage {
   // Takes a file already accepted, with its header offset.
   void Attach(std::unique_ptr<File> file, std::uint32_t headerOffset);
   void Close();
+  // Lets go of what was read and kept (the blocks and the fixed strings),
+  // giving their memory back; later reads read the file again.
+  void DropCaches();
   bool IsOpen() const { return file_ != nullptr; }
   std::uint32_t HeaderOffset() const { return headerOffset_; }
 
