@@ -87,6 +87,20 @@ TEST_F(FixedStringsTest, NumberAboveLastIsRefusedWithoutReading) {
   EXPECT_EQ(files.CountsOf(test::kRomName).reads, 0);
 }
 
+// What was kept can be let go between lookups: the table is then read
+// again, with the same strings.
+TEST_F(FixedStringsTest, DroppedCachesAreReadAgainAlike) {
+  OpenWithStrings(NumberedStrings(FixedStringCount));
+  EXPECT_EQ(Lookup(958), test::Cp932("９５８"));
+  const int reads = files.CountsOf(test::kRomName).reads;
+  EXPECT_EQ(Lookup(3), test::Cp932("３"));
+  EXPECT_EQ(files.CountsOf(test::kRomName).reads, reads);
+  rom.DropCaches();
+  EXPECT_EQ(Lookup(3), test::Cp932("３"));
+  EXPECT_EQ(Lookup(958), test::Cp932("９５８"));
+  EXPECT_GT(files.CountsOf(test::kRomName).reads, reads);
+}
+
 TEST_F(FixedStringsTest, DecodesCodesThroughTheCharacterTable) {
   const struct {
     Codes codes;
