@@ -165,33 +165,15 @@ class TextBuilder {
   static constexpr std::size_t SinkSlack = 4096;
 
   // Hands on the first `count` bytes and moves the rest to the front.
-  void HandOn(std::size_t count) {
-    // After a refusal the rest is dropped: the text is lost anyway.
-    if (count != 0 && taken_) taken_ = sink_->Take(text_.data(), count);
-    std::memmove(text_.data(), text_.data() + count, used_ - count);
-    used_ -= count;
-  }
-
-  void MakeRoom(std::size_t count) {
-    if (sink_ != nullptr && used_ + count > text_.capacity()) {
-      HandOn(used_ >= room_ ? used_ / room_ * room_ : used_);
-      if (count <= text_.size() - used_) return;
-    }
-    Grow(count);
-  }
-
+  void HandOn(std::size_t count);
+  // What Room does when the room is short: hands the text on, or grows it.
+  // Compiled apart from the builder's inline calls, so that each of those
+  // is a compare and a copy, without the registers and the code the rare
+  // path would add to every one of them.
+  void MakeRoom(std::size_t count);
   // Makes `count` more bytes usable: within the reserved room a step of
   // at least 4 KiB (or the rest of the room), beyond it twice the room.
-  void Grow(std::size_t count) {
-    constexpr std::size_t Step = 4096;
-    const std::size_t needed = used_ + count;
-    std::size_t size =
-        std::min(used_ + std::max(count, Step), text_.capacity());
-    if (needed > text_.capacity()) {
-      size = std::max(2 * text_.capacity(), needed);
-    }
-    text_.resize(size);
-  }
+  void Grow(std::size_t count);
 
   std::string text_;
   std::size_t used_ = 0;
