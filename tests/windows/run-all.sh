@@ -56,9 +56,16 @@ trap cleanup_unit EXIT
   timeout 60 wineserver -w || true
   # Files rather than pipes: a Wine server left running holds inherited
   # pipes open.
-  timeout 600 ctest --preset windows >"$unit_tmp/ctest.log" 2>&1
+  ZT8_WINE_RELAUNCH_LOG="$unit_tmp/relaunched.log" \
+    timeout 600 ctest --preset windows >"$unit_tmp/ctest.log" 2>&1
 ) || status=1
 cat "$unit_tmp/ctest.log"
+# Launches that Wine ended before the program began, made again by
+# tests/windows/wine-launch.sh: shown, so that they are seen and counted.
+if [ -s "$unit_tmp/relaunched.log" ]; then
+  echo "== Wine launches made again: $(wc -l <"$unit_tmp/relaunched.log")"
+  cat "$unit_tmp/relaunched.log"
+fi
 
 # A write that fails part-way needs a file-size limit, which Wine takes over
 # from Unix. SIGXFSZ is ignored so that the write fails instead of ending the
