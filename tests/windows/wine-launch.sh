@@ -3,7 +3,7 @@
 #   wine-launch.sh WINE PROGRAM.exe ARGS...
 # Now and then Wine ends a program before the program has begun: a failing
 # status in a few milliseconds, and not a byte written (seen once in some
-# thousands of launches, on a loaded machine). Such a launch is made again,
+# thousands of launches). Such a launch is made again,
 # up to twice. A program that wrote anything has run, and its status stands:
 # a test that fails is never run again. Each launch made again is said on
 # standard error and, when ZT8_WINE_RELAUNCH_LOG names a file, added to it.
