@@ -264,10 +264,11 @@ TEST(RunSequencePiecesTest, TextReportCutByAFullDiskHoldsWholeEntriesOnly) {
   const std::string romPath = "sample rom.smc";
   const std::string old(200000, 'o');
   const TextReport report = SampleMonsterText();
-  ASSERT_GT(report.entryEnds.size(), MonsterEntriesPerPiece + 5);
+  const std::size_t perPiece =
+      EntriesPerPiece(MonsterEntrySize, TextEncoding::ShiftJis);
+  ASSERT_GT(report.entryEnds.size(), perPiece + 5);
   for (const std::size_t entries :
-       {std::size_t{3}, MonsterEntriesPerPiece, MonsterEntriesPerPiece + 1,
-        MonsterEntriesPerPiece + 5}) {
+       {std::size_t{3}, perPiece, perPiece + 1, perPiece + 5}) {
     SCOPED_TRACE(entries);
     MemoryFileSystem files;
     files.AddImage(romPath, MemoryImage::Of(sample::BuildSampleRom({})));

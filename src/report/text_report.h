@@ -44,9 +44,5 @@ constexpr std::size_t EntriesPerPiece(std::size_t entrySize,
   return TextPieceSize /
          (encoding == TextEncoding::Utf8 ? entrySize * 3 / 2 : entrySize);
 }
-inline constexpr std::size_t MonsterEntriesPerPiece =
-    EntriesPerPiece(MonsterEntrySize, TextEncoding::ShiftJis);
-inline constexpr std::size_t ItemEntriesPerPiece =
-    EntriesPerPiece(ItemEntrySize, TextEncoding::ShiftJis);
 
 }  // namespace zt8
