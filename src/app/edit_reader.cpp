@@ -21,7 +21,7 @@ void Edits::Error(std::string line) {
   if (errors.size() < MaxEditErrors) {
     errors.push_back(std::move(line));
   } else if (errors.size() == MaxEditErrors) {
-    errors.emplace_back(patch_messages::kTooManyErrors);
+    errors.emplace_back(patch_messages::kTooManyErrors());
   }
 }
 
@@ -35,8 +35,6 @@ Edits StartEdits(const EditBase& base) {
 namespace {
 
 using Json = nlohmann::json;
-
-using patch_messages::Formatted;
 
 // A value of a row as the file gives it: the CSV's text, or a JSON value.
 struct Cell {
@@ -113,8 +111,7 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
     if (key == "resistances" || key == "actions") {
       const bool grades = key == "resistances";
       if (!value.is_array()) {
-        edits.Error(Formatted(patch_messages::kBadShape, row.place.c_str(),
-                              key.c_str()));
+        edits.Error(patch_messages::kBadShape(row.place.c_str(), key.c_str()));
         continue;
       }
       std::size_t n = 0;
@@ -124,16 +121,16 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
         if (n < value.size()) {
           const Json& entry = value[n];
           if (!entry.is_object()) {
-            edits.Error(Formatted(patch_messages::kBadShape, row.place.c_str(),
-                                  key.c_str()));
+            edits.Error(
+                patch_messages::kBadShape(row.place.c_str(), key.c_str()));
           } else if (grades) {
             const auto label = entry.find("label");
             if (label != entry.end() &&
                 !(label->is_string() &&
                   label->get_ref<const std::string&>() == table[f].key)) {
-              edits.Error(Formatted(
-                  patch_messages::kDerivedOnly, row.place.c_str(), "label",
-                  label->dump().c_str(), std::string(table[f].key).c_str()));
+              edits.Error(patch_messages::kDerivedOnly(
+                  row.place.c_str(), "label", label->dump().c_str(),
+                  std::string(table[f].key).c_str()));
             }
             if (const auto grade = entry.find("grade"); grade != entry.end()) {
               row.cells[std::string(table[f].key)] = {true, {}, &*grade};
@@ -168,12 +165,12 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
   if (field.kind == FieldKind::Flag) {
     if (cell.json) {
       if (cell.value->is_boolean()) return cell.value->get<bool>() ? 1 : 0;
-      edits.Error(Formatted(patch_messages::kBadJsonFlag, place.c_str(),
-                            key.c_str(), shown.c_str()));
+      edits.Error(patch_messages::kBadJsonFlag(place.c_str(), key.c_str(),
+                                               shown.c_str()));
     } else {
       if (cell.text == "0" || cell.text == "1") return cell.text == "1";
-      edits.Error(Formatted(patch_messages::kBadCsvFlag, place.c_str(),
-                            key.c_str(), shown.c_str()));
+      edits.Error(patch_messages::kBadCsvFlag(place.c_str(), key.c_str(),
+                                              shown.c_str()));
     }
     return std::nullopt;
   }
@@ -184,14 +181,14 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
     } else if (cell.value->is_number_float()) {
       const double d = cell.value->get<double>();
       if (d != static_cast<double>(static_cast<std::int64_t>(d))) {
-        edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
-                              key.c_str(), shown.c_str()));
+        edits.Error(patch_messages::kNotANumber(place.c_str(), key.c_str(),
+                                                shown.c_str()));
         return std::nullopt;
       }
       digits = std::to_string(static_cast<std::int64_t>(d));
     } else {
-      edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
-                            key.c_str(), shown.c_str()));
+      edits.Error(patch_messages::kNotANumber(place.c_str(), key.c_str(),
+                                              shown.c_str()));
       return std::nullopt;
     }
   } else {
@@ -205,14 +202,14 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
       magnitude.data(), magnitude.data() + magnitude.size(), value);
   if (magnitude.empty() || end != magnitude.data() + magnitude.size() ||
       (error != std::errc() && error != std::errc::result_out_of_range)) {
-    edits.Error(Formatted(patch_messages::kNotANumber, place.c_str(),
-                          key.c_str(), shown.c_str()));
+    edits.Error(
+        patch_messages::kNotANumber(place.c_str(), key.c_str(), shown.c_str()));
     return std::nullopt;
   }
   if (negative || error == std::errc::result_out_of_range ||
       value < field.min || value > field.max) {
-    edits.Error(Formatted(patch_messages::kOutOfRange, place.c_str(),
-                          key.c_str(), shown.c_str(), field.min, field.max));
+    edits.Error(patch_messages::kOutOfRange(
+        place.c_str(), key.c_str(), shown.c_str(), field.min, field.max));
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
@@ -359,7 +356,7 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
             edits.statedNames.push_back({row.place, nameId, cell.text});
           }
         } else {
-          edits.Error(Formatted(patch_messages::kBadShape, place, key.c_str()));
+          edits.Error(patch_messages::kBadShape(place, key.c_str()));
         }
         break;
       }
@@ -374,8 +371,8 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
           given = GenderLimitOf(cell, static_cast<std::uint8_t>(baseValue));
         }
         if (!given) {
-          edits.Error(Formatted(patch_messages::kUnknownWord, place,
-                                key.c_str(), shown.c_str()));
+          edits.Error(
+              patch_messages::kUnknownWord(place, key.c_str(), shown.c_str()));
           break;
         }
         const std::uint32_t storedValue = stored.get(record);
@@ -388,9 +385,10 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
         if (storedValue == baseValue) {
           stored.set(record, *given);
         } else if (!sameMeaning(*given, storedValue)) {
-          edits.Error(Formatted(patch_messages::kConflict, place, key.c_str(),
-                                shown.c_str(), std::string(stored.key).c_str(),
-                                std::to_string(storedValue).c_str()));
+          edits.Error(
+              patch_messages::kConflict(place, key.c_str(), shown.c_str(),
+                                        std::string(stored.key).c_str(),
+                                        std::to_string(storedValue).c_str()));
         }
         break;
       }
@@ -398,9 +396,9 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
         const Field<Record>& stored = SourceField(table, i);
         if (!SameDerived(cell, DerivedValue(field, stored, baseRecord, base)) &&
             !SameDerived(cell, DerivedValue(field, stored, record, base))) {
-          edits.Error(Formatted(patch_messages::kDerivedOnly, place,
-                                key.c_str(), shown.c_str(),
-                                std::string(stored.key).c_str()));
+          edits.Error(
+              patch_messages::kDerivedOnly(place, key.c_str(), shown.c_str(),
+                                           std::string(stored.key).c_str()));
         }
       }
     }
@@ -418,7 +416,7 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
   for (const Row& row : rows) {
     const auto found = row.cells.find("index");
     if (found == row.cells.end()) {
-      edits.Error(Formatted(patch_messages::kNoIndex, row.place.c_str()));
+      edits.Error(patch_messages::kNoIndex(row.place.c_str()));
       continue;
     }
     Field<Record> range = indexField;
@@ -428,8 +426,8 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
     const auto index = StoredValue(range, found->second, row.place, edits);
     if (!index) continue;
     if (!seen.insert(*index).second) {
-      edits.Error(Formatted(patch_messages::kDuplicateIndex, row.place.c_str(),
-                            found->second.Shown().c_str()));
+      edits.Error(patch_messages::kDuplicateIndex(
+          row.place.c_str(), found->second.Shown().c_str()));
       continue;
     }
     ApplyRow(table, row, baseRecords[*index], records[*index], base, edits);
@@ -474,14 +472,13 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     const bool monsters = document.is_object() && document.contains("monsters");
     const bool items = document.is_object() && document.contains("items");
     if (document.is_discarded() || monsters == items) {
-      edits.Error(Formatted(patch_messages::kNotAnExport, fileName.c_str()));
+      edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
       return;
     }
     const char* listKey = monsters ? "monsters" : "items";
     const Json& list = document[listKey];
     if (!list.is_array()) {
-      edits.Error(
-          Formatted(patch_messages::kBadShape, fileName.c_str(), listKey));
+      edits.Error(patch_messages::kBadShape(fileName.c_str(), listKey));
       return;
     }
     std::vector<Row> rows;
@@ -489,8 +486,7 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
       Row row;
       row.place = fileName + " " + listKey + "[" + std::to_string(i) + "]";
       if (!list[i].is_object()) {
-        edits.Error(
-            Formatted(patch_messages::kBadShape, row.place.c_str(), "{}"));
+        edits.Error(patch_messages::kBadShape(row.place.c_str(), "{}"));
         continue;
       }
       if (monsters) {
@@ -529,7 +525,7 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     ReadCsv(name, lines, ItemFields, rows);
     ApplyRows(ItemFields, rows, base.items, edits.items, base, edits);
   } else {
-    edits.Error(Formatted(patch_messages::kNotAnExport, fileName.c_str()));
+    edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
   }
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view EmptyNameText = "－－－";
 
-using patch_messages::Formatted;
-
 // Each code's text in UTF-8, made once from the character table.
 const std::array<std::string, 256>& CodeTexts() {
   static const std::array<std::string, 256> texts = [] {
@@ -112,20 +110,20 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
     const std::span<const std::uint8_t> baseCodes =
         image.subspan(places[nameId].offset, places[nameId].length);
     if (DecodedSize(baseCodes) > NameSize - 1) {
-      edits.Error(Formatted(patch_messages::kCutName, place, text));
+      edits.Error(patch_messages::kCutName(place, text));
       cut.push_back(nameId);
       continue;
     }
     EncodedName encoded = EncodeName(name->text, baseCodes);
     if (encoded.problem == NameProblem::Terminator) {
-      edits.Error(Formatted(patch_messages::kTerminatorCode, place, text));
+      edits.Error(patch_messages::kTerminatorCode(place, text));
     } else if (encoded.problem == NameProblem::NoCode) {
-      edits.Error(Formatted(patch_messages::kNoCode, place, text,
-                            encoded.character.c_str()));
+      edits.Error(
+          patch_messages::kNoCode(place, text, encoded.character.c_str()));
     } else if (encoded.codes.size() != baseCodes.size()) {
-      edits.Error(Formatted(patch_messages::kNameLength, place, text,
-                            static_cast<unsigned>(encoded.codes.size()),
-                            static_cast<unsigned>(baseCodes.size())));
+      edits.Error(patch_messages::kNameLength(
+          place, text, static_cast<unsigned>(encoded.codes.size()),
+          static_cast<unsigned>(baseCodes.size())));
     } else {
       strings.push_back({nameId, std::move(encoded.codes)});
     }
@@ -138,8 +136,8 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
         std::find(cut.begin(), cut.end(), stated.nameId) != cut.end()) {
       continue;
     }
-    edits.Error(Formatted(
-        patch_messages::kSharedName, stated.place.c_str(), stated.text.c_str(),
+    edits.Error(patch_messages::kSharedName(
+        stated.place.c_str(), stated.text.c_str(),
         static_cast<unsigned>(stated.nameId), found->second->text.c_str()));
   }
   return strings;

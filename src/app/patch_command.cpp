@@ -31,13 +31,10 @@ constexpr char Footer[] =
     "Exit status: 0 when OUT was written or there was nothing to change; 1 "
     "on any error (nothing is written); 2 for a usage error.";
 
-// A message that takes no values is its own text (no format is applied, as
-// a format that is not a literal is refused by -Wformat-security).
-std::string Line(const char* text) { return std::string(text) + "\n"; }
-
-template <typename... Args>
-std::string Line(const char* format, Args... args) {
-  return patch_messages::Formatted(format, args...) + "\n";
+// A line of a message with its values in place.
+template <typename Phrase, typename... Args>
+std::string Line(const Phrase& phrase, const Args&... args) {
+  return phrase(args...) + "\n";
 }
 
 std::string FileLine(const std::string& path, std::string_view text) {
@@ -141,7 +138,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     return 1;
   }
   if (!ReadAll(*baseFile, baseSize, baseBytes)) {
-    user.ShowUsage(FileLine(basePath, patch_messages::kUnreadable), true);
+    user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
     return 1;
   }
   baseFile.reset();

@@ -125,7 +125,7 @@ PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
   for (const NameEdit& name : edits.names)
     newNames.try_emplace(name.nameId, name.text);
   const auto fail = [&target] {
-    target.errors = {patch_messages::kInternalError};
+    target.errors = {patch_messages::kInternalError()};
     target.internalError = true;
     target.image.clear();
     return target;

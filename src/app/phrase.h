@@ -1,0 +1,75 @@
+// A sentence with places for values, written once in UTF-8: each "{}" in
+// its text is one value, filled in the order given. How many values a
+// sentence takes is counted when the program is compiled, and a call with
+// another number of values, or with a value that is neither text nor a
+// whole number, does not compile.
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "report/shift_jis.h"
+
+namespace zt8 {
+
+namespace phrase {
+
+// The number of "{}" in `text`.
+consteval std::size_t Slots(std::string_view text) {
+  std::size_t slots = 0;
+  for (std::size_t at = text.find("{}"); at != std::string_view::npos;
+       at = text.find("{}", at + 2)) {
+    ++slots;
+  }
+  return slots;
+}
+
+// A value a sentence takes: a text or a whole number (not a character or a
+// truth value, which would print as a number or a byte unawares).
+template <typename T>
+concept Value = std::convertible_to<const T&, std::string_view> ||
+    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>);
+
+template <Value T>
+void Append(std::string& text, const T& value) {
+  if constexpr (std::convertible_to<const T&, std::string_view>) {
+    text += std::string_view(value);
+  } else {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+  }
+}
+
+}  // namespace phrase
+
+template <Utf8Literal Text>
+struct Phrase {
+  static constexpr std::string_view text = Text.view();
+  static constexpr std::size_t slots = phrase::Slots(Text.view());
+
+  // The sentence with `values` in its places.
+  template <phrase::Value... Values>
+  std::string operator()(const Values&... values) const {
+    static_assert(sizeof...(Values) == slots,
+                  "the sentence takes another number of values");
+    std::string out;
+    out.reserve(text.size() + 16 * sizeof...(Values));
+    std::size_t from = 0;
+    [[maybe_unused]] const auto next = [&](const auto& value) {
+      const std::size_t at = text.find("{}", from);
+      out += text.substr(from, at - from);
+      phrase::Append(out, value);
+      from = at + 2;
+    };
+    (next(values), ...);
+    out += text.substr(from);
+    return out;
+  }
+};
+
+}  // namespace zt8
