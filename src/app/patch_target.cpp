@@ -33,11 +33,8 @@ struct Decoded {
 };
 
 RomError Decode(RomImage& rom, Decoded& decoded) {
-  if (const RomError error = DecodeMonsters(rom, decoded.monsters);
-      error != RomError::None) {
-    return error;
-  }
-  if (const RomError error = DecodeItems(rom, decoded.items);
+  if (const RomError error =
+          DecodeTables(rom, decoded.monsters, decoded.items).First();
       error != RomError::None) {
     return error;
   }

@@ -86,10 +86,9 @@ class Run {
     // that the reader's memory lies after them, in one piece.
     monsters_.reserve(MonsterCount);
     items_.reserve(ItemCount);
-    const RomError monsterError = DecodeMonsters(rom_, monsters_);
-    const RomError itemError = monsterError == RomError::None
-                                   ? DecodeItems(rom_, items_)
-                                   : RomError::None;
+    const TablesError decoded = DecodeTables(rom_, monsters_, items_);
+    const RomError monsterError = decoded.monsters;
+    const RomError itemError = decoded.items;
     rom_.DropCaches();
 
     // The monster report is in place before the item report is begun;

@@ -41,4 +41,12 @@ RomError DecodeItems(RomImage& rom, std::vector<ItemRecord>& items) {
   return RomError::None;
 }
 
+TablesError DecodeTables(RomImage& rom, std::vector<MonsterRecord>& monsters,
+                         std::vector<ItemRecord>& items) {
+  TablesError error;
+  error.monsters = DecodeMonsters(rom, monsters);
+  if (error.monsters == RomError::None) error.items = DecodeItems(rom, items);
+  return error;
+}
+
 }  // namespace zt8

@@ -19,4 +19,21 @@ RomError DecodeMonsters(RomImage& rom, std::vector<MonsterRecord>& monsters);
 // Items 0..228 with their names.
 RomError DecodeItems(RomImage& rom, std::vector<ItemRecord>& items);
 
+// What decoding both tables met: the monsters' failure, and the items',
+// which are decoded only when every monster was.
+struct TablesError {
+  RomError monsters = RomError::None;
+  RomError items = RomError::None;
+
+  // The failure that stopped the decoding, or None.
+  RomError First() const {
+    return monsters != RomError::None ? monsters : items;
+  }
+};
+
+// The monsters, then (when they all decoded) the items, as the dump reads
+// them.
+TablesError DecodeTables(RomImage& rom, std::vector<MonsterRecord>& monsters,
+                         std::vector<ItemRecord>& items);
+
 }  // namespace zt8

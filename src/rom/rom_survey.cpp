@@ -304,12 +304,8 @@ RomError CheckDump(ByteSpan fileBytes) {
     return error;
   }
   std::vector<MonsterRecord> monsters;
-  if (const RomError error = DecodeMonsters(rom, monsters);
-      error != RomError::None) {
-    return error;
-  }
   std::vector<ItemRecord> items;
-  return DecodeItems(rom, items);
+  return DecodeTables(rom, monsters, items).First();
 }
 
 bool SurveyRom(File& file, RomInfo& info, RomError& dump) {
