@@ -98,7 +98,8 @@ add_library(zt8app STATIC
   src/app/run_sequence.cpp
   src/app/subcommands.cpp
   src/app/version.cpp
-  src/app/whole_file.cpp
+  src/app/input_file.cpp
+  src/app/output_set.cpp
 )
 zt8_expose_headers(zt8app PUBLIC app)
 target_link_libraries(zt8app PUBLIC zt8rom zt8report zt8io

@@ -7,10 +7,11 @@
 
 #include "app/info_command.h"
 #include "app/info_notes.h"
+#include "app/input_file.h"
 #include "app/messages.h"
+#include "app/output_set.h"
 #include "app/parse_arguments.h"
 #include "app/rom_messages.h"
-#include "app/whole_file.h"
 #include "report/diff_report.h"
 #include "rom/hash/parallel_digests.h"
 #include "rom/rom_compare.h"
@@ -50,44 +51,19 @@ constexpr std::array<DiffOutput, 3> DiffOutputs{{
     {"html", DiffHtmlName, RenderDiffHtml},
 }};
 
-std::string FileError(const std::string& path, std::string_view text) {
-  return "zt8dump: " + path + ": " + std::string(text) + "\n";
-}
-
-// Opens the file at `path` and finds its size; on failure `error` holds
-// the line that says why.
-std::unique_ptr<File> Open(FileSystem& files, const std::string& path,
-                           std::uint64_t& size, std::string& error) {
-  std::unique_ptr<File> file = files.OpenExclusive(path);
-  if (!file) {
-    error = FileError(path, messages::kOpenFailed.utf8Text);
-  } else if (!file->Size(size)) {
-    error = FileError(path, info_notes::kReadFailed);
-    file.reset();
-  }
-  return file;
+// The line that says why the file at `path` could not be opened.
+std::string RefusalLine(const std::string& path, InputRefusal refusal) {
+  return AboutFile(path, refusal == InputRefusal::NotRead
+                             ? info_notes::kReadFailed
+                             : MessageFor(refusal).utf8Text);
 }
 
 // The line that says why the file at `path` could not be compared.
 std::string LoadError(const std::string& path, RomError error) {
   const Message* message =
       error == RomError::None ? nullptr : MessageFor(error);
-  return FileError(path, message ? message->utf8Text
+  return AboutFile(path, message ? message->utf8Text
                                  : std::string_view(info_notes::kReadFailed));
-}
-
-// Writes one of the comparison's files whole at `path`; on failure shows
-// the message that names it (`name`).
-bool WriteDiffFile(FileSystem& files, UserInterface& user,
-                   const std::string& path, const char* name,
-                   const std::string& bytes) {
-  const WholeFileOutcome outcome = WriteWholeFile(files, path, bytes);
-  if (outcome == WholeFileOutcome::Written) return true;
-  const messages::FileMessage message(
-      name, outcome == WholeFileOutcome::NotCreated ? messages::kNotCreated
-                                                    : messages::kWriteFailed);
-  user.ShowMessage(message.Get());
-  return false;
 }
 
 }  // namespace
@@ -163,28 +139,33 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   const bool same = oldStatus.identified && newStatus.identified &&
                     oldStatus.identity == newStatus.identity;
   ImagePair images(digests);
-  std::string error;
-  const std::unique_ptr<File> oldFile =
-      Open(files, oldPath, infos[0].size, error);
+  Inputs inputs(files, user);
   RomError failure = RomError::None;
+  InputFile oldFile = inputs.Open(oldPath, InputUse::Rom);
   if (!oldFile) {
-    user.ShowUsage(error, true);
+    user.ShowUsage(RefusalLine(oldPath, oldFile.refusal), true);
     return 2;
   }
-  if (!images.Attach(0, *oldFile, infos[0].size, failure)) {
+  infos[0].size = oldFile.size;
+  if (!images.Attach(0, *oldFile.file, infos[0].size, failure)) {
     user.ShowUsage(LoadError(oldPath, failure), true);
     return 2;
   }
-  std::unique_ptr<File> newFile;
+  InputFile newFile;
   std::string newError;  // what is wrong with the new file before it is read
   if (same) {
     infos[1].size = infos[0].size;
     images.AttachSame();
   } else {
-    newFile = Open(files, newPath, infos[1].size, newError);
-    if (newFile && !images.Attach(1, *newFile, infos[1].size, failure)) {
-      newError = LoadError(newPath, failure);
-      newFile.reset();
+    newFile = inputs.Open(newPath, InputUse::Rom);
+    if (!newFile) {
+      newError = RefusalLine(newPath, newFile.refusal);
+    } else {
+      infos[1].size = newFile.size;
+      if (!images.Attach(1, *newFile.file, infos[1].size, failure)) {
+        newError = LoadError(newPath, failure);
+        newFile.file.reset();
+      }
     }
   }
   images.Read();
@@ -203,24 +184,37 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   const RomDiff diff = images.Compare();
   const DiffFiles compared{infos[0], infos[1]};
 
+  // The files are written as one set, each checked before any is
+  // replaced; with no summary asked for and nowhere to print it (a Windows
+  // program started without a console), the page and the totals instead.
+  OutputSet outputs(files, user, inputs);
+  std::vector<const DiffOutput*> written;
+  std::string summary;
   if (formats.empty()) {
-    if (!user.PrintText(RenderDiffText(compared, diff))) {
-      // Nowhere to print the summary: the page instead, and the totals.
-      const std::string page = files.Join(outputDir, DiffHtmlName);
-      if (!WriteDiffFile(files, user, page, DiffHtmlName,
-                         RenderDiffHtml(compared, diff))) {
-        return 2;
-      }
-      user.ShowUsage(RenderDiffTotals(compared, diff) + page + "\n", false);
-    }
+    summary = RenderDiffText(compared, diff);
+    if (!user.PrintText(summary)) written.push_back(&DiffOutputs.back());
   } else {
     for (const DiffOutput& output : DiffOutputs) {
-      if (!wanted(output.format)) continue;
-      if (!WriteDiffFile(files, user,
-                         files.Join(outputDir, std::string(output.name)),
-                         output.name, output.render(compared, diff))) {
+      if (wanted(output.format)) written.push_back(&output);
+    }
+  }
+  if (!written.empty()) {
+    for (const DiffOutput* output : written) {
+      outputs.Add(outputDir, output->name, output->name);
+    }
+    if (const OutputSet::Check check = outputs.Prepare();
+        check.problem != OutputSet::Problem::None) {
+      outputs.Refuse(check);
+      return 2;
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (!outputs.WriteWhole(i, written[i]->render(compared, diff))) {
         return 2;
       }
+    }
+    if (formats.empty()) {
+      user.ShowUsage(
+          RenderDiffTotals(compared, diff) + outputs.PathOf(0) + "\n", false);
     }
   }
   return diff.Empty() ? 0 : 1;

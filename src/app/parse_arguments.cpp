@@ -25,6 +25,20 @@ void RefuseEmptyAssignments(const CLI::App& app,
   }
 }
 
+// An option given an empty value ("-o ''") is refused as a missing value,
+// as its "--name=" form is: no command has a value that may be empty.
+void RefuseEmptyValues(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (!option->nonpositional() || option->get_type_size() <= 0) continue;
+    for (const std::string& value : option->results()) {
+      if (value.empty()) {
+        throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
+                                                  option->get_type_name());
+      }
+    }
+  }
+}
+
 // CLI11 keeps the arguments it did not expect in their order but joins them
 // last first in its message, "--" among them. The message names the first
 // of them alone; the "--" that ends the options is not one of them (the
@@ -45,6 +59,7 @@ void ParseArguments(CLI::App& app, const std::vector<std::string>& args) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+    RefuseEmptyValues(app);
   } catch (const CLI::ExtrasError&) {
     const std::string text = UnexpectedArgumentText(app);
     if (text.empty()) throw;

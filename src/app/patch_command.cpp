@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/input_file.h"
 #include "app/messages.h"
+#include "app/output_set.h"
 #include "app/parse_arguments.h"
 #include "app/patch_messages.h"
 #include "app/patch_target.h"
 #include "app/rom_messages.h"
-#include "app/whole_file.h"
 #include "report/diff_report.h"
 #include "rom/patch_format.h"
 #include "rom/rom_compare.h"
@@ -37,10 +38,6 @@ std::string Line(const Phrase& phrase, const Args&... args) {
   return phrase(args...) + "\n";
 }
 
-std::string FileLine(const std::string& path, std::string_view text) {
-  return "zt8dump: " + path + ": " + std::string(text) + "\n";
-}
-
 // The extension of a path's last component, in lower case.
 std::string LowerExtension(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -54,18 +51,6 @@ std::string LowerExtension(const std::string& path) {
   }
   return extension;
 }
-
-// Reads a whole file; false when it cannot be read.
-bool ReadAll(File& file, std::uint64_t limit, std::string& bytes) {
-  std::uint64_t size = 0;
-  if (!file.Size(size) || size > limit) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  return file.Read(bytes.data(), bytes.size(), got) && got == bytes.size();
-}
-
-// An edited file is a table's export: a few hundred kilobytes at most.
-constexpr std::uint64_t EditFileLimit = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -94,62 +79,28 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     return *status;
   }
 
-  // The base, opened as the dump opens it.
-  std::unique_ptr<File> baseFile = files.OpenExclusive(basePath);
-  FileIdentity baseIdentity;
-  if (!baseFile ||
-      (baseFile->Identity(baseIdentity) && user.KeepOutputOff(baseIdentity))) {
-    user.ShowUsage(FileLine(basePath, messages::kOpenFailed.utf8Text), true);
-    return 1;
-  }
-  FileSystem::PathStatus baseStatus;
-  if (!baseFile->Identity(baseIdentity)) {
-    baseStatus = files.StatusOf(basePath);
-  } else {
-    baseStatus = {true, true, baseIdentity};
-  }
-
-  // OUT is never BASE, and an existing OUT only with --force.
-  if (!dryRun) {
-    const FileSystem::PathStatus outStatus = files.StatusOf(out);
-    if (outStatus.exists &&
-        (out == basePath || (outStatus.identified && baseStatus.identified &&
-                             outStatus.identity == baseStatus.identity))) {
-      user.ShowUsage(Line(patch_messages::kSameAsBase, out.c_str()), true);
-      return 1;
-    }
-    if (outStatus.exists && !force) {
-      user.ShowUsage(Line(patch_messages::kOutExists, out.c_str()), true);
-      return 1;
-    }
-    // A read-only file is not replaced, as the dump replaces none.
-    if (outStatus.exists && !files.MayReplace(out)) {
-      user.ShowUsage(FileLine(out, messages::kNotCreated.utf8Text), true);
-      return 1;
-    }
-  }
-
+  // The base, opened as the dump opens it; the edits only read, shared
+  // with the programs that have them open.
+  Inputs inputs(files, user);
+  InputFile base = inputs.Open(basePath, InputUse::Rom);
   std::string baseBytes;
-  std::uint64_t baseSize = 0;
-  std::uint32_t headerOffset = 0;
-  if (!baseFile->Size(baseSize) ||
-      !HeaderOffsetForSize(baseSize, headerOffset)) {
-    user.ShowMessage(messages::kWrongSize);
+  if (!base) {
+    user.ShowUsage(AboutFile(basePath, MessageFor(base.refusal).utf8Text),
+                   true);
     return 1;
   }
-  if (!ReadAll(*baseFile, baseSize, baseBytes)) {
+  const std::uint32_t headerOffset = base.headerOffset;
+  if (!Inputs::ReadAll(base, baseBytes)) {
     user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
     return 1;
   }
-  baseFile.reset();
-
   std::vector<EditFile> edits;
   std::string failures;
   for (const std::string& path : editPaths) {
-    const std::unique_ptr<File> file = files.OpenExclusive(path);
+    InputFile input = inputs.Open(path, InputUse::Edits);
     EditFile edit{path, {}};
-    if (!file || !ReadAll(*file, EditFileLimit, edit.bytes)) {
-      failures += Line(patch_messages::kUnreadable, path.c_str());
+    if (!input || !Inputs::ReadAll(input, edit.bytes)) {
+      failures += Line(patch_messages::kUnreadable, path);
       continue;
     }
     edits.push_back(std::move(edit));
@@ -159,14 +110,44 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     return 1;
   }
 
+  // OUT is never an input, not even with --force, and an existing OUT is
+  // replaced only with --force; all of this is known before the edits are
+  // read.
+  OutputSet outputs(files, user, inputs);
+  const std::size_t output = outputs.AddPath(out);
+  if (!dryRun) {
+    const OutputSet::Check check = outputs.Prepare();
+    const FileSystem::PathStatus outStatus = files.StatusOf(out);
+    if (check.problem == OutputSet::Problem::IsInput) {
+      const FileSystem::PathStatus baseStatus = files.StatusOf(basePath);
+      const bool isBase =
+          out == basePath || (outStatus.identified && baseStatus.identified &&
+                              outStatus.identity == baseStatus.identity);
+      user.ShowUsage(isBase ? Line(patch_messages::kSameAsBase, out)
+                            : Line(patch_messages::kSameAsEdits, out),
+                     true);
+      return 1;
+    }
+    if (outStatus.exists && !force) {
+      user.ShowUsage(Line(patch_messages::kOutExists, out), true);
+      return 1;
+    }
+    if (check.problem != OutputSet::Problem::None) {
+      outputs.Refuse(check);
+      return 1;
+    }
+  }
+
   const auto* const baseData =
       reinterpret_cast<const std::uint8_t*>(baseBytes.data());
   const PatchTarget target =
       MakePatchTarget({baseData, baseBytes.size()}, edits);
   if (target.baseError != RomError::None) {
-    if (const Message* message = MessageFor(target.baseError)) {
-      user.ShowMessage(*message);
-    }
+    const Message* message = MessageFor(target.baseError);
+    user.ShowUsage(
+        AboutFile(basePath,
+                  message ? message->utf8Text : messages::kOpenFailed.utf8Text),
+        true);
     return 1;
   }
   if (!target.errors.empty()) {
@@ -219,17 +200,12 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     bytes.insert(bytes.end(), target.image.begin(), target.image.end());
   }
 
-  const WholeFileOutcome outcome = WriteWholeFile(
-      files, out, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  if (outcome != WholeFileOutcome::Written) {
-    user.ShowUsage(FileLine(out, outcome == WholeFileOutcome::WriteFailed
-                                     ? messages::kWriteFailed.utf8Text
-                                     : messages::kNotCreated.utf8Text),
-                   true);
+  if (!outputs.WriteWhole(output, {reinterpret_cast<const char*>(bytes.data()),
+                                   bytes.size()})) {
     return 1;
   }
-  user.ShowUsage(checksumNote + Line(patch_messages::kWritten, out.c_str()),
-                 false);
+  // What was written, then what to know about it.
+  user.ShowUsage(Line(patch_messages::kWritten, out) + checksumNote, false);
   return 0;
 }
 

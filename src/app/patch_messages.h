@@ -58,6 +58,9 @@ inline constexpr Phrase<
     "{}: 元の ROM には書き出せません (別のファイルを指定してください)">
     kSameAsBase;
 inline constexpr Phrase<
+    "{}: 編集したファイルには書き出せません (別のファイルを指定してください)">
+    kSameAsEdits;
+inline constexpr Phrase<
     "{}: すでにあります (上書きするには --force を指定してください)">
     kOutExists;
 inline constexpr Phrase<"{}: 読み込めません"> kUnreadable;

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "app/input_file.h"
 #include "app/messages.h"
+#include "app/output_set.h"
 #include "app/rom_messages.h"
-#include "app/whole_file.h"
 #include "report/text_builder.h"
 #include "report/text_report.h"
 #include "rom/decode.h"
@@ -39,15 +40,6 @@ const Message* MessageFor(RomError error) {
 
 namespace {
 
-// A file the run writes. Its failures are told by messages that start
-// with its name (messages::FileMessage).
-struct OutputFile {
-  const char* name;
-};
-
-constexpr OutputFile MonsterReport{MonsterReportName};
-constexpr OutputFile ItemReport{ItemReportName};
-
 // The room of the buffer the exports are written through: a few writes a
 // file, in a buffer that stays in the cache. It is the text reports' piece
 // size, so that the exports are written in the memory the reports were.
@@ -72,12 +64,23 @@ class Run {
     if (!OpenRom()) return false;
     const bool text = options_.Wants(Format::Text);
 
-    // The folder is this run's until it ends: another run that writes
-    // there at the same time is refused, so that the files a run leaves are
-    // all of one ROM.
-    const std::unique_ptr<FileSystem::Claim> claim =
-        files_.ClaimFolder(options_.outputDir);
-    if (!claim) return Fail(FirstOutput(), messages::kNotCreated);
+    // Every file the run writes, in the order it writes them, checked
+    // before the first is begun.
+    if (text) {
+      monsterReport_ = AddOutput(MonsterReportName);
+      itemReport_ = AddOutput(ItemReportName);
+    }
+    for (const FormatName& format : FormatNames) {
+      if (!options_.Wants(format.format)) continue;
+      for (const ExportFile& file : format.files) {
+        // The names come from the table of formats, NUL-terminated.
+        if (file.render != nullptr) AddOutput(file.name.data());
+      }
+    }
+    if (const OutputSet::Check check = outputs_.Prepare();
+        check.problem != OutputSet::Problem::None) {
+      return outputs_.Refuse(check);
+    }
 
     // Both tables are decoded before any file is begun, and what the
     // reader kept while decoding is let go: the buffers the files are then
@@ -96,19 +99,12 @@ class Run {
     // report keeps the entries decoded before a failure of its table, which
     // is shown once that report is in place.
     if (text) {
-      TemporaryFile monsterReport(files_, PathOf(MonsterReport));
-      if (!monsterReport) return Fail(MonsterReport, messages::kNotCreated);
-      if (!WriteText(monsterReport, MonsterReport,
-                     std::span<const MonsterRecord>(monsters_),
+      if (!WriteText(monsterReport_, std::span<const MonsterRecord>(monsters_),
                      EntriesPerPiece(MonsterEntrySize, options_.encoding))) {
         return false;
       }
       if (!Succeeded(monsterError)) return false;
-
-      TemporaryFile itemReport(files_, PathOf(ItemReport));
-      if (!itemReport) return Fail(ItemReport, messages::kNotCreated);
-      if (!WriteText(itemReport, ItemReport,
-                     std::span<const ItemRecord>(items_),
+      if (!WriteText(itemReport_, std::span<const ItemRecord>(items_),
                      EntriesPerPiece(ItemEntrySize, options_.encoding))) {
         return false;
       }
@@ -117,20 +113,17 @@ class Run {
       return false;
     }
 
-    if (!ExportsMayBeReplaced()) return false;
-
     // The exports, each written whole before the next is begun. Each is
     // written into its file as it is rendered, through one buffer.
     const Tables tables{monsters_, items_};
     ExportSink sink;
     TextBuilder exportText(std::move(piece_.bytes), ExportRoom, sink);
+    std::size_t index = text ? itemReport_ + 1 : 0;
     for (const FormatName& format : FormatNames) {
       if (!options_.Wants(format.format)) continue;
       for (const ExportFile& file : format.files) {
-        // The names come from the table of formats, NUL-terminated.
         if (file.render != nullptr &&
-            !WriteWhole(OutputFile{file.name.data()}, file, tables, sink,
-                        exportText)) {
+            !WriteWhole(index++, file, tables, sink, exportText)) {
           return false;
         }
       }
@@ -149,16 +142,9 @@ class Run {
       user_.ShowMessage(messages::kNoFileChosen);
       return false;
     }
-    std::unique_ptr<File> file = files_.OpenExclusive(path);
-    // Messages written into the ROM (`zt8dump rom.smc >>rom.smc`) would
-    // change it: such a run is refused before anything is read, its message
-    // shown elsewhere if there is anywhere else.
-    FileIdentity identity;
-    if (!file || (file->Identity(identity) && user_.KeepOutputOff(identity))) {
-      user_.ShowMessage(messages::kOpenFailed);
-      return false;
-    }
-    return Succeeded(rom_.Open(std::move(file)));
+    InputFile input = inputs_.Open(path, InputUse::Rom);
+    if (!input) return Fail(MessageFor(input.refusal));
+    return Succeeded(rom_.Open(std::move(input.file)));
   }
 
   // The ROM is closed once the message is dismissed, when the run ends.
@@ -175,44 +161,8 @@ class Run {
     return false;
   }
 
-  // Shows the message of `kind` (messages::kNotCreated or kWriteFailed)
-  // about `output`; its text lives until it has been shown.
-  bool Fail(const OutputFile& output, const Message& kind) {
-    const messages::FileMessage message(output.name, kind);
-    return Fail(message.Get());
-  }
-
-  // The first file the run would write.
-  OutputFile FirstOutput() const {
-    if (options_.Wants(Format::Text)) return MonsterReport;
-    for (const FormatName& format : FormatNames) {
-      if (!options_.Wants(format.format)) continue;
-      for (const ExportFile& file : format.files) {
-        if (file.render != nullptr) return OutputFile{file.name.data()};
-      }
-    }
-    return MonsterReport;
-  }
-
-  // The path of `file` in the output folder, as the file system joins them.
-  std::string PathOf(const OutputFile& file) const {
-    return files_.Join(options_.outputDir, file.name);
-  }
-
-  // A read-only file is not replaced. Every export is looked at before the
-  // first one is replaced, so that a run refused for one leaves them all as
-  // they were; the first read-only one is named.
-  bool ExportsMayBeReplaced() {
-    for (const FormatName& format : FormatNames) {
-      if (!options_.Wants(format.format)) continue;
-      for (const ExportFile& file : format.files) {
-        const OutputFile output{file.name.data()};
-        if (file.render != nullptr && !files_.MayReplace(PathOf(output))) {
-          return Fail(output, messages::kNotCreated);
-        }
-      }
-    }
-    return true;
+  std::size_t AddOutput(const char* name) {
+    return outputs_.Add(options_.outputDir, name, name);
   }
 
   // Writes a text report a piece of entries at a time, each piece with one
@@ -224,9 +174,11 @@ class Run {
   // counts as success: nothing is missing. A file the system could not
   // store (a failed close) is not moved: the older report stays.
   template <typename Record>
-  bool WriteText(TemporaryFile& temporary, const OutputFile& output,
-                 std::span<const Record> records, std::size_t perPiece) {
-    File& file = temporary.file();
+  bool WriteText(std::size_t output, std::span<const Record> records,
+                 std::size_t perPiece) {
+    OutputSet::Writing writing = outputs_.Begin(output);
+    if (!writing) return false;
+    File& file = writing.file();
     bool written = true;
     for (std::size_t first = 0; written && first < records.size();
          first += perPiece) {
@@ -235,12 +187,7 @@ class Run {
           options_.encoding, piece_);
       written = WritePiece(file, piece_);
     }
-    if (!temporary.Close()) return Fail(output, messages::kWriteFailed);
-    if (!temporary.MoveIntoPlace()) {
-      return Fail(output,
-                  written ? messages::kNotCreated : messages::kWriteFailed);
-    }
-    return written || Fail(output, messages::kWriteFailed);
+    return outputs_.Finish(writing, written, OutputSet::Partial::Keep);
   }
   static void RenderText(std::span<const MonsterRecord> monsters,
                          TextEncoding encoding, TextReport& piece) {
@@ -263,28 +210,26 @@ class Run {
     return true;
   }
 
-  // Writes an export that is either whole or not there: under a temporary
-  // name in the same folder, moved over the old file only once complete and
-  // stored. A failure leaves the old file untouched and no temporary file
-  // behind.
-  bool WriteWhole(const OutputFile& output, const ExportFile& file,
+  // Writes an export that is either whole or not there: a failure leaves
+  // the old file untouched and no temporary file behind.
+  bool WriteWhole(std::size_t output, const ExportFile& file,
                   const Tables& tables, ExportSink& sink, TextBuilder& text) {
-    TemporaryFile temporary(files_, PathOf(output));
-    if (!temporary) return Fail(output, messages::kNotCreated);
-    sink.file = &temporary.file();
+    OutputSet::Writing writing = outputs_.Begin(output);
+    if (!writing) return false;
+    sink.file = &writing.file();
     file.render(tables, text);
     const bool written = text.Finish();
     sink.file = nullptr;
-    if (!temporary.Close() || !written) {
-      return Fail(output, messages::kWriteFailed);
-    }
-    if (!temporary.MoveIntoPlace()) return Fail(output, messages::kNotCreated);
-    return true;
+    return outputs_.Finish(writing, written);
   }
 
   FileSystem& files_;
   UserInterface& user_;
   const RunOptions& options_;
+  Inputs inputs_{files_, user_};
+  OutputSet outputs_{files_, user_, inputs_};
+  std::size_t monsterReport_ = 0;
+  std::size_t itemReport_ = 0;
   RomImage rom_;
   std::vector<MonsterRecord> monsters_;
   std::vector<ItemRecord> items_;

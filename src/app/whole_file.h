@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "io/file_system.h"
 
@@ -49,12 +48,5 @@ class TemporaryFile {
   std::string name_;
   std::unique_ptr<File> file_;
 };
-
-enum class WholeFileOutcome { Written, NotCreated, WriteFailed };
-
-// Writes `bytes` as `path`; on failure the temporary file is removed and
-// any older file of the name stays as it was.
-WholeFileOutcome WriteWholeFile(FileSystem& files, const std::string& path,
-                                std::string_view bytes);
 
 }  // namespace zt8

@@ -87,6 +87,14 @@ class FileSystem {
   [[nodiscard]] virtual std::string Join(const std::string& folder,
                                          const std::string& name) = 0;
 
+  // The folder `path` is in, as this system splits a path: "" when it names
+  // no folder (a file of the current one).
+  [[nodiscard]] virtual std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+
   // False when `path` is an existing file the user may not write (a
   // read-only file): the run neither replaces nor rewrites it. True when
   // there is no such file.
