@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/info_notes.h"
+#include "app/input_file.h"
 #include "app/messages.h"
 #include "app/parse_arguments.h"
 #include "app/rom_messages.h"
@@ -38,6 +39,12 @@ DumpOutcome DumpOutcomeFor(RomError error) {
   return outcome;
 }
 
+DumpOutcome DumpOutcomeFor(InputRefusal refusal) {
+  if (refusal == InputRefusal::None) return {};
+  const Message& message = MessageFor(refusal);
+  return {false, message.utf8Caption, message.utf8Text};
+}
+
 std::vector<std::string_view> NotesFor(const RomInfo& info) {
   std::vector<std::string_view> notes;
   if (!info.accepted) notes.push_back(info_notes::kSizeRefused);
@@ -67,26 +74,33 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
     return *status;
   }
 
+  Inputs inputs(files, user);
   std::vector<RomInfo> infos;
   std::string failures;
   for (const std::string& path : roms) {
-    // Opened to be read only: a file the dump would refuse to use (one its
-    // user may not write) is still looked at.
-    const std::unique_ptr<File> file = files.OpenForReading(path);
-    RomInfo info;
-    RomError dump = RomError::None;
-    if (!file) {
-      failures += "zt8dump: " + path + ": " +
-                  std::string(messages::kOpenFailed.utf8Text) + "\n";
+    // What a dump of the file would do is told by the dump's own opener
+    // first; a file it refuses (one its user may not write, of another
+    // size) is still looked at, opened to be read only.
+    InputFile input = inputs.Open(path, InputUse::Rom);
+    const InputRefusal refusal = input.refusal;
+    if (refusal == InputRefusal::IntoOutput) {
+      failures += AboutFile(path, messages::kOpenFailed.utf8Text);
       continue;
     }
-    if (!SurveyRom(*file, info, dump)) {
-      failures += "zt8dump: " + path + ": " +
-                  std::string(info_notes::kReadFailed) + "\n";
+    if (!input) input = inputs.Open(path, InputUse::Look);
+    RomInfo info;
+    RomError dump = RomError::None;
+    if (!input) {
+      failures += AboutFile(path, MessageFor(input.refusal).utf8Text);
+      continue;
+    }
+    if (!SurveyRom(*input.file, info, dump)) {
+      failures += AboutFile(path, info_notes::kReadFailed);
       continue;
     }
     info.file = path;
-    info.dump = DumpOutcomeFor(dump);
+    info.dump = refusal == InputRefusal::None ? DumpOutcomeFor(dump)
+                                              : DumpOutcomeFor(refusal);
     info.notes = NotesFor(info);
     infos.push_back(std::move(info));
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_file.h"
 #include "io/file_system.h"
 #include "io/user_interface.h"
 #include "model/rom_info.h"
@@ -18,6 +19,8 @@ inline constexpr char InfoCommandName[] = "info";
 
 // What a dump of a file would show, from what the ROM reader found.
 DumpOutcome DumpOutcomeFor(RomError error);
+// What the dump says of a file its opener refuses (None: nothing).
+DumpOutcome DumpOutcomeFor(InputRefusal refusal);
 
 // The notes on a surveyed file, in the order they are shown.
 std::vector<std::string_view> NotesFor(const RomInfo& info);

@@ -433,7 +433,8 @@ case_rom_read_only() {
 
 case_info_read_only_rom() {
   # Looking at a file is not using it: info reads a ROM its user may not
-  # write, which the dump refuses. Under root it runs as nobody.
+  # write, and says that the dump refuses it, as the dump's own opener
+  # decides. Under root it runs as nobody.
   local as=()
   if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv >/dev/null || skip "setpriv missing"
@@ -448,8 +449,8 @@ case_info_read_only_rom() {
   [ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
   [ -z "$err" ] || fail "stderr '$err', expected nothing"
   case $out in
-    *'"accepted": true'*'"dump": {'*'"ok": true'*) ;;
-    *) fail "info did not report the file: $out" ;;
+    *'"accepted": true'*'"dump": {'*'"ok": false'*'ファイルがオープンできません'*) ;;
+    *) fail "info did not report the file as the dump refuses it: $out" ;;
   esac
 }
 
