@@ -99,6 +99,10 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   for (const std::string& path : editPaths) {
     InputFile input = inputs.Open(path, InputUse::Edits);
     EditFile edit{path, {}};
+    if (input.refusal == InputRefusal::IntoOutput) {
+      failures += AboutFile(path, messages::kOpenFailed.utf8Text);
+      continue;
+    }
     if (!input || !Inputs::ReadAll(input, edit.bytes)) {
       failures += Line(patch_messages::kUnreadable, path);
       continue;
