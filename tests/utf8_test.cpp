@@ -158,5 +158,27 @@ TEST(ShiftJisToUtf8Test, UnknownBytesBecomeReplacementCharacters) {
   }
 }
 
+// A name in another encoding is made fit for JSON: each ill-formed sequence
+// becomes U+FFFD, as Python's decoder (errors="replace") makes it; well-
+// formed text stays as it is.
+TEST(ValidUtf8Test, BytesOfNoCharacterBecomeReplacementCharacters) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"rom.smc", "rom.smc"},
+      {"\u30ED\u30E0\U0001F600", "\u30ED\u30E0\U0001F600"},
+      {"\xFF.smc", "\uFFFD.smc"},
+      {"\x83\x8D\x83\x80.smc", "\uFFFD\uFFFD\uFFFD\uFFFD.smc"},  // Shift-JIS
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // an overlong '/'
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"a\xE3\x83", "a\uFFFD"},                          // cut short at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValidUtf8(c.in), c.out) << c.out;
+  }
+}
+
 }  // namespace
 }  // namespace zt8

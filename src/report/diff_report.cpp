@@ -11,6 +11,7 @@
 #include "report/page_style.h"
 #include "report/report_format.h"
 #include "report/text_builder.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
@@ -141,7 +142,7 @@ void JsonFile(JsonWriter& json, std::string_view key, const RomInfo& info) {
   json.Key(key);
   json.BeginObject();
   json.Key("file");
-  json.String(info.file);
+  json.String(ValidUtf8(info.file));  // a name in another encoding too
   json.Key("size");
   json.Number(info.size);
   json.Key("layout");

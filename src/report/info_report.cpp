@@ -7,6 +7,7 @@
 
 #include "report/json_writer.h"
 #include "report/text_builder.h"
+#include "report/utf8.h"
 
 namespace zt8 {
 namespace {
@@ -125,9 +126,10 @@ class JsonOut {
     writer_.BeginObject();
   }
   void End() { writer_.EndObject(); }
+  // A file name may be in another encoding than UTF-8; JSON text is UTF-8.
   void String(std::string_view key, std::string_view text) {
     writer_.Key(key);
-    writer_.String(text);
+    writer_.String(ValidUtf8(text));
   }
   void Number(std::string_view key, std::uint64_t value, Shown) {
     writer_.Key(key);

@@ -167,4 +167,61 @@ char* PutUtf8(std::string_view sjis, char* next) {
   return next;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`
+// (RFC 3629: no overlong forms, no surrogates, nothing past U+10FFFF), or,
+// when none starts there, the negated length of the longest start of one
+// (at least 1 byte): what one U+FFFD stands for, as the Unicode standard
+// and the web's decoders replace an ill-formed sequence.
+int CharacterLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= text.size() || byte(i) < low || byte(i) > high) {
+      return -static_cast<int>(i);
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const int length = CharacterLength(text);
+    if (length < 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      text.remove_prefix(static_cast<std::size_t>(-length));
+    } else {
+      out.append(text.substr(0, static_cast<std::size_t>(length)));
+      text.remove_prefix(static_cast<std::size_t>(length));
+    }
+  }
+  return out;
+}
+
 }  // namespace zt8

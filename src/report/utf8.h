@@ -23,4 +23,9 @@ void AppendUtf8(std::string& out, std::string_view sjis);
 // returns the position after the last byte written.
 char* PutUtf8(std::string_view sjis, char* out);
 
+// `text` with every byte that does not belong to a well-formed UTF-8
+// character replaced by U+FFFD, so that it can stand in a JSON text: a file
+// name given in another encoding, say. Valid text is returned as it is.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace zt8

@@ -26,6 +26,7 @@ Exit status 0 when all agree, 1 with one line per difference otherwise.
 import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -330,6 +331,19 @@ def check(zt8dump, sample_rom, e2e_rom, work):
                          capture_output=True)
     if json.loads(one.stdout) != objects[0]:
         fail("one file's JSON is not its object alone")
+
+    # A name that is not UTF-8 (Shift-JIS, a stray byte): the JSON is still
+    # UTF-8, each ill-formed sequence of the name one U+FFFD, as Python's
+    # own decoder replaces it.
+    for raw in (b"\x83\x8d\x83\x80.smc", b"\xff\xe3\x83.smc"):
+        odd = os.path.join(os.fsencode(work), raw)
+        shutil.copyfile(files[0], odd)
+        run = subprocess.run([zt8dump, "info", "--json", odd],
+                             capture_output=True)
+        got = json.loads(run.stdout.decode("utf-8", errors="strict"))
+        if got["file"] != odd.decode("utf-8", errors="replace"):
+            fail("a name not in UTF-8 is written as %r" % got["file"])
+        os.remove(odd)
 
     # A file that cannot be read among others; usage errors.
     missing = os.path.join(work, "missing.smc")
