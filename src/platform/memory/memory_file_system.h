@@ -91,8 +91,8 @@ struct FileFaults {
   bool failClose = false;
   bool refuseOpen = false;     // the path cannot be opened or created
   bool refuseReplace = false;  // no temporary file can be moved over it
-  // The file is read-only: it cannot be opened for writing, and
-  // MayReplace says so.
+  // The file is read-only: it cannot be opened for writing nor by
+  // OpenExclusive (only by OpenForReading), and MayReplace says so.
   bool readOnly = false;
 };
 
