@@ -1,6 +1,7 @@
-// The file system in memory keeps the promises of the native ones (the
-// browser page ships it; the tests and fuzzers trust it to stand for them),
-// and injects and records what it is told to.
+// The file system in memory injects and records what it is told to. That it
+// keeps the promises of the native ones (the browser page ships it; the
+// tests and fuzzers trust it to stand for them) is tested over all of them
+// in file_system_contract_test.cpp.
 #include "platform/memory/memory_file_system.h"
 
 #include <gtest/gtest.h>
@@ -101,12 +102,9 @@ TEST(MemoryFileSystem, TemporaryFileStartsEmptyAndIsMadeForAFileNameOnly) {
   file.reset();
   ASSERT_TRUE(files.Replace(temporary, "report"));
   EXPECT_EQ(*files.Find("report"), "new");
-  // Neither a folder nor the current folder's name can be a file.
-  EXPECT_EQ(files.CreateTemporary("out", temporary), nullptr);
-  EXPECT_EQ(files.CreateTemporary("", temporary), nullptr);
+  // The current folder is one files can be created in (folders, files and
+  // missing paths: file_system_contract_test.cpp).
   EXPECT_TRUE(files.IsWritableFolder(""));
-  EXPECT_TRUE(files.IsWritableFolder("out"));
-  EXPECT_FALSE(files.IsWritableFolder("report"));
 }
 
 TEST(MemoryFileSystem, OneClaimOfAFolderAtATime) {

@@ -129,17 +129,14 @@ TEST_F(PosixFilesTest, FilesThatCannotBeTheRom) {
   const std::string device = dir / "rom-device.smc";
   fs::create_symlink("/dev/zero", device);
   const std::string rom = Existing("rom.smc", "rom");
+  // What every file system refuses is in file_system_contract_test.cpp.
   const struct {
     const char* what;
     std::string path;
   } cases[] = {
-      {"missing file", dir / "missing.smc"},
-      {"missing folder", dir / "missing/rom.smc"},
-      {"folder", dir.path().string()},
       // Refused before it is opened: opening it would wait for a writer.
       {"FIFO", fifo},
       {"link to a device", device},
-      {"empty path", ""},
       // c_str() would end the path at the NUL and name rom.smc itself.
       {"NUL inside the path", rom + std::string(1, '\0') + "x"},
       {"longer than any path", dir / std::string(kPathLimit, 'x')},
@@ -147,39 +144,10 @@ TEST_F(PosixFilesTest, FilesThatCannotBeTheRom) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(disk.OpenExclusive(c.path), nullptr);
+    EXPECT_EQ(disk.OpenForReading(c.path), nullptr);
   }
   EXPECT_NE(disk.OpenExclusive(rom), nullptr);
-}
-
-TEST_F(PosixFilesTest, TheRomIsOpenedForReadingOnly) {
-  const std::string path = Existing("rom.smc", "0123456789");
-  std::unique_ptr<File> rom = disk.OpenExclusive(path);
-  ASSERT_NE(rom, nullptr);
-  const struct {
-    std::uint32_t position;
-    std::size_t count;
-    std::string expected;
-  } reads[] = {
-      {0, 4, "0123"},
-      {8, 4, "89"},
-      {10, 4, ""},  // at the end: no failure
-      {0xFFFFFFFFu, 1, ""},
-  };
-  for (const auto& r : reads) {
-    SCOPED_TRACE(r.position);
-    ASSERT_TRUE(rom->Seek(r.position));
-    std::string buffer(r.count, '\0');
-    std::size_t got = 99;
-    ASSERT_TRUE(rom->Read(buffer.data(), buffer.size(), got));
-    EXPECT_EQ(buffer.substr(0, got), r.expected);
-  }
-  ASSERT_TRUE(rom->Seek(0));
-  EXPECT_FALSE(WriteText(*rom, "written"));
-  std::uint64_t size = 0;
-  ASSERT_TRUE(rom->Size(size));
-  EXPECT_EQ(size, 10u);
-  rom.reset();
-  EXPECT_EQ(test::ReadText(path), "0123456789");
+  EXPECT_NE(disk.OpenForReading(rom), nullptr);
 }
 
 TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
@@ -190,8 +158,7 @@ TEST_F(PosixFilesTest, NoSecondOpenWhileAnyHolderHasTheFile) {
     std::function<std::shared_ptr<void>()> hold;
     bool romRefused;  // a report is refused by every one of them
   } holders[] = {
-      {"exclusive open",
-       [&] { return std::shared_ptr<void>(disk.OpenExclusive(path)); }, true},
+      // This file system's own exclusive open: file_system_contract_test.cpp.
       {"another program's flock", [&] { return LockedBy(path, Lock::Flock); },
        true},
       {"another program's lockf",
@@ -309,7 +276,7 @@ TEST_F(PosixFilesTest, NamesThatCannotBeAReportAreLeftAlone) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const std::string device = dir / "ItemData.txt";
   fs::create_symlink("/dev/full", device);
-  for (const std::string& path : {fifo, device, dir.path().string()}) {
+  for (const std::string& path : {fifo, device}) {
     SCOPED_TRACE(path);
     std::string temporary;
     EXPECT_EQ(disk.CreateTemporary(path, temporary), nullptr);
@@ -365,22 +332,14 @@ TEST_F(PosixFilesTest, ReplacedFileKeepsItsModeOwnerAndLinks) {
   EXPECT_EQ(test::ReadText(readOnly), root ? "new" : "old");
 }
 
-// The folder is claimed by one run at a time; the claim removes the
-// temporary files of runs that died, but not one a live writer holds, nor
-// any other file.
-TEST_F(PosixFilesTest, FolderClaimRemovesOnlyAbandonedTemporaryFiles) {
-  const std::string path = dir / "MonsterData.txt";
+// The claim itself, and what it removes: file_system_contract_test.cpp.
+// Here: another name of the folder is the same folder to the flock, and a
+// temporary file is removed once its writer has closed it.
+TEST_F(PosixFilesTest, FolderClaimKnowsTheFolderByAnotherName) {
   std::string live;
-  std::string dead;
-  std::unique_ptr<File> writer = disk.CreateTemporary(path, live);
+  std::unique_ptr<File> writer =
+      disk.CreateTemporary(dir / "MonsterData.txt", live);
   ASSERT_NE(writer, nullptr);
-  {
-    std::unique_ptr<File> killed = disk.CreateTemporary(path, dead);
-    ASSERT_NE(killed, nullptr);
-  }  // closed, never moved nor removed: what a killed run leaves
-  EXPECT_EQ(fs::path(live).filename().string()[0], '.');
-  Existing(".MonsterData.txt.zt8dump-notmine", "user's");
-  Existing(".other", "user's");
   {
     const std::unique_ptr<FileSystem::Claim> claim =
         disk.ClaimFolder(dir.path().string());
@@ -388,15 +347,11 @@ TEST_F(PosixFilesTest, FolderClaimRemovesOnlyAbandonedTemporaryFiles) {
     EXPECT_EQ(disk.ClaimFolder(dir.path().string()), nullptr);
     EXPECT_EQ(disk.ClaimFolder(dir.path().string() + "/."), nullptr);
   }
-  EXPECT_TRUE(fs::exists(live));
-  EXPECT_FALSE(fs::exists(dead));
-  std::vector<std::string> left = {".MonsterData.txt.zt8dump-notmine", ".other",
-                                   fs::path(live).filename().string()};
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(Names(), left);
+  EXPECT_EQ(Names(),
+            std::vector<std::string>{fs::path(live).filename().string()});
   writer.reset();
-  EXPECT_NE(disk.ClaimFolder(dir.path().string()), nullptr);
-  EXPECT_EQ(Names().size(), 2u);
+  EXPECT_NE(disk.ClaimFolder(dir.path().string() + "/."), nullptr);
+  EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(PosixFilesTest, WriteThatFailsPartWayIsTakenBack) {
@@ -433,47 +388,28 @@ TEST_F(PosixFilesTest, WriteThatFailsPartWayIsTakenBack) {
   EXPECT_EQ(test::ReadText(path), "entry 1\nentry 2\n");
 }
 
-TEST_F(PosixFilesTest, TemporaryFileIsMovedOverInOneStep) {
-  const std::string path = Existing("MonsterData.csv", "old");
-  std::string first;
-  std::string second;
-  std::unique_ptr<File> file = disk.CreateTemporary(path, first);
+// How a temporary file is moved over: file_system_contract_test.cpp. A new
+// file's mode is what a plain create gives it.
+TEST_F(PosixFilesTest, TemporaryFileOfANewFileHasTheModeOfANewFile) {
+  std::string temporary;
+  std::unique_ptr<File> file =
+      disk.CreateTemporary(dir / "MonsterData.csv", temporary);
   ASSERT_NE(file, nullptr);
-  std::unique_ptr<File> other = disk.CreateTemporary(path, second);
-  ASSERT_NE(other, nullptr);
-  // Beside the file, under hidden names of their own, with the mode a new
-  // file gets.
-  EXPECT_NE(first, second);
-  EXPECT_EQ(fs::path(first).parent_path(), dir.path());
-  EXPECT_TRUE(fs::path(first).filename().string().starts_with(
-      ".MonsterData.csv.zt8dump-"));
   const mode_t mask = ::umask(0);
   ::umask(mask);
   struct stat info {};
-  ASSERT_EQ(::stat(first.c_str(), &info), 0);
+  ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-  ASSERT_TRUE(WriteText(*file, "new"));
-  ASSERT_TRUE(file->Close());
   file.reset();
-  other.reset();
-
-  EXPECT_EQ(test::ReadText(path), "old");  // until it is moved
-  ASSERT_TRUE(disk.Replace(first, path));
-  EXPECT_EQ(test::ReadText(path), "new");
-  EXPECT_FALSE(fs::exists(first));
-  disk.Remove(second);
-  disk.Remove(second);  // no longer there: nothing happens
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()),
-                          fs::directory_iterator()),
-            1);
+  disk.Remove(temporary);
 }
 
 TEST_F(PosixFilesTest, NothingIsMovedOverAHeldFile) {
   // A ROM named like an export: while the run holds it, or another program
   // locks it, the finished export cannot take its name.
   const std::string rom = Existing("MonsterData.csv", "rom");
+  // This file system's own exclusive open: file_system_contract_test.cpp.
   const std::function<std::shared_ptr<void>()> holders[] = {
-      [&] { return std::shared_ptr<void>(disk.OpenExclusive(rom)); },
       [&] { return LockedBy(rom, Holder::Lock::Flock); },
       [&] { return LockedBy(rom, Holder::Lock::ReadRecordLock); },
   };
@@ -493,8 +429,8 @@ TEST_F(PosixFilesTest, NothingIsMovedOverAHeldFile) {
   }
 }
 
+// A folder, a file, a missing one: file_system_contract_test.cpp.
 TEST_F(PosixFilesTest, WritableFolder) {
-  const std::string file = Existing("file", "");
   const std::string readOnly = dir / "read-only";
   fs::create_directory(readOnly);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
@@ -503,9 +439,6 @@ TEST_F(PosixFilesTest, WritableFolder) {
     std::string path;
     bool writable;
   } cases[] = {
-      {"folder", dir.path().string(), true},
-      {"missing", dir / "missing", false},
-      {"file", file, false},
       {"read-only folder", readOnly, test::RunningAsRoot()},
   };
   for (const auto& c : cases) {
@@ -527,15 +460,6 @@ TEST_F(PosixFilesTest, FileNamesJoinTheFolderWithASlash) {
   for (const auto& c : cases) {
     EXPECT_EQ(disk.Join(c.folder, "MonsterData.txt"), c.path) << c.folder;
   }
-}
-
-TEST_F(PosixFilesTest, FileTheUserMayNotWriteIsNotToBeReplaced) {
-  const std::string writable = Existing("writable", "");
-  const std::string readOnly = Existing("read-only", "");
-  fs::permissions(readOnly, fs::perms::owner_read);
-  EXPECT_TRUE(disk.MayReplace(writable));
-  EXPECT_TRUE(disk.MayReplace(dir / "missing"));
-  EXPECT_EQ(disk.MayReplace(readOnly), test::RunningAsRoot());
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "field_coverage.h"
 #include "platform/native_file_system.h"
 #include "rom/item_record.h"
 #include "rom/monster_record.h"
@@ -20,6 +22,7 @@
 namespace zt8 {
 namespace {
 
+using sample::CoversStoredFields;
 using sample::RomBuilder;
 using sample::RomLayout;
 
@@ -59,6 +62,63 @@ struct MonsterKind {
   }
   static Bytes Pack(const Record& r) { return sample::PackMonsterRecord(r); }
 
+  // The stored fields Describe names, in its order (actions[k] is
+  // "action<k+1>", actionAnims[k] "animation<k+1>", resistances[k] the
+  // k-th resistance's key).
+  static constexpr std::array<std::string_view, 50> DescribedKeys = {
+      "nameId",
+      "level",
+      "experience",
+      "gold",
+      "attack",
+      "defense",
+      "agility",
+      "maxHp",
+      "maxMp",
+      "action1",
+      "action2",
+      "action3",
+      "action4",
+      "action5",
+      "action6",
+      "action7",
+      "action8",
+      "animation1",
+      "animation2",
+      "animation3",
+      "animation4",
+      "animation5",
+      "animation6",
+      "animation7",
+      "animation8",
+      "intelligence",
+      "pattern",
+      "evasion",
+      "dropRate",
+      "actionCount",
+      "naturalRecovery",
+      "focusAttack",
+      "dropItemId",
+      "炎",
+      "氷",
+      "バ",
+      "デ",
+      "死",
+      "砕",
+      "眠",
+      "封",
+      "減",
+      "幻",
+      "吸",
+      "乱",
+      "遅",
+      "光",
+      "paletteNumber",
+      "graphicNumber",
+      "maxAppearance",
+  };
+  static_assert(CoversStoredFields(MonsterFields, DescribedKeys),
+                "Describe names every stored field of MonsterFields");
   static std::string Describe(const Record& r) {
     std::vector<std::pair<std::string, unsigned>> fields = {
         {"nameId", r.nameId},         {"level", r.level},
@@ -191,6 +251,61 @@ struct MonsterKind {
 
   // Every field somewhere in its range.
   static constexpr unsigned RandomSeed = 5;
+  // The stored fields Random sets, in its order.
+  static constexpr std::array<std::string_view, 50> RandomKeys = {
+      "nameId",
+      "level",
+      "experience",
+      "gold",
+      "attack",
+      "defense",
+      "paletteNumber",
+      "agility",
+      "maxMp",
+      "dropItemId",
+      "graphicNumber",
+      "action1",
+      "animation1",
+      "action2",
+      "animation2",
+      "action3",
+      "animation3",
+      "action4",
+      "animation4",
+      "action5",
+      "animation5",
+      "action6",
+      "animation6",
+      "action7",
+      "animation7",
+      "action8",
+      "animation8",
+      "intelligence",
+      "pattern",
+      "evasion",
+      "dropRate",
+      "actionCount",
+      "naturalRecovery",
+      "focusAttack",
+      "炎",
+      "氷",
+      "バ",
+      "デ",
+      "死",
+      "砕",
+      "眠",
+      "封",
+      "減",
+      "幻",
+      "吸",
+      "乱",
+      "遅",
+      "光",
+      "maxHp",
+      "maxAppearance",
+  };
+  static_assert(CoversStoredFields(MonsterFields, RandomKeys),
+                "Random sets every stored field of MonsterFields");
   static Record Random(std::mt19937& random) {
     auto below = [&](unsigned n) { return random() % n; };
     MonsterRecord m{};
@@ -255,6 +370,14 @@ struct ItemKind {
   }
   static Bytes Pack(const Record& r) { return sample::PackItemRecord(r); }
 
+  // The stored fields Describe names, in its order.
+  static constexpr std::array<std::string_view, 14> DescribedKeys = {
+      "nameId",   "category",  "statType", "statValue", "equipMask",
+      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
+      "sortable", "eventItem", "price",    "useMask",
+  };
+  static_assert(CoversStoredFields(ItemFields, DescribedKeys),
+                "Describe names every stored field of ItemFields");
   static std::string Describe(const Record& r) {
     return DescribeFields({
         {"nameId", r.nameId},
@@ -311,6 +434,14 @@ struct ItemKind {
       "genderLimit=3 sortable=1 eventItem=1 price=16777215 useMask=511";
 
   static constexpr unsigned RandomSeed = 3;
+  // The stored fields Random sets, in its order.
+  static constexpr std::array<std::string_view, 14> RandomKeys = {
+      "nameId",   "category",  "statType", "statValue", "equipMask",
+      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
+      "sortable", "eventItem", "price",    "useMask",
+  };
+  static_assert(CoversStoredFields(ItemFields, RandomKeys),
+                "Random sets every stored field of ItemFields");
   static Record Random(std::mt19937& random) {
     auto below = [&](unsigned n) { return random() % n; };
     ItemRecord item{};

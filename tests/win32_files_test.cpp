@@ -82,135 +82,30 @@ class Win32FilesTest : public ::testing::Test {
   NativeFileSystem disk;
 };
 
-TEST_F(Win32FilesTest, NoSecondOpenWhileAnyHandleIsOpen) {
-  const std::string path = Utf8(dir.path() / "held.smc");
-  using Opener = std::function<std::unique_ptr<File>(const std::string&)>;
-  const struct {
-    const char* holder;
-    std::function<std::shared_ptr<void>()> hold;
-  } holders[] = {
-      {"exclusive open",
-       [&] { return std::shared_ptr<void>(disk.OpenExclusive(path)); }},
-      {"another program sharing all",
-       [&] {
-         auto shared = std::make_shared<SharedHandle>(PathOf(path));
-         return shared->handle == INVALID_HANDLE_VALUE
-                    ? nullptr
-                    : std::shared_ptr<void>(shared);
-       }},
-  };
-  const struct {
-    const char* name;
-    Opener open;
-  } openers[] = {{"OpenExclusive",
-                  [&](const std::string& p) { return disk.OpenExclusive(p); }}};
-  for (const auto& holder : holders) {
-    for (const auto& opener : openers) {
-      SCOPED_TRACE(std::string(holder.holder) + " / " + opener.name);
-      Existing("held.smc", "rom");
-      std::shared_ptr<void> held = holder.hold();
-      ASSERT_NE(held, nullptr);
-      EXPECT_EQ(opener.open(path), nullptr);
-      held.reset();
-      // Once the holder has closed, the file opens again, untouched.
-      std::unique_ptr<File> again = disk.OpenExclusive(path);
-      ASSERT_NE(again, nullptr);
-      EXPECT_EQ(Contents(*again), "rom");
-    }
+// This file system's own exclusive open: file_system_contract_test.cpp.
+// Another program that shares everything keeps the ROM from being held by
+// the dump, not from being looked at.
+TEST_F(Win32FilesTest, NoExclusiveOpenWhileAnotherProgramHasTheFile) {
+  const std::string path = Existing("held.smc", "rom");
+  {
+    const SharedHandle holder(PathOf(path));
+    ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(disk.OpenExclusive(path), nullptr);
+    std::unique_ptr<File> looked = disk.OpenForReading(path);
+    ASSERT_NE(looked, nullptr);
+    EXPECT_EQ(Contents(*looked), "rom");
   }
+  // Once the holder has closed, the file opens again, untouched.
+  std::unique_ptr<File> again = disk.OpenExclusive(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Contents(*again), "rom");
 }
 
-TEST_F(Win32FilesTest, FilesThatCannotBeTheRom) {
-  const std::string readOnly = Existing("read-only.smc", "rom");
-  ASSERT_TRUE(
-      ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
-  const struct {
-    const char* what;
-    std::string path;
-  } cases[] = {
-      {"missing file", Utf8(dir.path() / "missing.smc")},
-      {"missing folder", Utf8(dir.path() / "missing" / "rom.smc")},
-      {"folder", Utf8(dir.path())},
-      {"empty path", ""},
-      {"not UTF-8", Utf8(dir.path()) + "\\\xFF\xFE.smc"},
-      // Refused by its attribute, though the ROM is only ever read (and
-      // though Wine run by root could write it).
-      {"read-only file", readOnly},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(disk.OpenExclusive(c.path), nullptr);
-  }
-  ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_NE(disk.OpenExclusive(readOnly), nullptr);
-}
-
-TEST_F(Win32FilesTest, TheRomIsOpenedForReadingOnly) {
-  const std::string path = Existing("rom.smc", "rom");
-  std::unique_ptr<File> rom = disk.OpenExclusive(path);
-  ASSERT_NE(rom, nullptr);
-  EXPECT_EQ(Contents(*rom), "rom");
-  ASSERT_TRUE(rom->Seek(0));
-  EXPECT_FALSE(WriteText(*rom, "written"));
-  std::uint64_t size = 0;
-  ASSERT_TRUE(rom->Size(size));
-  EXPECT_EQ(size, 3u);
-  rom.reset();
-  EXPECT_EQ(test::ReadText(PathOf(path)), "rom");
-}
-
-TEST_F(Win32FilesTest, AnExportIsNotMovedOverTheOpenRom) {
-  // A ROM named like an export: while the run holds it open (no sharing),
-  // the finished export cannot take its name.
-  const std::string rom = Existing("MonsterData.csv", "rom");
-  std::unique_ptr<File> held = disk.OpenExclusive(rom);
-  ASSERT_NE(held, nullptr);
-  std::string temporary;
-  std::unique_ptr<File> exported = disk.CreateTemporary(rom, temporary);
-  ASSERT_NE(exported, nullptr);
-  ASSERT_TRUE(WriteText(*exported, "csv"));
-  exported.reset();
-  EXPECT_FALSE(disk.Replace(temporary, rom));
-  disk.Remove(temporary);
-  held.reset();
-  EXPECT_EQ(test::ReadText(PathOf(rom)), "rom");
-}
-
-TEST_F(Win32FilesTest, ReadsFromTheGivenPositionAndStopsAtTheEnd) {
-  const std::string path = Existing("rom.smc", "0123456789");
-  std::unique_ptr<File> file = disk.OpenExclusive(path);
-  ASSERT_NE(file, nullptr);
-  const struct {
-    std::uint32_t position;
-    std::size_t count;
-    std::string expected;
-  } cases[] = {
-      {0, 4, "0123"},       {6, 4, "6789"},
-      {8, 4, "89"},         {10, 4, ""},  // at the end: nothing, no failure
-      {0x7FFFFFFF, 1, ""},  {0x80000000u, 1, ""},  // beyond 2 GiB
-      {0xFFFFFFFFu, 1, ""},  // the largest position is not a failure
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.position);
-    ASSERT_TRUE(file->Seek(c.position));
-    std::string buffer(c.count, '\0');
-    std::size_t got = 99;
-    ASSERT_TRUE(file->Read(buffer.data(), buffer.size(), got));
-    EXPECT_EQ(buffer.substr(0, got), c.expected);
-  }
-}
-
-TEST_F(Win32FilesTest, ReadFailureIsNotASeekFailure) {
-  // A report is opened for writing only: positioning works, reading fails.
-  std::string temporary;
-  std::unique_ptr<File> report =
-      disk.CreateTemporary(Utf8(dir.path() / "ItemData.txt"), temporary);
-  ASSERT_NE(report, nullptr);
-  ASSERT_TRUE(WriteText(*report, "0123456789"));
-  EXPECT_TRUE(report->Seek(2));
-  char buffer[4];
-  std::size_t got = 0;
-  EXPECT_FALSE(report->Read(buffer, sizeof buffer, got));
+// Missing files, folders, read-only files: file_system_contract_test.cpp.
+TEST_F(Win32FilesTest, APathThatIsNotUtf8IsNoFile) {
+  const std::string path = Utf8(dir.path()) + "\\\xFF\xFE.smc";
+  EXPECT_EQ(disk.OpenExclusive(path), nullptr);
+  EXPECT_EQ(disk.OpenForReading(path), nullptr);
 }
 
 TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
@@ -230,6 +125,8 @@ TEST_F(Win32FilesTest, PipesAndDevicesAreNeitherRomNorReport) {
     Opener open;
   } openers[] = {{"OpenExclusive",
                   [&](const std::string& p) { return disk.OpenExclusive(p); }},
+                 {"OpenForReading",
+                  [&](const std::string& p) { return disk.OpenForReading(p); }},
                  // NUL's full path is \\.\NUL, so its temporary file would
                  // be named among the devices, where none can be made.
                  {"CreateTemporary", [&](const std::string& p) {
@@ -424,10 +321,8 @@ TEST_F(Win32FilesTest, TheTemporaryFileIsHiddenAndTheFileMovedInIsNot) {
   std::string temporary;
   std::unique_ptr<File> file = disk.CreateTemporary(report, temporary);
   ASSERT_NE(file, nullptr);
+  // Its name and folder: file_system_contract_test.cpp.
   const fs::path written = PathOf(temporary);
-  EXPECT_EQ(written.parent_path(), dir.path());
-  EXPECT_EQ(Utf8(written.filename()).rfind(".MonsterData.txt.zt8dump-", 0), 0u)
-      << temporary;
   EXPECT_NE(::GetFileAttributesW(written.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   ASSERT_TRUE(WriteText(*file, "new"));
   ASSERT_TRUE(file->Close());
@@ -437,68 +332,23 @@ TEST_F(Win32FilesTest, TheTemporaryFileIsHiddenAndTheFileMovedInIsNot) {
       ::GetFileAttributesW(PathOf(report).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
-TEST_F(Win32FilesTest, AClaimRemovesOnlyTheTemporaryFilesNobodyHolds) {
+// What a claim removes and keeps: file_system_contract_test.cpp. Here: a
+// temporary file that another program holds open, sharing everything, is
+// not removed, as it may be a live run's.
+TEST_F(Win32FilesTest, AClaimLeavesATemporaryFileAnotherProgramHolds) {
   const fs::path out = dir.path() / "out";
   fs::create_directory(out);
-  const auto existing = [&](const std::string& name) {
-    test::WriteBytes(out / PathOf(name), {'x'});
-    return out / PathOf(name);
-  };
-  // What a killed run leaves: its temporary files, closed with the process.
-  const std::string killed = ".MonsterData.txt.zt8dump-0123456789abcdef";
-  existing(killed);
-  std::string closed;
-  ASSERT_NE(disk.CreateTemporary(Utf8(out / "ItemData.csv"), closed), nullptr);
-  // A live run's temporary file, still being written, and one that another
-  // program holds open, sharing everything.
-  std::string live;
-  std::unique_ptr<File> writing =
-      disk.CreateTemporary(Utf8(out / "MonsterData.csv"), live);
-  ASSERT_NE(writing, nullptr);
-  const std::string held = ".ItemData.json.zt8dump-fedcba9876543210";
-  const SharedHandle holder(existing(held));
-  ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
-  // Names not of the form, and a folder of the form: not the tool's files.
-  const std::vector<std::string> others = {
-      "MonsterData.txt.zt8dump-0123456789abcdef",    // not hidden
-      ".ItemData.txt.zt8dump-0123456789ABCDEF",      // capitals
-      ".MonsterData.txt.zt8dump-0123456789abcde",    // 15 digits
-      ".MonsterData.txt.zt8dump-0123456789abcdef0",  // 17 digits
-      ".zt8dump-0123456789abcdef",                   // no file's name
-      "MonsterData.txt.tmp-12-0",
-      "MonsterData.txt",
-  };
-  for (const std::string& name : others) existing(name);
-  const std::string folder = ".d.zt8dump-0123456789abcdef";
-  fs::create_directory(out / folder);
-
-  ASSERT_NE(disk.ClaimFolder(Utf8(out)), nullptr);
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(out)) {
-    left.push_back(Utf8(entry.path().filename()));
+  const fs::path killed = out / ".MonsterData.txt.zt8dump-0123456789abcdef";
+  const fs::path held = out / ".ItemData.json.zt8dump-fedcba9876543210";
+  test::WriteBytes(killed, {'x'});
+  test::WriteBytes(held, {'x'});
+  {
+    const SharedHandle holder(held);
+    ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+    ASSERT_NE(disk.ClaimFolder(Utf8(out)), nullptr);
   }
-  std::vector<std::string> expected = others;
-  expected.insert(expected.end(),
-                  {held, folder, Utf8(PathOf(live).filename())});
-  std::sort(left.begin(), left.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected);
-  disk.Remove(closed);  // no longer noted for the console control handler
-  // The live run goes on undisturbed.
-  ASSERT_TRUE(WriteText(*writing, "csv"));
-  ASSERT_TRUE(writing->Close());
-  ASSERT_TRUE(disk.Replace(live, Utf8(out / "MonsterData.csv")));
-  EXPECT_EQ(test::ReadText(out / "MonsterData.csv"), "csv");
-}
-
-TEST_F(Win32FilesTest, ReadOnlyAttributeKeepsAFileFromBeingReplaced) {
-  const std::string file = Existing("export.json", "old");
-  EXPECT_TRUE(disk.MayReplace(file));
-  EXPECT_TRUE(disk.MayReplace(Utf8(dir.path() / "missing")));
-  ASSERT_TRUE(
-      ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(disk.MayReplace(file));  // under Wine also for root
-  ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(held));
 }
 
 // The wide arguments of the program, as CommandLineToArgvW gives them.

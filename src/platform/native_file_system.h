@@ -16,9 +16,9 @@ class NativeFileSystem final : public FileSystem {
   // The ROM: a regular file, opened for reading only and shared with nobody;
   // refused when the user may not write it.
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
-#ifndef _WIN32
+  // A regular file to look at: POSIX takes no lock, Windows shares it with
+  // everybody (a file another handle holds with no sharing still fails).
   std::unique_ptr<File> OpenForReading(const std::string& path) override;
-#endif
   // The folder, held with an flock while the run writes there.
   std::unique_ptr<Claim> ClaimFolder(const std::string& path) override;
   std::unique_ptr<File> CreateTemporary(const std::string& path,

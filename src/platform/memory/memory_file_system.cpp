@@ -5,7 +5,18 @@
 #include <new>
 #include <utility>
 
+#include "platform/temporary_name.h"
+
 namespace zt8 {
+namespace {
+
+// Where the file name of `path` begins: after its last separator.
+std::size_t NameStart(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+}  // namespace
 
 MemoryImage MemoryImage::Of(std::vector<std::uint8_t> bytes) {
   auto owner =
@@ -261,9 +272,22 @@ FileIdentity MemoryFileSystem::IdentityOf(const std::string& path) {
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenExclusive(const std::string& path) {
+  // A file the user may not write is refused, as the native ones refuse it.
+  return Open(path, !StateOf(path).faults.readOnly);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenForReading(
+    const std::string& path) {
+  // Not refused for being read-only; an open file stays shared with nobody,
+  // as on Windows, the stricter system.
+  return Open(path, true);
+}
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path,
+                                             bool allowed) {
   PathState& state = StateOf(path);
   std::unique_ptr<File> file;
-  if (!Refused(state) && !IsOpen(path)) {
+  if (allowed && !Refused(state) && !IsOpen(path)) {
     if (const auto image = images_.find(path); image != images_.end()) {
       file = std::make_unique<ImageFile>(*this, path, image->second, state);
     } else if (const auto written = files_.find(path);
@@ -303,8 +327,28 @@ std::unique_ptr<FileSystem::Claim> MemoryFileSystem::ClaimFolder(
   // free.
   auto claim = std::make_unique<FolderClaim>(*this, path);
   claimed_.insert(path);
+  RemoveAbandoned(path);
   Record(Call::ClaimFolder, path, true);
   return claim;
+}
+
+// As the native ones do when a folder is claimed: the files of the
+// temporary name form in `folder` that are not open are what a killed run
+// left, and go.
+void MemoryFileSystem::RemoveAbandoned(const std::string& folder) {
+  for (auto file = files_.begin(); file != files_.end();) {
+    const std::string& name = file->first;
+    const std::size_t start = NameStart(name);
+    if (IsOpen(name) ||
+        !IsTemporaryName(std::string_view(name).substr(start)) ||
+        Join(folder, name.substr(start)) != name) {
+      ++file;
+      continue;
+    }
+    temporaries_.erase(name);
+    unstored_.erase(name);
+    file = files_.erase(file);
+  }
 }
 
 std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
@@ -317,9 +361,13 @@ std::unique_ptr<File> MemoryFileSystem::CreateTemporary(
     Record(Call::CreateTemporary, path, false);
     return nullptr;
   }
+  // Named as the native ones name theirs: hidden, beside the file.
+  const std::size_t start = NameStart(path);
   std::string name;
   do {
-    name = path + ".tmp-" + std::to_string(nextTemporary_++);
+    name = path.substr(0, start) +
+           TemporaryNameFor(std::string_view(path).substr(start),
+                            nextTemporary_++);
   } while (files_.count(name) != 0 || images_.count(name) != 0 ||
            folders_.count(name) != 0);
   // Memory running out part-way leaves no trace of the file, as a failed

@@ -8,7 +8,8 @@
 // - an image (the ROM) is only ever read, and cannot be replaced;
 // - every file is written as a new temporary file and moved over the old
 //   one; a temporary file whose close failed cannot be moved;
-// - a folder is claimed by one run at a time;
+// - a folder is claimed by one run at a time, and the claim removes the
+//   temporary files that nobody has open there;
 // - a failed write stores nothing of itself.
 // Files it gives out must not outlive it.
 #pragma once
@@ -90,8 +91,8 @@ struct FileFaults {
   bool failClose = false;
   bool refuseOpen = false;     // the path cannot be opened or created
   bool refuseReplace = false;  // no temporary file can be moved over it
-  // The file is read-only: it cannot be opened for writing, and
-  // MayReplace says so.
+  // The file is read-only: it cannot be opened for writing nor by
+  // OpenExclusive (only by OpenForReading), and MayReplace says so.
   bool readOnly = false;
 };
 
@@ -138,7 +139,11 @@ class MemoryFileSystem final : public FileSystem {
   // Failures for the files of `path` from now on.
   void SetFaults(const std::string& path, const FileFaults& faults);
 
+  // Refused for a read-only file (FileFaults::readOnly), as on the disk.
   std::unique_ptr<File> OpenExclusive(const std::string& path) override;
+  // Not refused for a read-only file; refused while the path is open.
+  std::unique_ptr<File> OpenForReading(const std::string& path) override;
+  // Removes the temporary files nobody has open in the folder.
   std::unique_ptr<Claim> ClaimFolder(const std::string& path) override;
   std::unique_ptr<File> CreateTemporary(const std::string& path,
                                         std::string& temporaryPath) override;
@@ -190,6 +195,8 @@ class MemoryFileSystem final : public FileSystem {
     Counts counts;
   };
 
+  std::unique_ptr<File> Open(const std::string& path, bool allowed);
+  void RemoveAbandoned(const std::string& folder);
   PathState& StateOf(const std::string& path);
   bool Refused(PathState& state);
   void Record(Call call, const std::string& path, bool ok,

@@ -312,6 +312,19 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
+// Read access only, shared with everybody, so that a file another program
+// has open (sharing reading) is looked at too; not refused for its
+// read-only attribute.
+std::unique_ptr<File> NativeFileSystem::OpenForReading(
+    const std::string& path) {
+  DWORD attributes = 0;
+  std::wstring wide;
+  if (!Utf8ToWide(path, wide)) return nullptr;
+  return Open(wide, GENERIC_READ,
+              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, attributes);
+}
+
 // A folder is claimed by holding a mutex named after it, in the namespace
 // every session shares, so that runs of any user into one folder exclude
 // each other. The mutex goes when the last handle to it closes, and a run

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "field_coverage.h"
 #include "rom/rom_image.h"
 
 namespace zt8::sample {
@@ -77,6 +79,15 @@ void PutCartridgeHeader(RomBuilder& rom, RomLayout layout) {
 
 }  // namespace
 
+// The stored fields PackItemRecord packs, in its order.
+constexpr std::array<std::string_view, 14> kPackedItemKeys = {
+    "nameId",   "category",  "statType", "statValue", "equipMask",
+    "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
+    "sortable", "eventItem", "price",    "useMask",
+};
+static_assert(CoversStoredFields(ItemFields, kPackedItemKeys),
+              "PackItemRecord packs every stored field of ItemFields");
+
 std::array<std::uint8_t, ItemRecordSize> PackItemRecord(const ItemRecord& r) {
   std::array<std::uint8_t, ItemRecordSize> b{};
   PutBits(b.data(), 0, 16, r.nameId);
@@ -95,6 +106,63 @@ std::array<std::uint8_t, ItemRecordSize> PackItemRecord(const ItemRecord& r) {
   PutBits(b.data(), 104, 9, r.useMask);
   return b;
 }
+
+// The stored fields PackMonsterRecord packs, in its order (each action
+// beside its animation).
+constexpr std::array<std::string_view, 50> kPackedMonsterKeys = {
+    "nameId",
+    "level",
+    "experience",
+    "gold",
+    "attack",
+    "defense",
+    "paletteNumber",
+    "agility",
+    "maxMp",
+    "dropItemId",
+    "graphicNumber",
+    "action1",
+    "action2",
+    "action3",
+    "action4",
+    "action5",
+    "action6",
+    "action7",
+    "action8",
+    "animation1",
+    "animation2",
+    "animation3",
+    "animation4",
+    "animation5",
+    "animation6",
+    "animation7",
+    "animation8",
+    "intelligence",
+    "pattern",
+    "evasion",
+    "dropRate",
+    "actionCount",
+    "naturalRecovery",
+    "focusAttack",
+    "炎",
+    "氷",
+    "バ",
+    "デ",
+    "死",
+    "砕",
+    "眠",
+    "封",
+    "減",
+    "幻",
+    "吸",
+    "乱",
+    "遅",
+    "光",
+    "maxHp",
+    "maxAppearance",
+};
+static_assert(CoversStoredFields(MonsterFields, kPackedMonsterKeys),
+              "PackMonsterRecord packs every stored field of MonsterFields");
 
 std::array<std::uint8_t, MonsterRecordSize> PackMonsterRecord(
     const MonsterRecord& r) {
@@ -199,6 +267,13 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
   rom.PutStrings(names);
 
   // The records: every field somewhere in its range.
+  static constexpr std::array<std::string_view, 14> kRandomItemKeys = {
+      "nameId",   "category",  "statType", "statValue", "equipMask",
+      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
+      "sortable", "eventItem", "price",    "useMask",
+  };
+  static_assert(CoversStoredFields(ItemFields, kRandomItemKeys),
+                "the sample's items set every stored field of ItemFields");
   for (unsigned i = 0; i < 256; ++i) {
     ItemRecord item{};
     item.nameId = static_cast<std::uint16_t>(
@@ -218,6 +293,61 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
     item.useMask = static_cast<std::uint16_t>(random.Below(512));
     rom.PutItem(i, PackItemRecord(item));
   }
+  static constexpr std::array<std::string_view, 50> kRandomMonsterKeys = {
+      "nameId",
+      "level",
+      "experience",
+      "gold",
+      "attack",
+      "defense",
+      "paletteNumber",
+      "agility",
+      "maxMp",
+      "dropItemId",
+      "graphicNumber",
+      "action1",
+      "action2",
+      "action3",
+      "action4",
+      "action5",
+      "action6",
+      "action7",
+      "action8",
+      "animation1",
+      "animation2",
+      "animation3",
+      "animation4",
+      "animation5",
+      "animation6",
+      "animation7",
+      "animation8",
+      "intelligence",
+      "pattern",
+      "evasion",
+      "dropRate",
+      "actionCount",
+      "naturalRecovery",
+      "focusAttack",
+      "炎",
+      "氷",
+      "バ",
+      "デ",
+      "死",
+      "砕",
+      "眠",
+      "封",
+      "減",
+      "幻",
+      "吸",
+      "乱",
+      "遅",
+      "光",
+      "maxHp",
+      "maxAppearance",
+  };
+  static_assert(
+      CoversStoredFields(MonsterFields, kRandomMonsterKeys),
+      "the sample's monsters set every stored field of MonsterFields");
   for (unsigned i = 0; i < MonsterCount; ++i) {
     MonsterRecord m{};
     m.nameId = static_cast<std::uint16_t>(
