@@ -12,6 +12,7 @@
 
 #include "app/run_sequence.h"
 #include "platform/memory/memory_file_system.h"
+#include "platform/temporary_name.h"
 #include "report/csv_report.h"
 #include "rom/decode.h"
 #include "rom/rom_image.h"
@@ -225,6 +226,28 @@ TEST_F(CommandPromisesTest, EveryFailureNamesItsFile) {
     EXPECT_NE(Shown().find(c.said), std::string::npos)
         << line << ": " << Shown();
     EXPECT_EQ(Shown().find('%'), std::string::npos) << line << ": " << Shown();
+  }
+}
+
+// The temporary files that killed runs of any command left in a folder are
+// removed by the next run of any command that writes there.
+TEST_F(CommandPromisesTest, EveryCommandRemovesWhatKilledRunsLeft) {
+  const std::vector<std::vector<std::string>> cases = {
+      {kRom},
+      {"diff", "--format", "json", kRom, kOther},
+      {"patch", "-o", "x.bps", kRom, kEditedCsv},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const std::vector<std::string> left = {
+        TemporaryNameFor("MonsterData.txt", 1),
+        TemporaryNameFor("ZT8Diff.json", 2), TemporaryNameFor("x.bps", 3)};
+    for (const std::string& name : left) files_->AddFile(name, "left");
+    NewUser();
+    const std::string line = ::testing::PrintToString(args);
+    EXPECT_NE(Run(args), 2) << line << ": " << Shown();
+    for (const std::string& name : left) {
+      EXPECT_EQ(files_->Find(name), nullptr) << line << ": " << name;
+    }
   }
 }
 

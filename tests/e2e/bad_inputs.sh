@@ -1118,6 +1118,110 @@ case_prompt_dev_zero() {
   expect_report ItemData.txt unchanged
 }
 
+# --- The commands keep the dump's promises on a real file system.
+
+# command_into_input STREAM INPUT STATUS COMMAND...: standard output or
+# error of `zt8dump COMMAND...` appended to INPUT (the ROM, or an edits
+# file): refused, INPUT unchanged, the refusal naming it on the other
+# stream.
+command_into_input() {
+  local stream=$1 input=$2 status=$3
+  shift 3
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  make_rom "$work/new.smc" sample 4m-header
+  (cd "$work" && "$zt8dump" --format csv rom.smc >/dev/null) ||
+    fail "no export"
+  local before
+  before=$(sha256sum "$work/$input")
+  exec 7>>"$work/$input"
+  if [ "$stream" = stdout ]; then
+    run --stdout-fd 7 "$@"
+    [[ $err == *"zt8dump: $input: ファイルがオープンできません"* ]] ||
+      fail "stderr '$err' does not name $input"
+  else
+    run --stderr-fd 7 "$@"
+    [[ $out == *"zt8dump: $input: ファイルがオープンできません"* ]] ||
+      fail "stdout '$out' does not name $input"
+  fi
+  exec 7>&-
+  [ "$rc" -eq "$status" ] || fail "exit status $rc, expected $status"
+  [ "$(sha256sum "$work/$input")" = "$before" ] || fail "$input was changed"
+  [ ! -e x.bps ] || fail "x.bps was written"
+}
+case_info_stdout_appends_to_rom() {
+  command_into_input stdout rom.smc 1 info rom.smc
+}
+case_diff_stdout_appends_to_rom() {
+  command_into_input stdout rom.smc 2 diff rom.smc new.smc
+}
+case_diff_stderr_appends_to_rom() {
+  command_into_input stderr rom.smc 2 diff new.smc rom.smc
+}
+case_patch_stdout_appends_to_edits() {
+  command_into_input stdout MonsterData.csv 1 patch -o x.bps rom.smc \
+    MonsterData.csv
+}
+
+case_patch_and_diff_remove_what_killed_runs_left() {
+  # A run killed with SIGKILL cleans up nothing; the next run of any
+  # command that writes into the folder removes its temporary files.
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  make_rom "$work/new.smc" sample 4m-header
+  "$zt8dump" --format csv rom.smc >/dev/null || fail "no export"
+  sed -i '2s/^0,/0,/' MonsterData.csv
+  local left=.x.bps.zt8dump-0123456789abcdef
+  : >"$left"
+  run patch -o x.bps rom.smc MonsterData.csv
+  [ ! -e "$left" ] || fail "patch left $left"
+  left=.ZT8Diff.json.zt8dump-0123456789abcdef
+  : >"$left"
+  run diff --format json rom.smc new.smc
+  [ ! -e "$left" ] || fail "diff left $left"
+}
+
+case_patch_reads_edits_it_may_not_write() {
+  # EDITS are only read: a read-only export is taken (as another user,
+  # since root may write any file).
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod 777 "$work"
+    as=(--as-nobody)
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  "$zt8dump" --format csv rom.smc >/dev/null || fail "no export"
+  chmod 444 MonsterData.csv
+  [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$rom"
+  run "${as[@]}" patch -o x.bps rom.smc MonsterData.csv
+  expect_output 0 "変更はありません" ""
+}
+
+case_diff_read_only_output_refuses_the_set() {
+  # One read-only output refuses the run before any other is replaced.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod 777 "$work"
+    as=(--as-nobody)
+  fi
+  rom=$work/rom.smc
+  make_rom "$rom" sample
+  make_rom "$work/new.smc" sample 4m-header
+  echo older >ZT8Diff.json
+  echo older >ZT8Diff.csv
+  chmod 666 ZT8Diff.json
+  chmod 444 ZT8Diff.csv
+  [ ${#as[@]} -gt 0 ] && chown 65534:65534 "$rom" new.smc
+  run "${as[@]}" diff --format all rom.smc new.smc
+  [ "$rc" -eq 2 ] || fail "exit status $rc, expected 2"
+  [ "$err" = "エラー: ZT8Diff.csvが作成できません" ] || fail "stderr '$err'"
+  [ "$(cat ZT8Diff.json)" = older ] || fail "ZT8Diff.json was replaced"
+  [ ! -e ZT8Diff.html ] || fail "ZT8Diff.html was written"
+}
+
 # --- One case: a function of its own, or a row of the table.
 table=$(dirname "$script")/bad_inputs.table
 function=case_${case_name//-/_}
