@@ -280,8 +280,12 @@ TEST_F(PatchCommandTest, AStaleChecksumIsLeftAndSaidSo) {
   Load({.header = sample::SampleHeader::StaleChecksum});
   files->AddFile("M.csv", SetCell(monsterCsv, 11, "attack", "1000"));
   ASSERT_EQ(Run({"-o", "out.smc", kBase, "M.csv"}), 0);
-  EXPECT_NE(Shown().find("チェックサムはそのままにしました"),
-            std::string::npos);
+  // What was written, then what to know about it.
+  const std::string shown = Shown();
+  const std::size_t written = shown.find("out.smc を書き出しました");
+  EXPECT_NE(written, std::string::npos) << shown;
+  EXPECT_GT(shown.find("チェックサムはそのままにしました"), written) << shown;
+  EXPECT_NE(shown.find("チェックサムはそのままにしました"), std::string::npos);
   const Bytes image = Written("out.smc");
   const std::uint32_t at = sample::SampleHiRomHeader + 28;
   EXPECT_TRUE(
