@@ -37,11 +37,12 @@ OutputSet::Check OutputSet::Prepare() {
     const Output& output = outputs_[i];
     // An empty path is one the folder could not be joined into.
     if (output.path.empty()) return {Problem::NotReplaceable, i};
-    if (inputs_.IsInput(output.path, files_.StatusOf(output.path))) {
-      return {Problem::IsInput, i};
+    const FileSystem::PathStatus status = files_.StatusOf(output.path);
+    if (inputs_.IsInput(output.path, status)) return {Problem::IsInput, i};
+    // A read-only file is not replaced; a file that is not there can be.
+    if (status.exists && !files_.MayReplace(output.path)) {
+      return {Problem::NotReplaceable, i};
     }
-    // A read-only file is not replaced.
-    if (!files_.MayReplace(output.path)) return {Problem::NotReplaceable, i};
   }
   return {};
 }

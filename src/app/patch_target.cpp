@@ -143,12 +143,13 @@ PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
   }
   target.changed =
       !std::equal(target.image.begin(), target.image.end(), baseImage.begin());
-  RomInfo info;
-  RomError ignored = RomError::None;
-  SurveyRom(baseImage, info, ignored);
-  if (info.header && info.header->checksumValid) {
-    WriteChecksum(target.image, info.header->offset);
-    std::fill_n(owned.begin() + info.header->offset + ChecksumBytesAt, 4, 0xFF);
+  // The base's header as info finds it: only its checksum is needed, not
+  // the survey's digests.
+  const std::optional<CartridgeHeader> header = FindCartridgeHeader(
+      baseImage, baseImage.size(), ImageChecksum(baseImage));
+  if (header && header->checksumValid) {
+    WriteChecksum(target.image, header->offset);
+    std::fill_n(owned.begin() + header->offset + ChecksumBytesAt, 4, 0xFF);
   } else {
     target.checksumLeft = target.changed;
   }
