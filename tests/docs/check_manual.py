@@ -13,6 +13,12 @@
       an output file is its name followed by a text of the header: such a
       text must be in the table after each of the output files' names (the
       plain file names among RUN_H's string constants), and nowhere alone.
+  check_manual.py sentences SECTION HEADER...
+      Every sentence of the headers (the texts of their Phrase<"..."> and
+      std::string_view constants that hold non-ASCII characters) is a line
+      of a plain ``` block of the manual's section "## SECTION", each "{}"
+      standing for one or more words there (FILE, ROW COLUMN, VALUE, ...),
+      and every line of those blocks is one of the sentences.
   check_manual.py examples ZT8DUMP ZT8_SAMPLE_ROM
       Runs every ```console block of the manual, each in a fresh folder that
       holds the sample image zt8.smc, the two programs on the PATH, in the
@@ -126,6 +132,52 @@ def check_messages(manual, messages_h, run_h):
     return False
 
 
+def sentence_texts(header):
+    """The sentences of a header: its Phrase<"..."> texts and its
+    string_view constants, adjacent literals joined, those holding
+    non-ASCII characters only."""
+    with open(header, encoding="utf-8") as f:
+        source = f.read()
+    literal = r'"(?:[^"\\]|\\.)*"'
+    found = re.findall(r"Phrase<\s*((?:" + literal + r"\s*)+)>", source)
+    found += re.findall(r"std::string_view\s+\w+\s*=\s*((?:" + literal + r"\s*)+);", source)
+    texts = []
+    for joined in found:
+        text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', joined))
+        if re.search(r"[^\x00-\x7f]", text):
+            texts.append(text)
+    return texts
+
+
+def check_sentences(manual, title, headers):
+    texts = [t for h in headers for t in sentence_texts(h)]
+    if not texts:
+        print(f"FAIL: found no sentence in {' '.join(headers)}")
+        return False
+    lines = []
+    inside = None
+    for line in section(manual, title):
+        if line.startswith("```"):
+            inside = (line == "```") if inside is None else None
+            continue
+        if inside:
+            lines.append(line)
+    patterns = {t: re.compile("^" + ".+?".join(re.escape(p) for p in t.split("{}")) + "$")
+                for t in texts}
+    ok = True
+    for text, pattern in patterns.items():
+        if not any(pattern.match(line) for line in lines):
+            print(f"FAIL: '{text}' is in no block of the manual's section '{title}'")
+            ok = False
+    for line in lines:
+        if not any(pattern.match(line) for pattern in patterns.values()):
+            print(f"FAIL: the manual's line '{line}' (section '{title}') is no sentence of the program")
+            ok = False
+    if ok:
+        print(f"the manual's section '{title}' holds the {len(texts)} sentences, and no other line")
+    return ok
+
+
 def console_blocks(manual):
     """Each ```console block as a list of (line number, command, expected
     output lines)."""
@@ -207,6 +259,8 @@ def main(argv):
         return check_options(manual, argv[2])
     if len(argv) == 4 and argv[1] == "messages":
         return check_messages(manual, argv[2], argv[3])
+    if len(argv) >= 4 and argv[1] == "sentences":
+        return check_sentences(manual, argv[2], argv[3:])
     if len(argv) == 4 and argv[1] == "examples":
         return check_examples(manual, argv[2], argv[3])
     sys.exit(__doc__)
