@@ -552,7 +552,8 @@ std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
     text += OnlyUnlistedLine;
     text += '\n';
   }
-  return text + RenderDiffTotals(files, diff);
+  text += RenderDiffTotals(files, diff);
+  return text;
 }
 
 std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {

@@ -79,6 +79,7 @@ void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
 
 std::string FixedStringText(std::span<const std::uint8_t> codes) {
   std::string text;
+  text.reserve(4 * codes.size());  // no code's text is longer
   for (const std::uint8_t code : codes) text += DecodeChar(code);
   if (text.empty()) text = EmptyName;
   return text;

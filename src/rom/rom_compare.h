@@ -25,7 +25,8 @@ namespace zt8 {
 // (the record tables, the string table's first codes of each string, the
 // cartridge header's places), the bytes outside them are compared as the
 // pieces of both arrive, and so are the strings of both tables, each kept
-// only until the other table's string of its number has arrived. The digests
+// only until the other table's string of its number has arrived (both,
+// when they differ). The digests
 // asked for of each image (without its copier header) are computed on threads
 // of their own while the pieces arrive; each image is decoded once, by the
 // dump's own steps.
