@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "model/fields.h"
 #include "rom/byte_buffer.h"
@@ -363,7 +367,10 @@ class StringPairs {
                            bytes.begin() + static_cast<std::ptrdiff_t>(codes));
       if (found == nullptr) break;
       bytes = bytes.subspan(codes + 1);
-      if (table.ended == FixedStringCount) continue;
+      if (table.ended == FixedStringCount) {  // past the last string
+        table.current.clear();
+        continue;
+      }
       const auto number = static_cast<std::uint16_t>(table.ended++);
       if (other.waiting.empty()) {
         table.waiting.push_back(std::move(table.current));
