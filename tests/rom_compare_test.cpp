@@ -1,10 +1,12 @@
 // Comparing two images: record pairs made by hand, one per kind of field;
-// the runs of other bytes at the regions' edges; a change of size.
+// the runs of other bytes at the regions' edges; a change of size; the
+// strings no record names; images that differ only in what is not listed.
 #include "rom/rom_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -132,10 +134,8 @@ TEST(CompareImagesTest, ASizeChangeIsToldAndTheCommonLengthCompared) {
   // (whose checksum bytes are left out) and the size may differ, and the
   // bytes past 4 MiB are not compared.
   std::copy(plain.begin(), plain.end(), big.begin());
-  DecodedImage oldImage, newImage;
-  ASSERT_EQ(DecodeImage(plain, 0, oldImage), RomError::None);
-  ASSERT_EQ(DecodeImage(big, 0, newImage), RomError::None);
-  const RomDiff diff = CompareImages(oldImage, newImage);
+  RomDiff diff;
+  ASSERT_EQ(CompareImages(plain, big, diff), RomError::None);
   EXPECT_TRUE(diff.sizeChanged);
   EXPECT_EQ(diff.oldSize, PlainRomSize);
   EXPECT_EQ(diff.newSize, LargeRomSize);
@@ -144,32 +144,35 @@ TEST(CompareImagesTest, ASizeChangeIsToldAndTheCommonLengthCompared) {
   EXPECT_FALSE(diff.Empty());
 }
 
+// Where the string table ends: just past its last string's terminator.
+std::uint32_t StringTableEnd(const Bytes& rom) {
+  StringTableCounter counter;
+  counter.Add(0, rom);
+  return static_cast<std::uint32_t>(counter.Extent().end.value_or(rom.size()));
+}
+
 TEST(CompareImagesTest, TheKnownRegionsAreLeftOutAtTheirEdges) {
-  Bytes a = sample::BuildSampleRom({});
-  DecodedImage image;
-  ASSERT_EQ(DecodeImage(a, 0, image), RomError::None);
+  const Bytes a = sample::BuildSampleRom({});
+  const std::uint32_t stringsEnd = StringTableEnd(a);
   Bytes b = a;
   const std::uint32_t monstersEnd =
       MonsterTableOffset + MonsterCount * MonsterRecordSize;
   for (const std::uint32_t at :
        {MonsterTableOffset - 1, monstersEnd, ItemTableOffset - 1,
-        FixedStringTableOffset - 1,
-        static_cast<std::uint32_t>(image.stringTableEnd),
+        FixedStringTableOffset - 1, stringsEnd,
         sample::SampleHiRomHeader + 0x1C, sample::SampleHiRomHeader + 0x1F,
         sample::SampleHiRomHeader + 0x1B}) {
     b[at] ^= 0xFF;
   }
-  DecodedImage other;
-  ASSERT_EQ(DecodeImage(b, 0, other), RomError::None);
-  const RomDiff diff = CompareImages(image, other);
+  RomDiff diff;
+  ASSERT_EQ(CompareImages(a, b, diff), RomError::None);
   EXPECT_EQ(diff.otherBytes.first,
-            (std::vector<ByteRange>{
-                {sample::SampleHiRomHeader + 0x1B, 1},
-                {MonsterTableOffset - 1, 1},
-                {monstersEnd, 1},
-                {ItemTableOffset - 1, 1},
-                {FixedStringTableOffset - 1, 1},
-                {static_cast<std::uint32_t>(image.stringTableEnd), 1}}));
+            (std::vector<ByteRange>{{sample::SampleHiRomHeader + 0x1B, 1},
+                                    {MonsterTableOffset - 1, 1},
+                                    {monstersEnd, 1},
+                                    {ItemTableOffset - 1, 1},
+                                    {FixedStringTableOffset - 1, 1},
+                                    {stringsEnd, 1}}));
 }
 
 // A file over bytes in memory; `shortBy` bytes fewer are read than its
@@ -252,13 +255,189 @@ void AddMatchingLoRomHeader(Bytes& rom) {
   rom[place + 0x1F] = static_cast<std::uint8_t>(sum >> 8);
 }
 
-// Read side by side in small pieces, the images compare as they do held
-// whole: the records, the sizes, and the runs of other bytes, which are
-// also those of the byte-by-byte definition. Edits at the pieces' edges,
-// runs through the checksum bytes of a header that is taken and of one
-// that is not, more runs than are listed, and a size change.
-TEST(ImagePairTest, ReadInPiecesTheImagesCompareAsWhole) {
-  const Bytes plain = sample::BuildSampleRom({});
+// The strings of an image's string table, as code bytes without their
+// terminators.
+std::vector<Bytes> StringsOf(const Bytes& rom) {
+  std::vector<Bytes> strings(1);
+  for (std::size_t at = FixedStringTableOffset; strings.size() <= 959; ++at) {
+    if (rom[at] == 0xAC) {
+      strings.emplace_back();
+    } else {
+      strings.back().push_back(rom[at]);
+    }
+  }
+  strings.pop_back();
+  return strings;
+}
+
+// The image with its string table written anew from `strings`.
+void PutStrings(Bytes& rom, const std::vector<Bytes>& strings) {
+  std::size_t at = FixedStringTableOffset;
+  for (const Bytes& string : strings) {
+    std::copy(string.begin(), string.end(),
+              rom.begin() + static_cast<std::ptrdiff_t>(at));
+    at += string.size();
+    rom[at++] = 0xAC;
+  }
+}
+
+// The strings some record names, by number.
+std::vector<bool> NamedStrings(const Bytes& rom) {
+  RomDiff itself;
+  EXPECT_EQ(CompareImages(rom, rom, itself), RomError::None);
+  std::vector<bool> named(959);
+  for (const MonsterRecord& m : itself.oldMonsters) named[m.nameId] = true;
+  for (const ItemRecord& i : itself.oldItems) named[i.nameId] = true;
+  return named;
+}
+
+// The strings no record names are listed by number, whole, old → new; a
+// string a record names shows as the record's name; bytes that only the
+// checksum or no field reads are said to differ, and nothing is listed.
+TEST(CompareImagesTest, StringsNoRecordNamesAndWhatIsNeverListed) {
+  const Bytes sample = sample::BuildSampleRom({});
+  const std::vector<bool> named = NamedStrings(sample);
+  const auto unnamed = static_cast<std::uint16_t>(
+      std::find(named.begin(), named.end(), false) - named.begin());
+  const auto second = static_cast<std::uint16_t>(
+      std::find(named.begin() + unnamed + 1, named.end(), false) -
+      named.begin());
+  const auto isNamed = static_cast<std::uint16_t>(
+      std::find(named.begin(), named.end(), true) - named.begin());
+  ASSERT_LT(second, 959);
+  // あ い う (codes 0x0C..0x0E), as the game's character set has them.
+  const std::string a = "\x82\xA0", i = "\x82\xA2", u = "\x82\xA4";
+  const std::string empty = "\x81\x7C\x81\x7C\x81\x7C";  // －－－
+  const Bytes ai{0x0C, 0x0D};
+  const auto withString = [](std::uint16_t n, Bytes codes) {
+    return [n, codes](Bytes& rom) {
+      std::vector<Bytes> strings = StringsOf(rom);
+      strings[n] = codes;
+      PutStrings(rom, strings);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> edit;  // of the new image
+    std::vector<StringChange> strings;
+    bool recordsChanged = false;
+    bool onlyUnlisted = false;
+  };
+  const Case cases[] = {
+      {"a string no record names",
+       withString(unnamed, {0x0E}),
+       {{unnamed, a + i, u}}},
+      {"a string a record names: its name changes",
+       withString(isNamed, {0x0E}),
+       {},
+       true},
+      {"emptied", withString(unnamed, {}), {{unnamed, a + i, empty}}},
+      {"longer than a name's 31 bytes, listed whole",
+       withString(unnamed, Bytes(20, 0x0C)),
+       {{unnamed, a + i,
+         [&] {
+           std::string text;
+           for (int n = 0; n < 20; ++n) text += a;
+           return text;
+         }()}}},
+      {"a string made longer: those after it move, unchanged",
+       withString(unnamed, {0x0C, 0x0D, 0x0E}),
+       {{unnamed, a + i, a + i + u}}},
+      {"a second string: both, in number order",
+       [&](Bytes& rom) {
+         withString(unnamed, {0x0E})(rom);
+         withString(second, {0x0E})(rom);
+       },
+       {{unnamed, a + i, u}, {second, a + i, u}}},
+      {"named by the new image only: its record shows it",
+       [&](Bytes& rom) {
+         withString(unnamed, {0x0E})(rom);
+         rom[MonsterTableOffset] = static_cast<std::uint8_t>(unnamed);
+         rom[MonsterTableOffset + 1] = static_cast<std::uint8_t>(unnamed >> 8);
+       },
+       {},
+       true},
+      {"the checksum bytes only",
+       [](Bytes& rom) { Flip(rom, sample::SampleHiRomHeader + 0x1C, 4); },
+       {},
+       false,
+       true},
+      {"a bit no field reads (monster 0, byte 23)",
+       [](Bytes& rom) { rom[MonsterTableOffset + 23] ^= 1; },
+       {},
+       false,
+       true},
+      {"nothing", [](Bytes&) {}, {}},
+  };
+  // The old image: the strings chosen above hold あい.
+  Bytes before = sample;
+  withString(unnamed, ai)(before);
+  withString(second, ai)(before);
+  withString(isNamed, ai)(before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes after = before;
+    c.edit(after);
+    RomDiff diff;
+    ASSERT_EQ(CompareImages(before, after, diff), RomError::None);
+    ASSERT_EQ(diff.strings.size(), c.strings.size());
+    for (std::size_t n = 0; n < c.strings.size(); ++n) {
+      EXPECT_EQ(diff.strings[n].number, c.strings[n].number);
+      EXPECT_EQ(diff.strings[n].oldText, c.strings[n].oldText);
+      EXPECT_EQ(diff.strings[n].newText, c.strings[n].newText);
+    }
+    EXPECT_EQ(!diff.monsters.empty() || !diff.items.empty(), c.recordsChanged);
+    EXPECT_EQ(diff.otherBytes.ranges, 0u);
+    EXPECT_EQ(diff.Empty(), c.strings.empty() && !c.recordsChanged);
+    EXPECT_EQ(diff.OnlyUnlistedDiffer(), c.onlyUnlisted);
+  }
+}
+
+// The regions the byte comparison leaves out, by their definition: the
+// record tables, the string table to its end in either image, and each
+// image's checksum bytes, at `checksums`.
+std::vector<ByteRange> KnownRegions(const Bytes& a, const Bytes& b,
+                                    std::array<std::uint32_t, 2> checksums) {
+  const std::uint32_t stringsEnd =
+      std::max(StringTableEnd(a), StringTableEnd(b));
+  return {
+      {MonsterTableOffset, MonsterCount * MonsterRecordSize},
+      {ItemTableOffset, ItemCount * ItemRecordSize},
+      {FixedStringTableOffset, stringsEnd - FixedStringTableOffset},
+      {checksums[0], 4},
+      {checksums[1], 4},
+  };
+}
+
+// The image with no monster dropping item `item` (those that did drop item
+// 0 instead): the bytes of that item's slot are then read by no record, and
+// an edit of them is one of other bytes whatever it makes of them.
+Bytes NoMonsterDrops(Bytes rom, unsigned item) {
+  for (unsigned i = 0; i < MonsterCount; ++i) {
+    const std::size_t at = MonsterTableOffset + i * MonsterRecordSize;
+    std::array<std::uint8_t, MonsterRecordSize> bytes;
+    std::copy_n(rom.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(),
+                bytes.begin());
+    MonsterRecord record{};
+    UnpackMonsterRecord(bytes, record);
+    if (record.dropItemId != item) continue;
+    record.dropItemId = 0;
+    bytes = sample::PackMonsterRecord(record);
+    std::copy(bytes.begin(), bytes.end(),
+              rom.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return rom;
+}
+
+// Read side by side in small pieces, the images compare by the definition:
+// the records, the sizes, and the runs of other bytes of the byte-by-byte
+// definition. Edits at the pieces' edges, runs through the checksum bytes
+// of a header that is taken and of one that is not, more runs than are
+// listed, and a size change.
+TEST(ImagePairTest, ReadInPiecesTheImagesCompareByTheDefinition) {
+  // The first slot past the item table is edited below: no monster drops
+  // that item.
+  const Bytes plain = NoMonsterDrops(sample::BuildSampleRom({}), ItemCount);
   sample::SampleOptions large;
   large.layout = sample::RomLayout::Plain6MiB;
   const Bytes big = sample::BuildSampleRom(large);
@@ -266,28 +445,32 @@ TEST(ImagePairTest, ReadInPiecesTheImagesCompareAsWhole) {
     const char* what;
     std::array<std::uint32_t, 2> checksums;  // where each image's are
     Bytes before, after;
+    std::size_t monsters = 0;  // the monsters with a change
   };
   std::vector<Case> cases;
   const auto edited = [&](const char* what, const Bytes& base,
                           std::array<std::uint32_t, 2> checksums,
                           const std::function<void(Bytes&)>& edit,
-                          const std::function<void(Bytes&)>& editBefore = {}) {
-    Case c{what, checksums, base, base};
+                          const std::function<void(Bytes&)>& editBefore = {},
+                          std::size_t monsters = 0) {
+    Case c{what, checksums, base, base, monsters};
     if (editBefore) editBefore(c.before);
     edit(c.after);
     cases.push_back(std::move(c));
   };
-  edited("piece edges, table edges and checksum bytes", plain, {0xFFDC, 0xFFDC},
-         [](Bytes& b) {
-           Flip(b, 0xFFFF, 2);  // across the first pieces' edge
-           Flip(b, 0x7FDA, 8);  // through the unused LoROM checksum bytes
-           Flip(b, 0xFFDA, 8);  // through the header's, which are left out
-           Flip(b, MonsterTableOffset - 2, 2);
-           b[MonsterTableOffset + 10] ^= 0xFF;  // monster 0's agility
-           Flip(b, ItemTableOffset + ItemCount * ItemRecordSize, 2);
-           Flip(b, FixedStringTableOffset - 1, 1);
-           Flip(b, PlainRomSize - 1, 1);
-         });
+  edited(
+      "piece edges, table edges and checksum bytes", plain, {0xFFDC, 0xFFDC},
+      [](Bytes& b) {
+        Flip(b, 0xFFFF, 2);  // across the first pieces' edge
+        Flip(b, 0x7FDA, 8);  // through the unused LoROM checksum bytes
+        Flip(b, 0xFFDA, 8);  // through the header's, which are left out
+        Flip(b, MonsterTableOffset - 2, 2);
+        b[MonsterTableOffset + 10] ^= 0xFF;  // monster 0's agility
+        Flip(b, ItemTableOffset + ItemCount * ItemRecordSize, 2);
+        Flip(b, FixedStringTableOffset - 1, 1);
+        Flip(b, PlainRomSize - 1, 1);
+      },
+      {}, 1);
   edited("two plausible headers, the checksum choosing", plain,
          {0xFFDC, 0x7FDC}, [](Bytes& b) {
            Flip(b, 0x7FDA, 8);  // the new image's checksum bytes are left out,
@@ -324,14 +507,8 @@ TEST(ImagePairTest, ReadInPiecesTheImagesCompareAsWhole) {
        {unsigned{hash::Sha1Digest}, unsigned{hash::AllDigests}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      DecodedImage oldImage, newImage;
-      ASSERT_EQ(DecodeImage(c.before, 0, oldImage), RomError::None);
-      ASSERT_EQ(DecodeImage(c.after, 0, newImage), RomError::None);
-      EXPECT_EQ(oldImage.checksumBytes, c.checksums[0]);  // the header taken
-      EXPECT_EQ(newImage.checksumBytes, c.checksums[1]);
-      const RomDiff whole = CompareImages(oldImage, newImage);
-      const OtherBytes oneByOne =
-          RunsOneByOne(c.before, c.after, KnownRegions(oldImage, newImage));
+      const OtherBytes oneByOne = RunsOneByOne(
+          c.before, c.after, KnownRegions(c.before, c.after, c.checksums));
 
       ImagePair pair(digests);
       BytesFile oldFile(c.before), newFile(c.after);
@@ -344,13 +521,12 @@ TEST(ImagePairTest, ReadInPiecesTheImagesCompareAsWhole) {
       EXPECT_EQ(read.otherBytes.ranges, oneByOne.ranges);
       EXPECT_EQ(read.otherBytes.bytes, oneByOne.bytes);
       EXPECT_EQ(read.otherBytes.first, oneByOne.first);
-      EXPECT_EQ(whole.otherBytes.first, oneByOne.first);
-      EXPECT_EQ(whole.otherBytes.ranges, oneByOne.ranges);
-      EXPECT_EQ(read.monsters.size(), whole.monsters.size());
+      EXPECT_EQ(read.monsters.size(), c.monsters);
       EXPECT_EQ(read.newMonsters.size(), MonsterCount);
-      EXPECT_EQ(read.items.size(), whole.items.size());
-      EXPECT_EQ(read.oldSize, whole.oldSize);
-      EXPECT_EQ(read.newSize, whole.newSize);
+      EXPECT_TRUE(read.items.empty());
+      EXPECT_TRUE(read.strings.empty());
+      EXPECT_EQ(read.oldSize, c.before.size());
+      EXPECT_EQ(read.newSize, c.after.size());
       hash::DigestSet set;
       set.sha1.Update(c.after);
       set.sha256.Update(c.after);

@@ -170,18 +170,15 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
       baseData + headerOffset, baseBytes.size() - headerOffset);
   if (dryRun) {
     // The change list in the form of diff's summary, base to target.
-    DecodedImage before;
-    DecodedImage after;
-    if (DecodeImage(baseImage, 0, before) != RomError::None ||
-        DecodeImage(target.image, 0, after) != RomError::None) {
+    RomDiff diff;
+    if (CompareImages(baseImage, target.image, diff) != RomError::None) {
       user.ShowUsage(Line(patch_messages::kInternalError), true);
       return 1;
     }
     // A command's result, as diff prints its summary; with nowhere to
     // print it (a Windows program started without a console), shown as the
     // other lines are.
-    const std::string changes =
-        RenderChangeLines(CompareImages(before, after)) + checksumNote;
+    const std::string changes = RenderChangeLines(diff) + checksumNote;
     if (!user.PrintText(changes)) user.ShowUsage(changes, false);
     return 0;
   }

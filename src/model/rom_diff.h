@@ -1,11 +1,13 @@
 // What differs between two decoded images: per record, the stored fields
-// and the name that changed; the bytes outside the known regions; whether
-// the images' sizes differ. Both decoded tables are kept whole, so a
+// and the name that changed; the strings no record names whose text
+// changed; the bytes outside the known regions; whether the images' sizes
+// differ. Both decoded tables are kept whole, so a
 // renderer can show any record of either image beside its changes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/records.h"
@@ -18,6 +20,15 @@ namespace zt8 {
 struct RecordChanges {
   std::uint16_t index = 0;  // the record's number
   std::vector<std::uint8_t> entries;
+};
+
+// A string of the string table whose text differs between the images, of
+// those that no record of either image names: both texts whole (not cut as
+// a name field is), in Shift-JIS as names are held, an empty string as a
+// name shows it (－－－).
+struct StringChange {
+  std::uint16_t number = 0;
+  std::string oldText, newText;
 };
 
 // A run of bytes, at a ROM offset (without the copier header).
@@ -45,16 +56,25 @@ struct RomDiff {
   // The records with at least one change, in record order.
   std::vector<RecordChanges> monsters;
   std::vector<RecordChanges> items;
+  // The strings no record names that changed, in number order, over the
+  // strings both tables have.
+  std::vector<StringChange> strings;
   OtherBytes otherBytes;
   // The sizes of the images without their copier headers.
   std::uint64_t oldSize = 0, newSize = 0;
   bool sizeChanged = false;  // they differ
+  // Some byte differs over the length both images have, whether listed or
+  // not (the checksum bytes and the bits of a record no field reads are
+  // not).
+  bool bytesDiffer = false;
 
-  // Nothing to list: no field, name, other byte or size differs.
+  // Nothing to list: no field, name, string, other byte or size differs.
   bool Empty() const {
-    return monsters.empty() && items.empty() && otherBytes.ranges == 0 &&
-           !sizeChanged;
+    return monsters.empty() && items.empty() && strings.empty() &&
+           otherBytes.ranges == 0 && !sizeChanged;
   }
+  // The images differ only in what is never listed.
+  bool OnlyUnlistedDiffer() const { return Empty() && bytesDiffer; }
 };
 
 }  // namespace zt8

@@ -18,6 +18,22 @@ namespace {
 
 constexpr std::string_view Arrow = " → ";
 
+// The strings no record names: their key (JSON, CSV and the page's ids)
+// and what people call them.
+constexpr std::string_view StringsKey = "strings";
+constexpr std::string_view StringsLabel = "文字列";
+// The page's section of the other bytes.
+constexpr std::string_view OtherKey = "other";
+constexpr std::string_view OtherLabel = "その他のバイト";
+
+// What the summary and the page say when the images differ only in bytes
+// that are never listed.
+constexpr std::string_view OnlyUnlistedLine =
+    "違いは内部ヘッダーのチェックサムと、どの項目も読まないビットだけです";
+
+// A string's text as the exports write names: UTF-8.
+std::string StringText(const std::string& sjis) { return ShiftJisToUtf8(sjis); }
+
 // One table of the comparison: how each form names it, its field table and
 // both images' records.
 template <typename Record, std::size_t N>
@@ -132,6 +148,17 @@ void AppendChangeLines(std::string& text, const TableDiff<Record, N>& t) {
   }
 }
 
+void AppendStringLines(std::string& text, const RomDiff& diff) {
+  for (const StringChange& change : diff.strings) {
+    text += StringsLabel;
+    AppendFormat(text, " %u: ", change.number);
+    AppendUtf8(text, change.oldText);
+    text += Arrow;
+    AppendUtf8(text, change.newText);
+    text += '\n';
+  }
+}
+
 std::size_t FieldCount(std::span<const RecordChanges> changes) {
   std::size_t count = 0;
   for (const RecordChanges& record : changes) count += record.entries.size();
@@ -219,6 +246,33 @@ void CsvRows(std::string& csv, const TableDiff<Record, N>& t) {
   }
 }
 
+void JsonStrings(JsonWriter& json, const RomDiff& diff) {
+  json.Key(StringsKey);
+  json.BeginArray();
+  for (const StringChange& change : diff.strings) {
+    json.BeginObject();
+    json.Key("number");
+    json.Number(change.number);
+    json.Key("old");
+    json.String(StringText(change.oldText));
+    json.Key("new");
+    json.String(StringText(change.newText));
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void CsvStrings(std::string& csv, const RomDiff& diff) {
+  for (const StringChange& change : diff.strings) {
+    csv += StringsKey;
+    AppendFormat(csv, ",%u,,text,", change.number);
+    exports::AppendCsvField(csv, StringText(change.oldText));
+    csv += ',';
+    exports::AppendCsvField(csv, StringText(change.newText));
+    csv += exports::LineEnd;
+  }
+}
+
 // --- The page ---
 
 constexpr std::string_view PageHead = R"(<!DOCTYPE html>
@@ -272,6 +326,26 @@ void Escaped(std::string& html, std::string_view text) {
   html += exports::EscapeHtml(text);
 }
 
+// A section's start, up to its heading's count.
+void SectionStart(std::string& html, std::string_view key,
+                  std::string_view label) {
+  html += "<section id=\"";
+  html += key;
+  html += "-section\">\n<h2>";
+  html += label;
+  html += " <span class=\"count\">";
+}
+
+// The link to a section, in the page's header.
+void SectionLink(std::string& html, std::string_view key,
+                 std::string_view label) {
+  html += "<a href=\"#";
+  html += key;
+  html += "-section\">";
+  html += label;
+  html += "</a>";
+}
+
 void PageFile(std::string& html, std::string_view role, const RomInfo& info) {
   html += "<li>";
   html += role;
@@ -287,9 +361,7 @@ void PageFile(std::string& html, std::string_view role, const RomInfo& info) {
 template <typename Record, std::size_t N>
 void PageTable(std::string& html, const TableDiff<Record, N>& t) {
   const std::string id(t.key);
-  html += "<section id=\"" + id + "-section\">\n<h2>";
-  html += t.label;
-  html += " <span class=\"count\">";
+  SectionStart(html, t.key, t.label);
   AppendFormat(html, "%u / %u", t.changes.size(), t.newRecords.size());
   html += t.unit;
   html +=
@@ -385,11 +457,34 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
   html += "</tbody>\n</table></div>\n</section>\n";
 }
 
+// The strings no record names that changed: number, old, new.
+void PageStrings(std::string& html, const RomDiff& diff) {
+  SectionStart(html, StringsKey, StringsLabel);
+  AppendFormat(html, "%u 個", diff.strings.size());
+  html += "</span></h2>\n";
+  if (!diff.strings.empty()) {
+    html += "<div class=\"scroll\"><table id=\"";
+    html += StringsKey;
+    html +=
+        "\">\n<thead><tr><th scope=\"col\">番号</th><th "
+        "scope=\"col\">旧</th><th scope=\"col\">新</th></tr></thead>\n"
+        "<tbody>\n";
+    for (const StringChange& change : diff.strings) {
+      AppendFormat(html, "<tr><td class=\"n\">%u</td><td class=\"chg\"><del>",
+                   change.number);
+      Escaped(html, StringText(change.oldText));
+      html += "</del></td><td class=\"chg\"><ins>";
+      Escaped(html, StringText(change.newText));
+      html += "</ins></td></tr>\n";
+    }
+    html += "</tbody>\n</table></div>\n";
+  }
+  html += "</section>\n";
+}
+
 void PageOtherBytes(std::string& html, const RomDiff& diff) {
   const OtherBytes& other = diff.otherBytes;
-  html +=
-      "<section id=\"other-section\">\n<h2>その他のバイト <span "
-      "class=\"count\">";
+  SectionStart(html, OtherKey, OtherLabel);
   AppendFormat(html, "%u 箇所 %u バイト", other.ranges, other.bytes);
   html += "</span></h2>\n<p>";
   if (diff.sizeChanged) {
@@ -420,17 +515,19 @@ std::string RenderChangeLines(const RomDiff& diff) {
   std::string text;
   AppendChangeLines(text, Monsters(diff));
   AppendChangeLines(text, Items(diff));
+  AppendStringLines(text, diff);
   return text;
 }
 
 std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff) {
   std::string text;
   AppendFormat(text,
-               "totals: monsters %u, items %u, fields %u, other bytes %u in "
-               "%u run(s), size ",
+               "totals: monsters %u, items %u, fields %u, strings %u, other "
+               "bytes %u in %u run(s), size ",
                diff.monsters.size(), diff.items.size(),
                FieldCount(diff.monsters) + FieldCount(diff.items),
-               diff.otherBytes.bytes, diff.otherBytes.ranges);
+               diff.strings.size(), diff.otherBytes.bytes,
+               diff.otherBytes.ranges);
   if (diff.sizeChanged) {
     AppendFormat(text, "%u → %u\n", diff.oldSize, diff.newSize);
   } else {
@@ -450,7 +547,13 @@ std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff) {
 }
 
 std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
-  return RenderChangeLines(diff) + RenderDiffTotals(files, diff);
+  std::string text = RenderChangeLines(diff);
+  if (diff.OnlyUnlistedDiffer()) {
+    text += OnlyUnlistedLine;
+    text += '\n';
+  }
+  text += RenderDiffTotals(files, diff);
+  return text;
 }
 
 std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {
@@ -461,6 +564,7 @@ std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {
   JsonFile(json, "new", files.newFile);
   JsonTable(json, Monsters(diff));
   JsonTable(json, Items(diff));
+  JsonStrings(json, diff);
   json.Key("otherBytes");
   json.BeginObject();
   json.Key("ranges");
@@ -492,6 +596,7 @@ std::string RenderDiffCsv(const RomDiff& diff) {
   csv += exports::LineEnd;
   CsvRows(csv, Monsters(diff));
   CsvRows(csv, Items(diff));
+  CsvStrings(csv, diff);
   return csv;
 }
 
@@ -508,18 +613,30 @@ std::string RenderDiffHtml(const DiffFiles& files, const RomDiff& diff) {
   html += "</ul>\n<p>";
   AppendFormat(html,
                "変わったもの: モンスター %u 体・アイテム %u 個・項目 %u・"
-               "その他のバイト %u 箇所 %u バイト",
+               "文字列 %u 個・その他のバイト %u 箇所 %u バイト",
                diff.monsters.size(), diff.items.size(),
                FieldCount(diff.monsters) + FieldCount(diff.items),
-               diff.otherBytes.ranges, diff.otherBytes.bytes);
+               diff.strings.size(), diff.otherBytes.ranges,
+               diff.otherBytes.bytes);
   if (diff.sizeChanged) html += "・サイズ";
-  html +=
-      "</p>\n<nav class=\"jump\"><a href=\"#monsters-section\">モンスター"
-      "</a><a href=\"#items-section\">アイテム</a><a "
-      "href=\"#other-section\">その他のバイト</a></nav>\n</header>\n"
-      "<main>\n";
-  PageTable(html, Monsters(diff));
-  PageTable(html, Items(diff));
+  html += "</p>\n";
+  if (diff.OnlyUnlistedDiffer()) {
+    html += "<p>";
+    html += OnlyUnlistedLine;
+    html += "</p>\n";
+  }
+  // The sections, and a link to each in the order they come.
+  const auto monsters = Monsters(diff);
+  const auto items = Items(diff);
+  html += "<nav class=\"jump\">";
+  SectionLink(html, monsters.key, monsters.label);
+  SectionLink(html, items.key, items.label);
+  SectionLink(html, StringsKey, StringsLabel);
+  SectionLink(html, OtherKey, OtherLabel);
+  html += "</nav>\n</header>\n<main>\n";
+  PageTable(html, monsters);
+  PageTable(html, items);
+  PageStrings(html, diff);
   PageOtherBytes(html, diff);
   html += "</main>\n";
   html += PageEnd;

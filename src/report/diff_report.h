@@ -20,21 +20,25 @@ struct DiffFiles {
 
 // One line per changed field, in record order and then field order, e.g.
 // "モンスター 0x003 ア: 攻撃力 730 → 800"; the record is named by its new
-// name. UTF-8; empty when no record changed.
+// name. Then one line per listed string, in number order, e.g.
+// "文字列 12: ア → イ". UTF-8; empty when nothing of them changed.
 std::string RenderChangeLines(const RomDiff& diff);
 
 // A line of totals, then a line with each file's romHashes.sha1 and path.
 std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff);
 
-// The change lines, then the totals.
+// The change lines, a line saying so when the images differ only in bytes
+// that are never listed, then the totals.
 std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff);
 
-// ZT8Diff.json: the files, the changed records, the other bytes and the
-// size change, keys in a fixed order. Ends with a line feed.
+// ZT8Diff.json: the files, the changed records, the listed strings, the
+// other bytes and the size change, keys in a fixed order. Ends with a line
+// feed.
 std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff);
 
 // ZT8Diff.csv: one row per change, as the exports write CSV (UTF-8 with a
-// BOM, CRLF): table,index,name,field,old,new.
+// BOM, CRLF): table,index,name,field,old,new; a listed string as
+// "strings,NUMBER,,text,OLD,NEW".
 std::string RenderDiffCsv(const RomDiff& diff);
 
 // ZT8Diff.html: one self-contained page in the style of the data page.

@@ -77,6 +77,14 @@ void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out) {
   std::memcpy(out.data(), text.data(), NameSize);
 }
 
+std::string FixedStringText(std::span<const std::uint8_t> codes) {
+  std::string text;
+  text.reserve(4 * codes.size());  // no code's text is longer
+  for (const std::uint8_t code : codes) text += DecodeChar(code);
+  if (text.empty()) text = EmptyName;
+  return text;
+}
+
 RomError LookupFixedString(RomImage& rom, Name& out, std::uint16_t n) {
   if (n >= FixedStringCount) {
     return RomError::NoSuchFixedString;

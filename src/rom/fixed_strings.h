@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/records.h"
@@ -66,6 +67,10 @@ class FixedStringCache {
 // Decodes codes through the character table into `out`. A text longer than
 // 31 bytes is cut after the last whole character that fits.
 void DecodeFixedString(std::span<const std::uint8_t> codes, Name& out);
+
+// The whole text of a string's codes in Shift-JIS, not cut as a name is;
+// "－－－" for an empty string, as a name shows it.
+std::string FixedStringText(std::span<const std::uint8_t> codes);
 
 // Looks up a record's name: fixed string `nameId`, or "－－－" when that
 // string is empty.

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "model/fields.h"
 #include "rom/byte_buffer.h"
@@ -268,39 +273,6 @@ std::vector<RecordChanges> Compare(const std::array<Field<Record>, N>& table,
 
 }  // namespace
 
-RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
-                     std::uint32_t headerOffset, DecodedImage& image) {
-  image = DecodedImage{};
-  image.rom =
-      fileBytes.subspan(std::min<std::size_t>(headerOffset, fileBytes.size()));
-  RomImage rom;
-  rom.Attach(std::make_unique<SpanFile>(fileBytes), headerOffset);
-  if (const RomError error = DecodeMonsters(rom, image.monsters);
-      error != RomError::None) {
-    return error;
-  }
-  if (const RomError error = DecodeItems(rom, image.items);
-      error != RomError::None) {
-    return error;
-  }
-
-  StringTableCounter strings;
-  strings.Add(0, image.rom);
-  image.stringTableEnd = strings.Extent().end.value_or(image.rom.size());
-
-  // The image's checksum tells plausible headers apart; with one or none
-  // there is nothing to tell, and it is not summed.
-  const std::uint16_t computed =
-      PlausibleHeaderCount(image.rom, image.rom.size()) > 1
-          ? ImageChecksum(image.rom)
-          : 0;
-  const std::optional<CartridgeHeader> header =
-      FindCartridgeHeader(image.rom, image.rom.size(), computed);
-  image.checksumBytes =
-      (header ? header->offset : GameHeaderPlace) + ChecksumBytesAt;
-  return RomError::None;
-}
-
 namespace {
 
 // The blocks of the image that the record readers read (whole blocks of
@@ -365,9 +337,102 @@ class KeptBlocks final : public File {
 
 }  // namespace
 
+namespace {
+
+// Pairs the strings of the two string tables by number as the bytes of
+// each go by, and keeps the pairs whose codes differ. A string is kept only
+// until the other table's string of its number has gone by: the strings
+// waiting are those of the table that is ahead, by as many bytes as the
+// two tables' strings so far differ in length.
+class StringPairs {
+ public:
+  struct Pair {
+    std::uint16_t number = 0;
+    std::vector<std::uint8_t> oldCodes, newCodes;
+  };
+
+  // Takes the next bytes of the string table of image `side` (0 the old).
+  void Take(std::size_t side, std::span<const std::uint8_t> bytes) {
+    Table& table = tables_[side];
+    Table& other = tables_[1 - side];
+    while (!bytes.empty()) {
+      const void* found =
+          std::memchr(bytes.data(), StringTerminator, bytes.size());
+      const std::size_t codes =
+          found == nullptr
+              ? bytes.size()
+              : static_cast<std::size_t>(
+                    static_cast<const std::uint8_t*>(found) - bytes.data());
+      table.current.insert(table.current.end(), bytes.begin(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(codes));
+      if (found == nullptr) break;
+      bytes = bytes.subspan(codes + 1);
+      if (table.ended == FixedStringCount) {  // past the last string
+        table.current.clear();
+        continue;
+      }
+      const auto number = static_cast<std::uint16_t>(table.ended++);
+      if (other.waiting.empty()) {
+        table.waiting.push_back(std::move(table.current));
+      } else {
+        if (other.waiting.front() != table.current) {
+          Pair pair{number, std::move(other.waiting.front()),
+                    std::move(table.current)};
+          if (side == 0) std::swap(pair.oldCodes, pair.newCodes);
+          differing_.push_back(std::move(pair));
+        }
+        other.waiting.pop_front();
+      }
+      table.current.clear();
+    }
+  }
+
+  // The pairs of differing strings so far, in number order.
+  std::span<const Pair> Differing() const { return differing_; }
+
+ private:
+  struct Table {
+    std::vector<std::uint8_t> current;              // the string being read
+    std::deque<std::vector<std::uint8_t>> waiting;  // ended, not yet paired
+    std::size_t ended = 0;                          // strings ended so far
+  };
+  std::array<Table, 2> tables_;
+  std::vector<Pair> differing_;
+};
+
+// Whether any byte of `runs` that lies within the `count` bytes of both
+// images at ROM offset `at` differs.
+bool RunsDiffer(std::uint64_t at, const std::uint8_t* a, const std::uint8_t* b,
+                std::uint64_t count, std::span<const Run> runs) {
+  for (const Run& run : runs) {
+    const std::uint64_t from = std::max(at, run.begin);
+    const std::uint64_t to = std::min(at + count, run.end);
+    if (from < to && std::memcmp(a + (from - at), b + (from - at),
+                                 static_cast<std::size_t>(to - from)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// One image as decoded: its records and where its checksum bytes stand.
+struct DecodedImage {
+  std::vector<MonsterRecord> monsters;
+  std::vector<ItemRecord> items;
+  // The ROM offset of the cartridge header's complement and checksum (four
+  // bytes): those of the header found, else of the HiROM place, where the
+  // game's header stands.
+  std::uint32_t checksumBytes = 0;
+};
+
+}  // namespace
+
 class ImagePair::Follower {
  public:
-  RunFollower runs;
+  RunFollower runs;     // the runs of other bytes
+  StringPairs strings;  // the strings that differ
+  // A byte left out of the runs differs.
+  bool leftOutDiffer = false;
 };
 
 struct ImagePair::Side {
@@ -398,14 +463,17 @@ struct ImagePair::Side {
                   static_cast<std::size_t>(to - from));
     }
     // The string table, as far as its last string: counted, and its
-    // strings' first codes kept for the names.
+    // strings' first codes kept for the names; the bytes are also left in
+    // `tableBytes` for the comparison of the strings.
+    tableBytes = {};
     if (!strings.Extent().end && end > FixedStringTableOffset) {
       strings.Add(at, bytes);
       const std::uint64_t from =
           std::max<std::uint64_t>(at, FixedStringTableOffset);
       const std::uint64_t to = strings.Extent().end.value_or(end);
-      rom.strings().Append(bytes.subspan(static_cast<std::size_t>(from - at),
-                                         static_cast<std::size_t>(to - from)));
+      tableBytes = bytes.subspan(static_cast<std::size_t>(from - at),
+                                 static_cast<std::size_t>(to - from));
+      rom.strings().Append(tableBytes);
     }
     // The checksum is summed while it may be needed: while two plausible
     // headers may yet be found, among those seen and those to come.
@@ -459,7 +527,8 @@ struct ImagePair::Side {
   MirroredSum sum;
   bool summing = true;
   DecodedImage image;
-  std::span<const std::uint8_t> piece;  // the piece read last
+  std::span<const std::uint8_t> piece;       // the piece read last
+  std::span<const std::uint8_t> tableBytes;  // of it, the string table's
 };
 
 ImagePair::ImagePair(unsigned digests)
@@ -487,9 +556,9 @@ void ImagePair::AttachSame() { same_ = true; }
 bool ImagePair::ReadPiece(std::uint64_t number) {
   const std::uint64_t at = number * PieceSize;
   bool any = false;
-  for (const std::unique_ptr<Side>& side : sides_) {
-    if (!side || !side->reading) continue;
-    Side& s = *side;
+  for (std::size_t i = 0; i < sides_.size(); ++i) {
+    if (!sides_[i] || !sides_[i]->reading) continue;
+    Side& s = *sides_[i];
     s.piece = {};
     if (at >= s.romSize) {
       s.reading = false;
@@ -510,6 +579,7 @@ bool ImagePair::ReadPiece(std::uint64_t number) {
     s.hashing->Arrived(count);
     s.piece = buffer.first(count);
     s.Take(at, s.piece);
+    if (sides_[1]) follower_->strings.Take(i, s.tableBytes);
     any = true;
   }
   // The bytes both images have, outside the regions the records show.
@@ -526,6 +596,11 @@ bool ImagePair::ReadPiece(std::uint64_t number) {
     const auto checksums = ChecksumPlaces();
     Follow(follower_->runs, at, a.piece.data(), b.piece.data(), count, skipped,
            checksums);
+    Follower& f = *follower_;
+    f.leftOutDiffer =
+        f.leftOutDiffer ||
+        RunsDiffer(at, a.piece.data(), b.piece.data(), count, skipped) ||
+        RunsDiffer(at, a.piece.data(), b.piece.data(), count, checksums);
   }
   return any;
 }
@@ -542,7 +617,6 @@ void ImagePair::DecodeSide(Side& s) {
     s.ok = false;
     return;
   }
-  image.stringTableEnd = s.strings.Extent().end.value_or(s.romSize);
   // The image's checksum tells plausible headers apart; with one or none
   // there is nothing to tell, and it was not summed.
   const HeaderPlaceBytes places = s.Places(s.romSize);
@@ -613,56 +687,24 @@ OtherBytes CompareOtherBytes(std::span<const std::uint8_t> oldRom,
   return follower.Finish({});
 }
 
-std::vector<ByteRange> KnownRegions(const DecodedImage& oldImage,
-                                    const DecodedImage& newImage) {
-  const std::uint64_t stringsEnd =
-      std::max(oldImage.stringTableEnd, newImage.stringTableEnd);
-  return {
-      {MonsterTableOffset,
-       static_cast<std::uint32_t>(MonsterCount * MonsterRecordSize)},
-      {ItemTableOffset, static_cast<std::uint32_t>(ItemCount * ItemRecordSize)},
-      {FixedStringTableOffset,
-       static_cast<std::uint32_t>(
-           std::max<std::uint64_t>(stringsEnd, FixedStringTableOffset) -
-           FixedStringTableOffset)},
-      {oldImage.checksumBytes, 4},
-      {newImage.checksumBytes, 4},
-  };
-}
-
-namespace {
-
-RomDiff Assemble(const DecodedImage& oldImage, std::uint64_t oldSize,
-                 const DecodedImage& newImage, std::uint64_t newSize,
-                 OtherBytes otherBytes) {
+RomDiff ImagePair::Compare() const {
+  const Side& a = *sides_[0];
+  const Side& b = *sides_[same_ ? 0 : 1];
   RomDiff diff;
-  diff.oldMonsters = oldImage.monsters;
-  diff.newMonsters = newImage.monsters;
-  diff.oldItems = oldImage.items;
-  diff.newItems = newImage.items;
+  diff.oldMonsters = a.image.monsters;
+  diff.newMonsters = b.image.monsters;
+  diff.oldItems = a.image.items;
+  diff.newItems = b.image.items;
   diff.monsters = CompareRecords(
       std::span<const MonsterRecord>(diff.oldMonsters), diff.newMonsters);
   diff.items =
       CompareRecords(std::span<const ItemRecord>(diff.oldItems), diff.newItems);
-  diff.otherBytes = std::move(otherBytes);
-  diff.oldSize = oldSize;
-  diff.newSize = newSize;
+  diff.oldSize = a.romSize;
+  diff.newSize = b.romSize;
   diff.sizeChanged = diff.oldSize != diff.newSize;
-  return diff;
-}
+  // One file against itself: nothing of it differs.
+  if (same_) return diff;
 
-}  // namespace
-
-RomDiff CompareImages(const DecodedImage& oldImage,
-                      const DecodedImage& newImage) {
-  return Assemble(oldImage, oldImage.rom.size(), newImage, newImage.rom.size(),
-                  CompareOtherBytes(oldImage.rom, newImage.rom,
-                                    KnownRegions(oldImage, newImage)));
-}
-
-RomDiff ImagePair::Compare() const {
-  const Side& a = *sides_[0];
-  const Side& b = *sides_[same_ ? 0 : 1];
   // The checksum bytes of the header each image names are left out.
   std::array<bool, HeaderPlaces.size()> leftOut{};
   const auto checksums = ChecksumPlaces();
@@ -670,9 +712,51 @@ RomDiff ImagePair::Compare() const {
     leftOut[i] = checksums[i].begin == a.image.checksumBytes ||
                  checksums[i].begin == b.image.checksumBytes;
   }
-  // One file against itself: nothing of it differs.
-  return Assemble(a.image, a.romSize, b.image, b.romSize,
-                  same_ ? OtherBytes{} : follower_->runs.Finish(leftOut));
+  diff.otherBytes = follower_->runs.Finish(leftOut);
+
+  // The strings that a record of either image names show as its name.
+  std::vector<bool> named(FixedStringCount);
+  const auto name = [&](std::uint16_t nameId) {
+    if (nameId < named.size()) named[nameId] = true;
+  };
+  for (const auto* monsters : {&diff.oldMonsters, &diff.newMonsters}) {
+    for (const MonsterRecord& record : *monsters) name(record.nameId);
+  }
+  for (const auto* items : {&diff.oldItems, &diff.newItems}) {
+    for (const ItemRecord& record : *items) name(record.nameId);
+  }
+  for (const StringPairs::Pair& pair : follower_->strings.Differing()) {
+    if (named[pair.number]) continue;
+    StringChange change{pair.number, FixedStringText(pair.oldCodes),
+                        FixedStringText(pair.newCodes)};
+    // Codes that differ may still read as the same text.
+    if (change.oldText != change.newText) {
+      diff.strings.push_back(std::move(change));
+    }
+  }
+  diff.bytesDiffer = follower_->leftOutDiffer || diff.otherBytes.ranges != 0;
+  return diff;
+}
+
+RomError CompareImages(std::span<const std::uint8_t> oldRom,
+                       std::span<const std::uint8_t> newRom, RomDiff& diff) {
+  ImagePair pair(0);
+  SpanFile oldFile(oldRom), newFile(newRom);
+  RomError error = RomError::None;
+  if (!pair.Attach(0, oldFile, oldRom.size(), error) ||
+      !pair.Attach(1, newFile, newRom.size(), error)) {
+    return error;
+  }
+  pair.Read();
+  for (std::size_t side = 0; side < 2; ++side) {
+    // Bytes in memory are never cut short; were they, the first read,
+    // the monsters', would have failed.
+    if (!pair.Outcome(side, error)) {
+      return error == RomError::None ? RomError::MonsterReadFailed : error;
+    }
+  }
+  diff = pair.Compare();
+  return RomError::None;
 }
 
 }  // namespace zt8

@@ -1,6 +1,7 @@
 // Comparing two images: each decoded as the dump decodes it, then record by
-// record, field by field, and byte by byte outside the regions whose
-// contents the records already show (or that follow from every other byte).
+// record, field by field, string by string for the strings no record
+// names, and byte by byte outside the regions whose contents the records
+// and the strings already show (or that follow from every other byte).
 #pragma once
 
 #include <array>
@@ -18,34 +19,17 @@
 
 namespace zt8 {
 
-// One image, decoded, with the bytes it was decoded from.
-struct DecodedImage {
-  std::span<const std::uint8_t> rom;  // the image without its copier header
-  std::vector<MonsterRecord> monsters;
-  std::vector<ItemRecord> items;
-  // The ROM offset just past the string table's last terminator; the end of
-  // the image when the table runs past it.
-  std::uint64_t stringTableEnd = 0;
-  // The ROM offset of the cartridge header's complement and checksum (four
-  // bytes): those of the header found, else of the HiROM place, where the
-  // game's header stands.
-  std::uint32_t checksumBytes = 0;
-};
-
-// Decodes the file's bytes (the copier header, if any, is `headerOffset`
-// bytes) with the dump's own steps: the monsters, then the items. The
-// image keeps a view of `fileBytes`. The first failure, or None.
-RomError DecodeImage(std::span<const std::uint8_t> fileBytes,
-                     std::uint32_t headerOffset, DecodedImage& image);
-
 // The two images of a comparison, read side by side from their starts, a
 // piece of each in turn into a few small buffers that are used again, and
 // never held whole: of each image only what the comparison needs is kept
 // (the record tables, the string table's first codes of each string, the
-// cartridge header's places), and the bytes outside them are compared as
-// the pieces of both arrive. The digests asked for of each image (without
-// its copier header) are computed on threads of their own while the pieces
-// arrive; each image is decoded once, by the dump's own steps.
+// cartridge header's places), the bytes outside them are compared as the
+// pieces of both arrive, and so are the strings of both tables, each kept
+// only until the other table's string of its number has arrived (both,
+// when they differ). The digests
+// asked for of each image (without its copier header) are computed on threads
+// of their own while the pieces arrive; each image is decoded once, by the
+// dump's own steps.
 class ImagePair {
  public:
   // `digests` is a set of hash::DigestKind bits; the others are left zero.
@@ -87,6 +71,12 @@ class ImagePair {
   std::unique_ptr<Follower> follower_;
 };
 
+// Two images held in memory, without their copier headers, compared by the
+// same steps as two files (no digests). The first failure to decode the
+// old image, else the new one's, or None.
+RomError CompareImages(std::span<const std::uint8_t> oldRom,
+                       std::span<const std::uint8_t> newRom, RomDiff& diff);
+
 // The records of each table whose stored fields or name differ, in record
 // order, over the records both tables have.
 std::vector<RecordChanges> CompareRecords(
@@ -102,15 +92,5 @@ std::vector<RecordChanges> CompareRecords(
 OtherBytes CompareOtherBytes(std::span<const std::uint8_t> oldRom,
                              std::span<const std::uint8_t> newRom,
                              std::vector<ByteRange> skipped);
-
-// The ranges left out of the byte comparison of two images: the monster
-// and item tables, the string table as far as it reaches in either image,
-// and each image's checksum bytes.
-std::vector<ByteRange> KnownRegions(const DecodedImage& oldImage,
-                                    const DecodedImage& newImage);
-
-// The whole comparison of two decoded images held in memory.
-RomDiff CompareImages(const DecodedImage& oldImage,
-                      const DecodedImage& newImage);
 
 }  // namespace zt8

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """zt8dump diff end to end: a sample against itself, and against copies with
-chosen edits (plain and with a copier header on either side), in every form.
-The expected changes come from the dump's own JSON exports of both images,
-compared here field by field; JSON and CSV are read with Python's json and
-csv, the hashes computed with hashlib.
+chosen edits (plain and with a copier header on either side), in every form;
+then a table of edits of the string table and of bytes that are never
+listed. The expected changes come from the dump's own JSON exports of both
+images, compared here field by field (a string's expected text is the
+exported name of a string whose codes it was given); JSON and CSV are read
+with Python's json and csv, the hashes computed with hashlib.
 
 usage: check_diff.py ZT8DUMP SAMPLE_ROM E2E_ROM
 """
@@ -23,6 +25,11 @@ ZT8DUMP, SAMPLE_ROM, E2E_ROM = map(os.path.abspath, sys.argv[1:4])
 DERIVED = {"index", "dropItemName", "categoryLabel", "statLabel",
            "equipClasses", "useClasses", "gender", "sellingPrice"}
 EDITED_CODE = 0x100000
+STRING_TABLE, TERMINATOR, STRING_COUNT = 0x3ECFB7, 0xAC, 959
+CHECKSUM_BYTES = 0xFFDC  # the sample's HiROM header's complement and sum
+MONSTER_TABLE = 0x20000
+ONLY_UNLISTED = ("違いは内部ヘッダーのチェックサムと、どの項目も読まないビット"
+                 "だけです")
 failures = []
 
 
@@ -116,8 +123,9 @@ def compare(old, new, work):
     check(lines[:-3] == change_lines, f"{label}: change lines {lines}")
     fields = sum(len(r["changes"]) for r in monsters + items)
     check(lines[-3] == f"totals: monsters {len(monsters)}, items "
-          f"{len(items)}, fields {fields}, other bytes {other['bytes']} in "
-          f"{other['ranges']} run(s), size same", f"{label}: {lines[-3]}")
+          f"{len(items)}, fields {fields}, strings 0, other bytes "
+          f"{other['bytes']} in {other['ranges']} run(s), size same",
+          f"{label}: {lines[-3]}")
     check(lines[-2:] == [f"old romHashes.sha1 {rom_sha1(old)} {old}",
                          f"new romHashes.sha1 {rom_sha1(new)} {new}"],
           f"{label}: hash lines {lines[-2:]}")
@@ -130,8 +138,10 @@ def compare(old, new, work):
                                       "ZT8Diff.json"], f"{label}: files")
     with open(os.path.join(out, "ZT8Diff.json"), encoding="utf-8") as f:
         doc = json.load(f)
-    check(list(doc) == ["old", "new", "monsters", "items", "otherBytes",
-                        "sizeChanged"], f"{label}: JSON keys {list(doc)}")
+    check(list(doc) == ["old", "new", "monsters", "items", "strings",
+                        "otherBytes", "sizeChanged"],
+          f"{label}: JSON keys {list(doc)}")
+    check(doc["strings"] == [], f"{label}: strings {doc['strings']}")
     for role, path in (("old", old), ("new", new)):
         side = doc[role]
         data = open(os.path.join(work, path), "rb").read()
@@ -331,6 +341,137 @@ def edit_derived(source, target):
     open(target, "wb").write(data)
 
 
+def strings_of(data):
+    """The string table's 959 strings, as code bytes, and the offset just
+    past the last one's terminator."""
+    strings, at = [], STRING_TABLE
+    while len(strings) < STRING_COUNT:
+        end = data.index(TERMINATOR, at)
+        strings.append(bytes(data[at:end]))
+        at = end + 1
+    return strings, at
+
+
+def with_strings(data, changes):
+    """DATA with the strings numbered in CHANGES given new codes, the table
+    written anew from its start (what followed it stays where the table
+    grows no further)."""
+    strings, _ = strings_of(data)
+    for number, codes in changes.items():
+        strings[number] = codes
+    table = b"".join(codes + bytes([TERMINATOR]) for codes in strings)
+    out = bytearray(data)
+    out[STRING_TABLE:STRING_TABLE + len(table)] = table
+    return out
+
+
+def check_strings(source, work):
+    """Edits of the string table and of bytes never listed, each diffed
+    against the sample: a string no record names is listed whole, by
+    number, old → new, and makes the status 1; one a record names shows as
+    that record's name; an image differing only in its checksum bytes or in
+    a bit no field reads gets the one summary line, and the status 0."""
+    data = open(os.path.join(work, source), "rb").read()
+    monsters, items = exported(source, work)
+    names = {r["nameId"]: r["name"] for r in monsters + items}
+    strings, _ = strings_of(data)
+    unnamed = [n for n in range(STRING_COUNT) if n not in names]
+    # Named strings whose exported names are whole: a name of at most 27
+    # Shift-JIS bytes is no cut of a longer string (a character is at most
+    # 4 bytes, a name field 31).
+    whole = [n for n, name in sorted(names.items())
+             if strings[n] and len(name.encode("cp932")) <= 27]
+    x, y, z = unnamed[:3]
+    p, q, r = whole[:3]
+    long_codes, long_text = b"", ""
+    for n in whole:
+        if len(long_text.encode("cp932")) > 31:
+            break
+        long_codes += strings[n]
+        long_text += names[n]
+    assert len(long_text.encode("cp932")) > 31, long_text
+    named_by = next(n for n in whole[3:] if names[n] != names[q])
+    # The old image: strings x, y, z hold string p's codes.
+    old = with_strings(data, {x: strings[p], y: strings[p], z: strings[p]})
+    cases = [
+        ("a string no record names", {x: strings[q]}, None,
+         [(x, names[p], names[q])]),
+        ("two, in number order", {z: strings[q], y: strings[r]}, None,
+         [(y, names[p], names[r]), (z, names[p], names[q])]),
+        ("emptied", {x: b""}, None, [(x, names[p], "－－－")]),
+        ("longer than a name field, listed whole", {x: long_codes}, None,
+         [(x, names[p], long_text)]),
+        ("a string a record names: shown as its name",
+         {named_by: strings[q]}, None, []),
+        ("the checksum bytes only", {},
+         lambda d: d.__setitem__(slice(CHECKSUM_BYTES, CHECKSUM_BYTES + 4),
+                                 bytes(b ^ 0xFF for b in
+                                       d[CHECKSUM_BYTES:CHECKSUM_BYTES + 4])),
+         []),
+        ("a bit no field reads (monster 0, byte 23)", {},
+         lambda d: d.__setitem__(MONSTER_TABLE + 23,
+                                 d[MONSTER_TABLE + 23] ^ 1), []),
+    ]
+    open(os.path.join(work, "s-old.smc"), "wb").write(old)
+    (om, oi) = exported("s-old.smc", work)
+    for what, changes, edit, listed in cases:
+        label = f"strings: {what}"
+        new = with_strings(old, changes)
+        if edit:
+            edit(new)
+        open(os.path.join(work, "s-new.smc"), "wb").write(new)
+        nm, ni = exported("s-new.smc", work)
+        records = expected_changes(om, nm) + expected_changes(oi, ni)
+        check(bool(records) == (what.startswith("a string a record")),
+              f"{label}: records {records}")
+        if records:
+            check([c["field"] for r in records for c in r["changes"]] ==
+                  ["name"] and records[0]["changes"][0]["new"] == names[q],
+                  f"{label}: the record's name {records}")
+        status = 1 if listed or records else 0
+
+        text = run("diff", "s-old.smc", "s-new.smc", cwd=work)
+        lines = text.stdout.decode("utf-8").splitlines()
+        check(text.returncode == status, f"{label}: exit {text.returncode}")
+        want = [f"文字列 {n}: {a} → {b}" for n, a, b in listed]
+        check([l for l in lines if l.startswith("文字列")] == want,
+              f"{label}: summary {lines}")
+        check(f"strings {len(listed)}, other bytes 0 in 0 run(s)" in lines[-3],
+              f"{label}: totals {lines[-3]}")
+        check((ONLY_UNLISTED in lines) == (status == 0) and
+              lines.count(ONLY_UNLISTED) <= 1 and
+              (status == 1 or lines[0] == ONLY_UNLISTED),
+              f"{label}: the line of what is never listed {lines}")
+
+        out = tempfile.mkdtemp(dir=work)
+        files = run("diff", "--format", "all", "-o", out, "s-old.smc",
+                    "s-new.smc", cwd=work)
+        check(files.returncode == status, f"{label}: --format all exit")
+        with open(os.path.join(out, "ZT8Diff.json"), encoding="utf-8") as f:
+            doc = json.load(f)
+        check(doc["strings"] == [{"number": n, "old": a, "new": b}
+                                 for n, a, b in listed],
+              f"{label}: JSON {doc['strings']}")
+        check(doc["otherBytes"]["ranges"] == 0, f"{label}: no other bytes")
+        with open(os.path.join(out, "ZT8Diff.csv"), encoding="utf-8-sig",
+                  newline="") as f:
+            rows = [row for row in csv.reader(f) if row[0] == "strings"]
+        check(rows == [["strings", str(n), "", "text", a, b]
+                       for n, a, b in listed], f"{label}: CSV {rows}")
+        page = open(os.path.join(out, "ZT8Diff.html"), encoding="utf-8").read()
+        parser = _Tables()
+        parser.feed(page)
+        shown = [cells for (heads, _), (_, rows) in
+                 zip(parser.tables, parser.details)
+                 if [h for h, _ in heads] == ["番号", "旧", "新"]
+                 for _, cells in rows]
+        check(shown == [[str(n), a, b] for n, a, b in listed] and
+              'href="#strings-section"' in page and
+              'id="strings-section"' in page and
+              (ONLY_UNLISTED in page) == (status == 0),
+              f"{label}: page {shown}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         os.chdir(work)
@@ -342,6 +483,7 @@ def main():
         make("eh.smc", E2E_ROM, "eh.smc", "edited", "4m-header")
         edit_derived(os.path.join(work, "a.smc"), os.path.join(work, "d.smc"))
         check_derived("a.smc", "d.smc", work)
+        check_strings("a.smc", work)
         for old, new in (("a.smc", "a.smc"), ("a.smc", "h.smc"),
                          ("a.smc", "e.smc"), ("h.smc", "e.smc"),
                          ("a.smc", "eh.smc"), ("eh.smc", "a.smc")):
