@@ -26,13 +26,14 @@ constexpr char UsageLine[] =
 
 constexpr char Description[] =
     "Compares two ROM images record by record: every stored field and the "
-    "name of each monster and item, then the bytes outside the record "
-    "tables, the string table and the checksum, and the sizes. Both must "
+    "name of each monster and item, then each changed string that no "
+    "record names, then the bytes outside the record tables, the string "
+    "table and the checksum, and the sizes. Both must "
     "be images the dump accepts (any layout; a copier header is left out). "
     "Without --format a summary is printed; it reads the images only.";
 
 constexpr char Footer[] =
-    "Exit status: 0 when nothing differs; 1 when anything is listed; 2 for "
+    "Exit status: 0 when nothing is listed; 1 when anything is listed; 2 for "
     "a usage error, a file the dump would refuse, or a file that could not "
     "be written.";
 

@@ -608,12 +608,8 @@ bool ImagePair::ReadPiece(std::uint64_t number) {
 void ImagePair::DecodeSide(Side& s) {
   if (!s.strings.Extent().end) s.rom.strings().atEnd = true;  // ran out
   DecodedImage& image = s.image;
-  if (s.error = DecodeMonsters(s.rom, image.monsters);
+  if (s.error = DecodeTables(s.rom, image.monsters, image.items).First();
       s.error != RomError::None) {
-    s.ok = false;
-    return;
-  }
-  if (s.error = DecodeItems(s.rom, image.items); s.error != RomError::None) {
     s.ok = false;
     return;
   }
