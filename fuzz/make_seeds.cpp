@@ -1,13 +1,19 @@
-// zt8-fuzz-seeds OUTDIR: writes the seed corpus of both fuzz targets, cut
-// out of the sample ROM images, into OUTDIR/fixed_strings and
-// OUTDIR/whole_run.
+// zt8-fuzz-seeds OUTDIR: writes the seed corpus of the fuzz targets, cut
+// out of the sample ROM images, into OUTDIR/fixed_strings,
+// OUTDIR/whole_run and OUTDIR/edit_reader (the sample image's exports).
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/csv_report.h"
+#include "report/json_report.h"
+#include "rom/decode.h"
 #include "rom/rom_image.h"
+#include "rom/span_file.h"
 #include "sample_rom.h"
 
 namespace {
@@ -43,6 +49,53 @@ bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   return true;
 }
 
+// The edit reader's seeds (byte 0 as in edit_reader_fuzz.cpp): the CSV
+// exports, and the JSON exports cut to their first records, untouched and
+// with an edit; the CSV and the JSON given together; a file given twice.
+bool WriteEditSeeds(const std::filesystem::path& folder) {
+  const Bytes rom = zt8::sample::BuildSampleRom({});
+  zt8::RomImage image;
+  std::vector<zt8::MonsterRecord> monsters;
+  std::vector<zt8::ItemRecord> items;
+  if (image.Open(std::make_unique<zt8::SpanFile>(rom)) != zt8::RomError::None ||
+      zt8::DecodeMonsters(image, monsters) != zt8::RomError::None ||
+      zt8::DecodeItems(image, items) != zt8::RomError::None) {
+    std::fputs("zt8-fuzz-seeds: the sample image does not decode\n", stderr);
+    return false;
+  }
+  const auto cut = [](const std::string& json, const char* list) {
+    nlohmann::json document = nlohmann::json::parse(json);
+    document[list].erase(document[list].begin() + 3, document[list].end());
+    return document;
+  };
+  nlohmann::json monsterJson =
+      cut(zt8::RenderMonsterJson(monsters), "monsters");
+  nlohmann::json itemJson = cut(zt8::RenderItemJson(items), "items");
+  const std::string monsterCsv = zt8::RenderMonsterCsv(monsters);
+  const std::string itemCsv = zt8::RenderItemCsv(items);
+  nlohmann::json edited = monsterJson;
+  edited["monsters"][1]["attack"] = 1000;
+  const auto seed = [](std::uint8_t flags, const std::string& first,
+                       const std::string& second = {}) {
+    Bytes bytes = {flags};
+    bytes.insert(bytes.end(), first.begin(), first.end());
+    if (flags == 1) {
+      bytes.push_back(0xFF);
+      bytes.insert(bytes.end(), second.begin(), second.end());
+    }
+    return bytes;
+  };
+  bool ok = true;
+  ok &= Write(folder / "monsters-csv", seed(0, monsterCsv));
+  ok &= Write(folder / "items-csv", seed(0, itemCsv));
+  ok &= Write(folder / "monsters-json", seed(0, monsterJson.dump(2)));
+  ok &= Write(folder / "items-json", seed(0, itemJson.dump(2)));
+  ok &= Write(folder / "monsters-json-edited", seed(0, edited.dump()));
+  ok &= Write(folder / "csv-and-json", seed(1, itemCsv, edited.dump(2)));
+  ok &= Write(folder / "twice", seed(3, itemJson.dump()));
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +106,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out / "fixed_strings");
   std::filesystem::create_directories(out / "whole_run");
+  std::filesystem::create_directories(out / "edit_reader");
 
   struct Sample {
     const char* name;
@@ -66,7 +120,7 @@ int main(int argc, char** argv) {
       {"6m", RomLayout::Plain6MiB, 2, false},
       {"worst-case", RomLayout::Plain4MiB, 0, true},
   };
-  bool ok = true;
+  bool ok = WriteEditSeeds(out / "edit_reader");
   for (const Sample& sample : samples) {
     zt8::sample::SampleOptions options;
     options.layout = sample.layout;

@@ -83,34 +83,115 @@ class EditReaderTest : public ::testing::Test {
     return out;
   }
 
+  void ExpectUnchanged(const Edits& edits) const {
+    EXPECT_EQ(edits.errors, std::vector<std::string>{});
+    EXPECT_TRUE(edits.names.empty());
+    for (std::size_t i = 0; i < base_.monsters.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&edits.monsters[i], &base_.monsters[i],
+                            sizeof(MonsterRecord)),
+                0);
+    }
+    for (std::size_t i = 0; i < base_.items.size(); ++i) {
+      EXPECT_EQ(
+          std::memcmp(&edits.items[i], &base_.items[i], sizeof(ItemRecord)), 0);
+    }
+  }
+
   EditBase base_;
 };
 
 TEST_F(EditReaderTest, UntouchedExportsChangeNothing) {
-  const Edits edits =
-      Read({{"MonsterData.csv", MonsterCsv()},
-            {"ItemData.csv", ItemCsv()},
-            {"MonsterData.json", RenderMonsterJson(base_.monsters)},
-            {"ItemData.json", RenderItemJson(base_.items)}});
-  EXPECT_EQ(edits.errors, std::vector<std::string>{});
-  EXPECT_TRUE(edits.names.empty());
-  for (std::size_t i = 0; i < base_.monsters.size(); ++i) {
-    EXPECT_EQ(std::memcmp(&edits.monsters[i], &base_.monsters[i],
-                          sizeof(MonsterRecord)),
-              0);
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "CSV");
+    const Edits edits =
+        json ? Read({{"MonsterData.json", RenderMonsterJson(base_.monsters)},
+                     {"ItemData.json", RenderItemJson(base_.items)}})
+             : Read({{"MonsterData.csv", MonsterCsv()},
+                     {"ItemData.csv", ItemCsv()}});
+    ExpectUnchanged(edits);
   }
-  for (std::size_t i = 0; i < base_.items.size(); ++i) {
-    EXPECT_EQ(std::memcmp(&edits.items[i], &base_.items[i], sizeof(ItemRecord)),
-              0);
+}
+
+TEST_F(EditReaderTest, ARecordIsGivenOnceInAllTheFiles) {
+  const std::string csv = MonsterCsv();
+  const std::string json = RenderMonsterJson(base_.monsters);
+  nlohmann::json edited = nlohmann::json::parse(json);
+  edited["monsters"][12]["attack"] = 777;
+  // The first error of each: the later row, and the place of the earlier.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string first;
+  };
+  const Case cases[] = {
+      {"the CSV and the JSON export",
+       {{"M.csv", csv}, {"M.json", json}},
+       "M.json monsters[0] index: 0 が重複しています (M.csv 2行目)"},
+      {"an edit in each",
+       {{"M.csv", SetCsvCell(csv, 11, "attack", "1000")},
+        {"M.json", edited.dump()}},
+       "M.json monsters[0] index: 0 が重複しています (M.csv 2行目)"},
+      {"one file twice",
+       {{"M.csv", csv}, {"M.csv", csv}},
+       "M.csv 2行目 index: 0 が重複しています (M.csv 2行目)"},
+      {"one row in two files",
+       {{"M.csv", csv},
+        {"I.csv", ItemCsv()},
+        {"one.json", R"({"monsters": [{"index": 159, "attack": 1}]})"}},
+       "one.json monsters[0] index: 159 が重複しています (M.csv 161行目)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Edits edits = Read(c.files);
+    ASSERT_FALSE(edits.errors.empty());
+    EXPECT_EQ(edits.errors[0], c.first);
+  }
+  // The two tables' indexes are their own.
+  ExpectUnchanged(
+      Read({{"M.csv", csv}, {"I.json", RenderItemJson(base_.items)}}));
+}
+
+TEST_F(EditReaderTest, CsvHeaders) {
+  const std::string csv = MonsterCsv();
+  const std::string header = csv.substr(0, csv.find("\r\n"));
+  const std::string rows = csv.substr(header.size());
+  struct Case {
+    const char* what;
+    std::string header;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      // After the BOM, "index," is the first column.
+      {"no index",
+       header.substr(0, 3) + header.substr(9),
+       {"f.csv: index がありません"}},
+      {"a column twice",
+       header + ",attack,炎,炎",
+       {"f.csv 1行目 attack: 列名が重複しています",
+        "f.csv 1行目 炎: 列名が重複しています"}},
+      {"other columns twice", header + ",note,note,,", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read({{"f.csv", c.header + rows}}).errors, c.errors);
   }
 }
 
 TEST_F(EditReaderTest, EveryAcceptedFormGivesTheSameEdit) {
   const std::string edited = SetCsvCell(MonsterCsv(), 12, "attack", "777");
   const std::string noBom = edited.substr(3);
-  std::string lf;
+  std::string lf, cr;
   for (const char c : noBom) {
     if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  // A quoted field of an extra column holds line breaks of each kind.
+  std::string quoted;
+  for (std::size_t at = 0, row = 0; at < cr.size(); ++row) {
+    const std::size_t end = cr.find('\r', at);
+    quoted += cr.substr(at, end - at) +
+              (row == 0 ? ",note\r" : ",\"a\r\nb\nc\rd,\"\"e\"\r");
+    at = end + 1;
   }
   // Columns reversed and only rows 12 and 13 kept.
   std::string reordered;
@@ -148,6 +229,8 @@ TEST_F(EditReaderTest, EveryAcceptedFormGivesTheSameEdit) {
       {"UTF-8 without a BOM", noBom},
       {"code page 932", test::Cp932(noBom)},
       {"LF", lf},
+      {"CR", cr},
+      {"CR, quoted line breaks", quoted},
       {"reordered columns, rows left out, an extra column", reordered},
       {"JSON", json.dump(2)},
   };
@@ -207,7 +290,7 @@ TEST_F(EditReaderTest, EachBadValueHasItsLine) {
       {"an index out of range", false, 4, "index", "160",
        "f.csv 6行目 index: 160 は範囲外です (0～159)"},
       {"an index twice", false, 4, "index", "3",
-       "f.csv 6行目 index: 3 が重複しています"},
+       "f.csv 6行目 index: 3 が重複しています (f.csv 5行目)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,6 +306,14 @@ TEST_F(EditReaderTest, EachBadValueHasItsLine) {
       std::vector<std::string>{
           "f.csv 5行目 equipClasses: ・戦・・・・・・・ は equipMask の値 "
           "1 と合いません"});
+  // The selling price follows an edited price, or agrees with the base's.
+  csv = SetCsvCell(ItemCsv(), 3, "price", "100");
+  EXPECT_EQ(Read({{"f.csv", csv}}).errors, std::vector<std::string>{});
+  EXPECT_EQ(Read({{"f.csv", SetCsvCell(csv, 3, "sellingPrice", "75")}}).errors,
+            std::vector<std::string>{});
+  EXPECT_EQ(Read({{"f.csv", SetCsvCell(csv, 3, "sellingPrice", sell)}}).errors,
+            std::vector<std::string>{"f.csv 5行目 sellingPrice: " + sell +
+                                     " は price の値 100 と合いません"});
   // JSON: a string where a number belongs, a number where a flag does.
   nlohmann::json json = nlohmann::json::parse(RenderItemJson(base_.items));
   json["items"][2]["price"] = "100";
@@ -235,6 +326,97 @@ TEST_F(EditReaderTest, EachBadValueHasItsLine) {
       Read({{"x.csv", "a,b\r\n1,2\r\n"}}).errors,
       std::vector<std::string>{
           "x.csv: MonsterData・ItemData の CSV または JSON ではありません"});
+}
+
+TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
+  // Row 12's attack, cursed or another member as the file writes them.
+  const std::string json =
+      nlohmann::json::parse(RenderMonsterJson(base_.monsters)).dump();
+  const auto withAttack = [&](const std::string& text) {
+    std::string edited = json;
+    const std::string key = "\"index\":12,";
+    edited.insert(edited.find(key) + key.size(), "\"attack\":" + text + ",");
+    return edited;
+  };
+  struct Case {
+    const char* what;
+    std::string value;  // the attack as written
+    std::vector<std::string> errors;
+    int attack;  // when no errors
+  };
+  const std::string place = "f.json monsters[12]";
+  const std::string deep = std::string(61, '[') + std::string(61, ']');
+  const Case cases[] = {
+      {"an exponent", "1e2", {}, 100},
+      {"a fraction of zeros", "100.000", {}, 100},
+      {"both", "0.125E+3", {}, 125},
+      {"minus zero", "-0.0", {}, 0},
+      {"a fraction", "1.50", {place + " attack: 1.50 は数値ではありません"}, 0},
+      {"negative", "-1e2", {place + " attack: -1e2 は範囲外です (0～1023)"}, 0},
+      {"2 to the 64",
+       "18446744073709551616",
+       {place + " attack: 18446744073709551616 は範囲外です (0～1023)"},
+       0},
+      {"past a double",
+       "1e400",
+       {place + " attack: 1e400 は範囲外です (0～1023)"},
+       0},
+      {"past a double, negative",
+       "-1E+400",
+       {place + " attack: -1E+400 は範囲外です (0～1023)"},
+       0},
+      {"a tiny one",
+       "1e-400",
+       {place + " attack: 1e-400 は数値ではありません"},
+       0},
+      {"after strings that hold numbers and quotes",
+       "1.5,\"note\":\"a\\\"1e5\\\\\",\"x\":\"2.5\"",
+       {place + " attack: 1.5 は数値ではありません"},
+       0},
+      {"as deep as may be",
+       deep,
+       {place + " attack: " + deep + " は数値ではありません"},
+       0},
+      {"one deeper",
+       "[" + deep + "]",
+       {place + " attack: 入れ子が深すぎます (64 段まで)"},
+       0},
+      {"far deeper",
+       std::string(100000, '[') + std::string(100000, ']'),
+       {place + " attack: 入れ子が深すぎます (64 段まで)"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Edits edits = Read({{"f.json", withAttack(c.value)}});
+    EXPECT_EQ(edits.errors, c.errors);
+    if (c.errors.empty()) {
+      EXPECT_EQ(edits.monsters[12].attack, c.attack);
+    }
+  }
+  // Elsewhere: a flag, a grade, the list itself nested, a file cut short.
+  std::string flag = RenderItemJson(base_.items);
+  const std::string cursed = "\"cursed\": ";
+  const std::size_t at = flag.find(cursed) + cursed.size();
+  flag.replace(at, flag.find_first_of(",\n", at) - at, "1e0");
+  std::string grade = json;
+  const std::string gradeKey = "\"grade\":";
+  grade.replace(grade.find(gradeKey) + gradeKey.size(), 1, "2e999");
+  EXPECT_EQ(
+      Read({{"i.json", flag}}).errors,
+      std::vector<std::string>{
+          "i.json items[0] cursed: 1e0 は false か true で指定してください"});
+  EXPECT_EQ(Read({{"f.json", grade}}).errors,
+            std::vector<std::string>{
+                "f.json monsters[0] 炎: 2e999 は範囲外です (0～3)"});
+  EXPECT_EQ(
+      Read({{"f.json", "{\"monsters\":" + std::string(100000, '[')}}).errors,
+      std::vector<std::string>{
+          "f.json monsters[0][0]: 入れ子が深すぎます (64 段まで)"});
+  EXPECT_EQ(
+      Read({{"f.json", json.substr(0, json.size() / 2)}}).errors,
+      std::vector<std::string>{
+          "f.json: MonsterData・ItemData の CSV または JSON ではありません"});
 }
 
 TEST_F(EditReaderTest, ErrorsStopAtAHundred) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/run_sequence.h"
@@ -152,10 +153,13 @@ TEST_F(PatchCommandTest, UntouchedExportsOfEveryLayoutChangeNothing) {
     files->AddFile("I.csv", itemCsv);
     files->AddFile("M.json", RenderMonsterJson(decoded.monsters));
     files->AddFile("I.json", RenderItemJson(decoded.items));
-    EXPECT_EQ(
-        Run({"-o", "out.bps", kBase, "M.csv", "I.csv", "M.json", "I.json"}), 0);
-    EXPECT_EQ(Shown(), "変更はありません\n");
-    EXPECT_EQ(files->Find("out.bps"), nullptr);
+    for (const char* edits : {"csv", "json"}) {
+      const std::string m = std::string("M.") + edits;
+      const std::string i = std::string("I.") + edits;
+      EXPECT_EQ(Run({"-o", "out.bps", kBase, m, i}), 0);
+      EXPECT_EQ(Shown(), "変更はありません\n");
+      EXPECT_EQ(files->Find("out.bps"), nullptr);
+    }
   }
 }
 
@@ -376,7 +380,15 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
       {"a duplicate index",
        SetCell(monsterCsv, 4, "index", "3"),
        {},
-       "M.csv 6行目 index: 3 が重複しています\n"},
+       "M.csv 6行目 index: 3 が重複しています (M.csv 5行目)\n"},
+      {"one edit in the CSV, another in the JSON",
+       SetCell(monsterCsv, 11, "attack", "1000"),
+       {"-o", "out.bps", kBase, "M.csv", "M.json"},
+       ""},
+      {"one file twice",
+       SetCell(monsterCsv, 11, "attack", "1000"),
+       {"-o", "out.bps", kBase, "M.csv", "M.csv"},
+       ""},
       {"no export",
        "a,b\r\n1,2\r\n",
        {},
@@ -397,13 +409,29 @@ TEST_F(PatchCommandTest, EveryErrorIsListedAndNothingIsWritten) {
     files->AddImage(kBase, MemoryImage::Of(base));
     files->AddFile("M.csv", c.csv);
     files->AddFile("old.bps", "old");
+    nlohmann::json json =
+        nlohmann::json::parse(RenderMonsterJson(decoded.monsters));
+    json["monsters"][12]["attack"] = 1001;
+    files->AddFile("M.json", json.dump());
     const std::vector<std::string> args =
         c.args.empty()
             ? std::vector<std::string>{"-o", "out.bps", kBase, "M.csv"}
             : c.args;
     EXPECT_EQ(Run(args), 1);
-    EXPECT_EQ(Shown(), c.line);
-    EXPECT_EQ(files->files().size(), 2u);  // the edits and old.bps only
+    if (c.line.empty()) {  // every record given twice: the first hundred
+      EXPECT_TRUE(Shown().starts_with(
+          args.back() + " " +
+          (args.back() == "M.json" ? "monsters[0]" : "2行目") +
+          " index: 0 が重複しています (M.csv 2行目)\n"))
+          << Shown();
+      EXPECT_TRUE(Shown().ends_with(
+          "エラーが 100 件を超えたため、以降は省略しました\n"));
+    } else {
+      EXPECT_EQ(Shown(), c.line);
+    }
+    // The edits, untouched, and old.bps only.
+    EXPECT_EQ(files->files().size(), 3u);
+    EXPECT_EQ(*files->Find("M.csv"), c.csv);
     EXPECT_EQ(*files->Find("old.bps"), "old");
     EXPECT_TRUE(files->misuses().empty());
   }

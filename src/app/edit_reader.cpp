@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "app/patch_messages.h"
@@ -39,12 +41,16 @@ using Json = nlohmann::json;
 // A value of a row as the file gives it: the CSV's text, or a JSON value.
 struct Cell {
   bool json = false;
-  std::string text;  // the CSV text; a JSON string
+  // The CSV text; a JSON string; a JSON number that is not held as a whole
+  // number (a fraction, an exponent, a whole number past 64 bits) as the
+  // file writes it.
+  std::string text;
   const Json* value = nullptr;
-  // How an error shows it: the CSV text, a JSON value as JSON.
+  // How an error shows it: the CSV text, a JSON number as written, any
+  // other JSON value as JSON.
   std::string Shown() const {
-    return json ? value->dump(-1, ' ', false, Json::error_handler_t::replace)
-                : text;
+    if (!json || value->is_number_float()) return text;
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 };
 
@@ -54,8 +60,9 @@ struct Row {
 };
 
 // The records' rows of a CSV text: the first record is the header. Fields
-// are separated by commas, quoted with doubled quotes inside, records end
-// with LF or CRLF; empty records are skipped.
+// are separated by commas, quoted with doubled quotes inside (where line
+// breaks are the field's own), records end with CRLF, LF or CR; an empty
+// record stays, empty, to keep the row numbers.
 std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> record;
@@ -89,9 +96,8 @@ std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
       record.push_back(std::move(field));
       field.clear();
       any = true;
-    } else if (c == '\n' ||
-               (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-      if (c == '\r') ++i;
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       endRecord();
     } else {
       field += c;
@@ -101,13 +107,240 @@ std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
   return records;
 }
 
-// The JSON value of the `i`th entry of the list with `key`, or null.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The path of a value in a JSON document: ".key" for a member, "[n" for an
+// element (the two never meet in one container).
+using JsonPath = std::vector<std::string>;
+
+// The text of each number of a document that is not held as a whole number,
+// as the file writes it, by its path.
+using NumberTexts = std::map<JsonPath, std::string>;
+
+JsonPath Step(JsonPath path, char kind, std::string_view text) {
+  std::string step(1, kind);
+  step.append(text);
+  path.push_back(std::move(step));
+  return path;
+}
+
+JsonPath Member(JsonPath path, std::string_view key) {
+  return Step(std::move(path), '.', key);
+}
+
+JsonPath Element(JsonPath path, std::size_t n) {
+  return Step(std::move(path), '[', std::to_string(n));
+}
+
+// A place as the errors name it: the file, the list and its element, and
+// the element's key ("MonsterData.json monsters[12] attack"); deeper steps
+// are left out.
+std::string PlaceOf(std::string_view file, const JsonPath& path) {
+  std::string place(file);
+  for (std::size_t i = 0; i < path.size() && i < 3; ++i) {
+    const std::string_view step = std::string_view(path[i]).substr(1);
+    const bool element = path[i][0] == '[';
+    place += element ? '[' : ' ';
+    place.append(step);
+    if (element) place += ']';
+  }
+  return place;
+}
+
+// The deepest nesting of arrays and objects a JSON file may have (an export
+// has five levels): a value is shown and compared by recursion, which a
+// deeper one would overflow.
+constexpr std::size_t MaxJsonDepth = 64;
+
+// Whether `token` is a number of JSON's grammar:
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view token) {
+  std::size_t i = token.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < token.size() && IsDigit(token[i])) ++i;
+    return i - from;
+  };
+  const std::size_t leading = i;
+  const std::size_t whole = digits();
+  if (whole == 0 || (whole > 1 && token[leading] == '0')) return false;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == token.size();
+}
+
+// A JSON text made ready for the parser, and the text of each of its
+// numbers in order (as the parser meets them, in a text it accepts). A
+// number too large for a double, which the parser would refuse, is put
+// as 0.5 in its place, so that the reader can name it as the file writes
+// it rather than refuse the file.
+struct ScannedJson {
+  std::string text;
+  std::vector<std::string_view> numbers;  // views into the original text
+};
+
+ScannedJson ScanJsonNumbers(std::string_view text) {
+  ScannedJson scanned;
+  scanned.text.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    std::size_t end = i + 1;
+    if (c == '"') {  // a string, to its closing quote
+      while (end < text.size() && text[end] != '"') {
+        end += text[end] == '\\' ? 2 : 1;
+      }
+      end = std::min(end + 1, text.size());
+    } else if (c == '-' || IsDigit(c)) {
+      while (end < text.size() &&
+             (IsDigit(text[end]) || text[end] == '.' || text[end] == 'e' ||
+              text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+        ++end;
+      }
+      const std::string_view token = text.substr(i, end - i);
+      scanned.numbers.push_back(token);
+      if (IsJsonNumber(token) &&
+          !std::isfinite(std::strtod(std::string(token).c_str(), nullptr))) {
+        scanned.text += "0.5";
+        i = end;
+        continue;
+      }
+    }
+    scanned.text.append(text.substr(i, end - i));
+    i = end;
+  }
+  return scanned;
+}
+
+// A JSON document read through the parser's events, as its own parse would
+// read it (a member given twice is the last one), but refused where it
+// nests deeper than MaxJsonDepth, and keeping the text of each number not
+// held as a whole number, by its path.
+class JsonReader final : public nlohmann::json_sax<Json> {
+ public:
+  explicit JsonReader(const std::vector<std::string_view>& numberTexts)
+      : numberTexts_(numberTexts) {}
+
+  Json document;
+  NumberTexts numbers;
+  std::optional<JsonPath> tooDeep;  // where the nesting went too deep
+
+  bool null() override { return Add(nullptr); }
+  bool boolean(bool value) override { return Add(value); }
+  bool number_integer(number_integer_t value) override {
+    ++numberCount_;
+    return Add(value);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    ++numberCount_;
+    return Add(value);
+  }
+  bool number_float(number_float_t value, const string_t&) override {
+    const std::size_t n = numberCount_++;
+    if (n < numberTexts_.size()) {
+      numbers[PathOfNext()] = std::string(numberTexts_[n]);
+    }
+    return Add(value);
+  }
+  bool string(string_t& value) override { return Add(std::move(value)); }
+  bool binary(binary_t& value) override { return Add(std::move(value)); }
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool key(string_t& name) override {
+    open_.back().key = name;
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&,
+                   const Json::exception&) override {
+    return false;
+  }
+
+ private:
+  struct OpenValue {
+    Json* value;
+    JsonPath path;
+    std::string key;  // of the member being read
+  };
+
+  // The path of the value the parser gives next.
+  JsonPath PathOfNext() const {
+    if (open_.empty()) return {};
+    const OpenValue& parent = open_.back();
+    return parent.value->is_array() ? Element(parent.path, parent.value->size())
+                                    : Member(parent.path, parent.key);
+  }
+
+  Json* Put(Json value) {
+    if (open_.empty()) {
+      document = std::move(value);
+      return &document;
+    }
+    Json& parent = *open_.back().value;
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Json& member = parent[open_.back().key];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool Add(Json value) {
+    Put(std::move(value));
+    return true;
+  }
+
+  // A container's values are put in it while it is the innermost open
+  // one; no value is put in its parents meanwhile, so it stays in place.
+  bool Open(Json container) {
+    JsonPath path = PathOfNext();
+    if (open_.size() == MaxJsonDepth) {
+      tooDeep = std::move(path);
+      return false;
+    }
+    Json* value = Put(std::move(container));
+    open_.push_back({value, std::move(path), {}});
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  const std::vector<std::string_view>& numberTexts_;
+  std::size_t numberCount_ = 0;
+  std::vector<OpenValue> open_;
+};
+
+// The cells of a JSON row: each member, and each entry of "resistances"
+// and "actions" as the column of its grade, action or animation.
 template <typename Record, std::size_t N>
 void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
-               Row& row, Edits& edits) {
+               const JsonPath& rowPath, const NumberTexts& numbers, Row& row,
+               Edits& edits) {
+  const auto cellOf = [&numbers](const Json& value, const JsonPath& path) {
+    Cell cell{true, {}, &value};
+    if (value.is_string()) {
+      cell.text = value.get_ref<const std::string&>();
+    } else if (value.is_number_float()) {
+      const auto text = numbers.find(path);
+      cell.text = text != numbers.end() ? text->second : value.dump();
+    }
+    return cell;
+  };
   for (const auto& item : object.items()) {
     const std::string& key = item.key();
     const Json& value = item.value();
+    const JsonPath path = Member(rowPath, key);
     if (key == "resistances" || key == "actions") {
       const bool grades = key == "resistances";
       if (!value.is_array()) {
@@ -120,6 +353,7 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
         if (kind != (grades ? FieldKind::Grade : FieldKind::Action)) continue;
         if (n < value.size()) {
           const Json& entry = value[n];
+          const JsonPath entryPath = Element(path, n);
           if (!entry.is_object()) {
             edits.Error(
                 patch_messages::kBadShape(row.place.c_str(), key.c_str()));
@@ -133,14 +367,17 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
                   std::string(table[f].key).c_str()));
             }
             if (const auto grade = entry.find("grade"); grade != entry.end()) {
-              row.cells[std::string(table[f].key)] = {true, {}, &*grade};
+              row.cells[std::string(table[f].key)] =
+                  cellOf(*grade, Member(entryPath, "grade"));
             }
           } else {
             if (const auto a = entry.find("action"); a != entry.end()) {
-              row.cells[std::string(table[f].key)] = {true, {}, &*a};
+              row.cells[std::string(table[f].key)] =
+                  cellOf(*a, Member(entryPath, "action"));
             }
             if (const auto a = entry.find("animation"); a != entry.end()) {
-              row.cells[std::string(table[f + 1].key)] = {true, {}, &*a};
+              row.cells[std::string(table[f + 1].key)] =
+                  cellOf(*a, Member(entryPath, "animation"));
             }
           }
         }
@@ -148,10 +385,77 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
       }
       continue;
     }
-    Cell cell{true, {}, &value};
-    if (value.is_string()) cell.text = value.get_ref<const std::string&>();
-    row.cells[key] = std::move(cell);
+    row.cells[key] = cellOf(value, path);
   }
+}
+
+// A number as a field takes it: whole, its sign, and its magnitude or that
+// it has more than 64 bits.
+struct WholeNumber {
+  bool whole = true;
+  bool negative = false;
+  bool tooLarge = false;
+  std::uint64_t magnitude = 0;
+};
+
+// The number a JSON number's text (as the parser took it) writes, exactly:
+// "1e2" and "100.0" are 100, "1.5" is not whole, "1e400" and
+// "18446744073709551616" are too large. Minus zero is zero.
+WholeNumber WholeNumberOf(std::string_view text) {
+  WholeNumber number;
+  number.negative = text.starts_with('-');
+  if (number.negative) text.remove_prefix(1);
+  std::string digits;
+  std::int64_t exponent = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) digits += text[i];
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+      digits += text[i];
+      --exponent;
+    }
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    // Past a billion the exponent's size no longer matters.
+    std::int64_t power = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      power =
+          std::min<std::int64_t>(power * 10 + (text[i] - '0'), 1'000'000'000);
+    }
+    exponent += minus ? -power : power;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {  // zero
+    number.negative = false;
+    return number;
+  }
+  digits.erase(0, first);
+  while (digits.back() == '0') {
+    digits.pop_back();
+    ++exponent;
+  }
+  if (exponent < 0) {
+    number.whole = false;
+    return number;
+  }
+  constexpr std::uint64_t Max = std::numeric_limits<std::uint64_t>::max();
+  const auto times10plus = [&number](unsigned digit) {
+    if (number.magnitude > (Max - digit) / 10) {
+      number.tooLarge = true;
+    } else {
+      number.magnitude = number.magnitude * 10 + digit;
+    }
+  };
+  for (const char c : digits) {
+    if (!number.tooLarge) times10plus(static_cast<unsigned>(c - '0'));
+  }
+  for (std::int64_t k = 0; k < exponent && !number.tooLarge; ++k) {
+    times10plus(0);
+  }
+  return number;
 }
 
 // Reads a stored value: a number (CSV digits, a JSON number) or a flag.
@@ -174,40 +478,39 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
     }
     return std::nullopt;
   }
-  std::string digits;
-  if (cell.json) {
-    if (cell.value->is_number_integer()) {
-      digits = cell.value->dump();
-    } else if (cell.value->is_number_float()) {
-      const double d = cell.value->get<double>();
-      if (d != static_cast<double>(static_cast<std::int64_t>(d))) {
-        edits.Error(patch_messages::kNotANumber(place.c_str(), key.c_str(),
-                                                shown.c_str()));
-        return std::nullopt;
-      }
-      digits = std::to_string(static_cast<std::int64_t>(d));
-    } else {
-      edits.Error(patch_messages::kNotANumber(place.c_str(), key.c_str(),
-                                              shown.c_str()));
-      return std::nullopt;
-    }
+  WholeNumber number;
+  if (!cell.json) {
+    const std::string_view digits = cell.text;
+    number.negative = digits.starts_with('-');
+    const std::string_view magnitude = digits.substr(number.negative ? 1 : 0);
+    const auto [end, error] =
+        std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(),
+                        number.magnitude);
+    number.whole =
+        !magnitude.empty() && end == magnitude.data() + magnitude.size() &&
+        (error == std::errc() || error == std::errc::result_out_of_range);
+    number.tooLarge = error == std::errc::result_out_of_range;
+  } else if (cell.value->is_number_unsigned()) {
+    number.magnitude = cell.value->get<std::uint64_t>();
+  } else if (cell.value->is_number_integer()) {
+    const std::int64_t signedValue = cell.value->get<std::int64_t>();
+    number.negative = signedValue < 0;
+    number.magnitude = number.negative
+                           ? 0 - static_cast<std::uint64_t>(signedValue)
+                           : static_cast<std::uint64_t>(signedValue);
+  } else if (cell.value->is_number_float()) {
+    number = WholeNumberOf(cell.text);
   } else {
-    digits = cell.text;
+    number.whole = false;
   }
-  const bool negative = !digits.empty() && digits[0] == '-';
-  const std::string_view magnitude =
-      std::string_view(digits).substr(negative ? 1 : 0);
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(
-      magnitude.data(), magnitude.data() + magnitude.size(), value);
-  if (magnitude.empty() || end != magnitude.data() + magnitude.size() ||
-      (error != std::errc() && error != std::errc::result_out_of_range)) {
+  if (!number.whole) {
     edits.Error(
         patch_messages::kNotANumber(place.c_str(), key.c_str(), shown.c_str()));
     return std::nullopt;
   }
-  if (negative || error == std::errc::result_out_of_range ||
-      value < field.min || value > field.max) {
+  const std::uint64_t value = number.magnitude;
+  if (number.negative || number.tooLarge || value < field.min ||
+      value > field.max) {
     edits.Error(patch_messages::kOutOfRange(
         place.c_str(), key.c_str(), shown.c_str(), field.min, field.max));
     return std::nullopt;
@@ -394,8 +697,19 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
       }
       default: {
         const Field<Record>& stored = SourceField(table, i);
-        if (!SameDerived(cell, DerivedValue(field, stored, baseRecord, base)) &&
-            !SameDerived(cell, DerivedValue(field, stored, record, base))) {
+        if (SameDerived(cell, DerivedValue(field, stored, baseRecord, base)) ||
+            SameDerived(cell, DerivedValue(field, stored, record, base))) {
+          break;
+        }
+        // With its stored field edited too the two disagree; else the
+        // column alone was changed.
+        const std::uint32_t storedValue = stored.get(record);
+        if (storedValue != stored.get(baseRecord)) {
+          edits.Error(
+              patch_messages::kConflict(place, key.c_str(), shown.c_str(),
+                                        std::string(stored.key).c_str(),
+                                        std::to_string(storedValue).c_str()));
+        } else {
           edits.Error(
               patch_messages::kDerivedOnly(place, key.c_str(), shown.c_str(),
                                            std::string(stored.key).c_str()));
@@ -405,13 +719,15 @@ void ApplyRow(const std::array<Field<Record>, N>& table, const Row& row,
   }
 }
 
+// Sets the rows' edits on `records`; `given` holds the place of each
+// record's row in the files read before, and takes this file's.
 template <typename Record, std::size_t N>
 void ApplyRows(const std::array<Field<Record>, N>& table,
                const std::vector<Row>& rows,
                const std::vector<Record>& baseRecords,
-               std::vector<Record>& records, const EditBase& base,
-               Edits& edits) {
-  std::set<std::uint64_t> seen;
+               std::vector<Record>& records,
+               std::map<std::uint32_t, std::string>& given,
+               const EditBase& base, Edits& edits) {
   const Field<Record> indexField = table[FieldIndex(table, "index")];
   for (const Row& row : rows) {
     const auto found = row.cells.find("index");
@@ -425,31 +741,64 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
     range.kind = FieldKind::Number;
     const auto index = StoredValue(range, found->second, row.place, edits);
     if (!index) continue;
-    if (!seen.insert(*index).second) {
-      edits.Error(patch_messages::kDuplicateIndex(
-          row.place.c_str(), found->second.Shown().c_str()));
+    if (const auto [earlier, first] = given.try_emplace(*index, row.place);
+        !first) {
+      edits.Error(patch_messages::kDuplicateIndex(row.place.c_str(),
+                                                  found->second.Shown().c_str(),
+                                                  earlier->second.c_str()));
       continue;
     }
     ApplyRow(table, row, baseRecords[*index], records[*index], base, edits);
   }
 }
 
+// Reads the rows of a CSV file of `table` (`lines` has the header) and
+// sets their edits. A header that lacks `index` or names a column twice
+// is an error, and its rows are not read.
 template <typename Record, std::size_t N>
 void ReadCsv(std::string_view name,
              const std::vector<std::vector<std::string>>& lines,
              const std::array<Field<Record>, N>& table,
-             std::vector<Row>& rows) {
+             const std::vector<Record>& baseRecords,
+             std::vector<Record>& records,
+             std::map<std::uint32_t, std::string>& given, const EditBase& base,
+             Edits& edits) {
   const std::vector<std::string>& header = lines[0];
+  const std::string fileName(name);
+  const auto isColumn = [&table](std::string_view column) {
+    const std::size_t f = FieldIndex(table, column);
+    return f != N && (table[f].appearance & InExports) != 0;
+  };
+  bool usable = true;
+  if (std::find(header.begin(), header.end(), "index") == header.end()) {
+    edits.Error(patch_messages::kNoIndex(fileName.c_str()));
+    usable = false;
+  }
+  const std::string headerPlace = fileName + " 1行目";
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    if (!isColumn(header[c])) continue;
+    const auto earlier = header.begin() + static_cast<std::ptrdiff_t>(c);
+    const auto count = std::count(header.begin(), header.end(), header[c]);
+    // Said once, at the column's first copy.
+    if (count > 1 && std::find(header.begin(), earlier, header[c]) == earlier) {
+      edits.Error(patch_messages::kDuplicateColumn(headerPlace.c_str(),
+                                                   header[c].c_str()));
+      usable = false;
+    }
+  }
+  if (!usable) return;
+  std::vector<Row> rows;
   for (std::size_t r = 1; r < lines.size(); ++r) {
     if (lines[r].empty()) continue;
     Row row;
     row.place = std::string(name) + " " + std::to_string(r + 1) + "行目";
     for (std::size_t c = 0; c < header.size() && c < lines[r].size(); ++c) {
-      if (FieldIndex(table, header[c]) == N) continue;  // not a column
+      if (!isColumn(header[c])) continue;
       row.cells[header[c]] = Cell{false, lines[r][c], nullptr};
     }
     rows.push_back(std::move(row));
   }
+  ApplyRows(table, rows, baseRecords, records, given, base, edits);
 }
 
 }  // namespace
@@ -468,10 +817,18 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
   // JSON: an object with "monsters" or "items".
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{') {
-    const Json document = Json::parse(text, nullptr, false);
+    const ScannedJson scanned = ScanJsonNumbers(text);
+    JsonReader reader(scanned.numbers);
+    const bool parsed = Json::sax_parse(scanned.text, &reader);
+    if (reader.tooDeep) {
+      edits.Error(patch_messages::kTooDeep(
+          PlaceOf(fileName, *reader.tooDeep).c_str(), MaxJsonDepth));
+      return;
+    }
+    const Json& document = reader.document;
     const bool monsters = document.is_object() && document.contains("monsters");
     const bool items = document.is_object() && document.contains("items");
-    if (document.is_discarded() || monsters == items) {
+    if (!parsed || monsters == items) {
       edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
       return;
     }
@@ -489,41 +846,35 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
         edits.Error(patch_messages::kBadShape(row.place.c_str(), "{}"));
         continue;
       }
+      const JsonPath rowPath = Element(Member({}, listKey), i);
       if (monsters) {
-        JsonCells(MonsterFields, list[i], row, edits);
+        JsonCells(MonsterFields, list[i], rowPath, reader.numbers, row, edits);
       } else {
-        JsonCells(ItemFields, list[i], row, edits);
+        JsonCells(ItemFields, list[i], rowPath, reader.numbers, row, edits);
       }
       rows.push_back(std::move(row));
     }
     if (monsters) {
-      ApplyRows(MonsterFields, rows, base.monsters, edits.monsters, base,
-                edits);
+      ApplyRows(MonsterFields, rows, base.monsters, edits.monsters,
+                edits.monsterRows, base, edits);
     } else {
-      ApplyRows(ItemFields, rows, base.items, edits.items, base, edits);
+      ApplyRows(ItemFields, rows, base.items, edits.items, edits.itemRows, base,
+                edits);
     }
     return;
   }
-  // CSV: told by its header, which names the table's own columns.
+  // CSV: told by its header, by a column only one table has.
   const std::vector<std::vector<std::string>> lines = SplitCsv(text);
-  const auto isHeaderOf = [&](const auto& table, std::string_view own) {
-    if (lines.empty()) return false;
-    bool index = false, mark = false;
-    for (const std::string& column : lines[0]) {
-      index = index || column == "index";
-      mark = mark || column == own;
-    }
-    (void)table;
-    return index && mark;
+  const auto names = [&lines](std::string_view column) {
+    return !lines.empty() && std::find(lines[0].begin(), lines[0].end(),
+                                       column) != lines[0].end();
   };
-  std::vector<Row> rows;
-  // A column only one table has tells them apart.
-  if (isHeaderOf(MonsterFields, "level")) {
-    ReadCsv(name, lines, MonsterFields, rows);
-    ApplyRows(MonsterFields, rows, base.monsters, edits.monsters, base, edits);
-  } else if (isHeaderOf(ItemFields, "price")) {
-    ReadCsv(name, lines, ItemFields, rows);
-    ApplyRows(ItemFields, rows, base.items, edits.items, base, edits);
+  if (names("level")) {
+    ReadCsv(name, lines, MonsterFields, base.monsters, edits.monsters,
+            edits.monsterRows, base, edits);
+  } else if (names("price")) {
+    ReadCsv(name, lines, ItemFields, base.items, edits.items, edits.itemRows,
+            base, edits);
   } else {
     edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
   }

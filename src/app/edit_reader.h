@@ -1,14 +1,16 @@
 // Reading edited exports back: MonsterData.csv, ItemData.csv,
 // MonsterData.json and ItemData.json as the tool writes them, or as a
 // spreadsheet saves them back (UTF-8 with or without a BOM, or code page
-// 932; CRLF or LF; columns in any order; extra columns ignored; a missing
-// column or row meaning unchanged). The values are checked against the
-// field tables and set on copies of the base's records; names are kept as
+// 932; lines ending in CRLF, LF or CR; columns in any order; extra columns
+// ignored; a missing column or row meaning unchanged). A record is given by
+// one row at most, in all the files together. The values are checked against
+// the field tables and set on copies of the base's records; names are kept as
 // texts, to be encoded against the image (name_encoder.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,10 @@ struct Edits {
   // The name texts the rows give for each nameId, unchanged ones too, so
   // that records sharing a string can be checked for agreeing on it.
   std::vector<NameEdit> statedNames;
+  // The place of the row each record was given by, by index, over all the
+  // files read so far.
+  std::map<std::uint32_t, std::string> monsterRows;
+  std::map<std::uint32_t, std::string> itemRows;
   std::vector<std::string> errors;  // one line each, UTF-8
 
   // Adds an error, up to MaxEditErrors and the line that says the rest

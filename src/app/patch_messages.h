@@ -19,8 +19,15 @@ inline constexpr Phrase<"{} {}: {} は {} の値 {} と合いません"> kConfli
 // A derived-only column was changed: its stored field is to be edited.
 inline constexpr Phrase<"{} {}: {} は変更できません ({} を変更してください)">
     kDerivedOnly;
-inline constexpr Phrase<"{} index: {} が重複しています"> kDuplicateIndex;
+// A record given by two rows, in one file or two: the later row's place,
+// the index, and the place of the row that first gave it.
+inline constexpr Phrase<"{} index: {} が重複しています ({})"> kDuplicateIndex;
 inline constexpr Phrase<"{}: index がありません"> kNoIndex;
+// A CSV header that names one of the table's columns twice.
+inline constexpr Phrase<"{} {}: 列名が重複しています"> kDuplicateColumn;
+// JSON arrays and objects nested deeper than the reader takes: the place
+// and the deepest nesting taken.
+inline constexpr Phrase<"{}: 入れ子が深すぎます ({} 段まで)"> kTooDeep;
 inline constexpr Phrase<
     "{}: MonsterData・ItemData の CSV または JSON ではありません">
     kNotAnExport;

@@ -18,8 +18,9 @@ namespace zt8 {
 
 namespace phrase {
 
-// The number of "{}" in `text`.
-consteval std::size_t Slots(std::string_view text) {
+// The number of "{}" in `text` (constexpr, not consteval: Clang 14 refuses
+// a consteval call in a static member's initializer).
+constexpr std::size_t Slots(std::string_view text) {
   std::size_t slots = 0;
   for (std::size_t at = text.find("{}"); at != std::string_view::npos;
        at = text.find("{}", at + 2)) {

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """zt8dump patch end to end: for each sample layout, the untouched exports
-change nothing; an edit gives an image, a .bps and an .ips that agree (the
-patches applied here from the formats' descriptions, CRC32s by zlib); BASE
-is never changed (sha256 before and after), not even through a link to it
-given as OUT; an existing OUT is refused without --force.
+change nothing, and the CSV and the JSON of a table given together are
+refused (each record given twice); an edit gives an image, a .bps and an
+.ips that agree (the patches applied here from the formats' descriptions,
+CRC32s by zlib), and the same image from the edit saved by Python's csv
+with CR line ends and a quoted field holding line breaks; BASE and the
+edits are never changed (sha256 before and after), not even through a link
+to BASE given as OUT; an existing OUT is refused without --force.
 
 usage: check_patch.py ZT8DUMP ZT8_SAMPLE_ROM"""
 import csv
@@ -103,8 +106,13 @@ def check(zt8dump, sample_rom, layout, work):
     before = sha("base.smc")
     assert run(zt8dump, "--format", "csv,json", "base.smc", cwd=work).returncode == 0
     exports = ["MonsterData.csv", "ItemData.csv", "MonsterData.json", "ItemData.json"]
-    same = run(zt8dump, "patch", "-o", "out.bps", "base.smc", *exports, cwd=work)
-    assert (same.returncode, same.stdout.decode()) == (0, "変更はありません\n"), same
+    for edits in (exports[:2], exports[2:]):
+        same = run(zt8dump, "patch", "-o", "out.bps", "base.smc", *edits, cwd=work)
+        assert (same.returncode, same.stdout.decode()) == (0, "変更はありません\n"), same
+    both = run(zt8dump, "patch", "-o", "out.bps", "base.smc", *exports, cwd=work)
+    assert both.returncode == 1, both
+    assert both.stderr.decode().startswith(
+        "MonsterData.json monsters[0] index: 0 が重複しています (MonsterData.csv 2行目)\n"), both
     assert not os.path.exists(os.path.join(work, "out.bps"))
 
     with open(os.path.join(work, "ItemData.csv"), encoding="utf-8-sig") as f:
@@ -112,6 +120,14 @@ def check(zt8dump, sample_rom, layout, work):
     rows[5][rows[0].index("price")] = "12345"
     with open(os.path.join(work, "edit.csv"), "w", encoding="utf-8", newline="") as f:
         csv.writer(f, lineterminator="\n").writerows(rows)
+    rows[0].append("note")
+    for row in rows[1:]:
+        row.append("a\r\nb\nc\rd, \"e\"")
+    with open(os.path.join(work, "edit-cr.csv"), "w", encoding="utf-8", newline="") as f:
+        csv.writer(f, lineterminator="\r").writerows(rows)
+    edits_before = [sha(path) for path in exports + ["edit.csv", "edit-cr.csv"]]
+    done = run(zt8dump, "patch", "-o", "out-cr.sfc", "base.smc", "edit-cr.csv", cwd=work)
+    assert done.returncode == 0, done
     for out in ("out.sfc", "out.BPS", "out.ips"):
         done = run(zt8dump, "patch", "-o", out, "base.smc", "edit.csv", cwd=work)
         assert done.returncode == 0, done
@@ -121,6 +137,7 @@ def check(zt8dump, sample_rom, layout, work):
     assert apply_bps(read("out.BPS"), base[header:]) == image[header:]
     assert apply_ips(read("out.ips"), base[header:]) == image[header:]
     assert image != base
+    assert read("out-cr.sfc") == image, "CR line ends read as LF"
 
     os.symlink("base.smc", os.path.join(work, "link.smc"))
     for out, force in (("link.smc", ["--force"]), ("out.sfc", [])):
@@ -128,6 +145,8 @@ def check(zt8dump, sample_rom, layout, work):
         assert refused.returncode == 1, refused
     assert read("out.sfc") == image
     assert sha("base.smc") == before, "BASE changed"
+    assert [sha(path) for path in exports + ["edit.csv", "edit-cr.csv"]] == edits_before, \
+        "an edits file changed"
 
 
 def main(argv):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reliability suite: the whole test suite under AddressSanitizer and UBSan
 # (the asan preset, which includes the end-to-end table of bad inputs), then
-# both fuzz targets, bounded in time. Installs what it needs with apt-get.
+# the fuzz targets, bounded in time. Installs what it needs with apt-get.
 #
 #   tests/reliability/run-all.sh   (ZT8_FUZZ_SECONDS sets the time per fuzz
 #                                   target, 60 by default)
