@@ -144,6 +144,38 @@ TEST_P(BothWays, PiecesGiveTheDigestsOfTheWhole) {
   }
 }
 
+// The CRC-32 of two parts put together, from each part's: the check value
+// of "123456789" split anywhere, and long random parts against one pass.
+TEST(Hash, Crc32OfPartsCombinesIntoTheWhole) {
+  const auto crcOf = [](std::string_view text) {
+    Crc32 crc;
+    crc.Update(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return crc.Final();
+  };
+  const std::string_view check = "123456789";
+  for (std::size_t cut = 0; cut <= check.size(); ++cut) {
+    EXPECT_EQ(Crc32::Combine(crcOf(check.substr(0, cut)),
+                             crcOf(check.substr(cut)), check.size() - cut),
+              0xCBF43926u)
+        << cut;
+  }
+  std::string whole(3 * 1024 * 1024 + 5, '\0');
+  std::uint32_t x = 1;
+  for (char& c : whole) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  const std::string_view view = whole;
+  for (const std::size_t cut : {std::size_t{1}, std::size_t{65536},
+                                whole.size() / 2, whole.size() - 3}) {
+    EXPECT_EQ(Crc32::Combine(crcOf(view.substr(0, cut)),
+                             crcOf(view.substr(cut)), whole.size() - cut),
+              crcOf(view))
+        << cut;
+  }
+}
+
 TEST(Hash, ShaInstructionsAgreeWithThePortableCode) {
   if (!UsesShaInstructions()) GTEST_SKIP() << "no SHA instructions here";
   const std::vector<std::uint8_t> bytes = Noise(4096 + 300, 11);

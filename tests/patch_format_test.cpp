@@ -142,5 +142,60 @@ TEST(PatchFormat, BpsNumbersHaveOneFormEach) {
   }
 }
 
+// Two images given by the windows that hold their changes make the same
+// patches, byte for byte, as the whole images: changes at a window's first
+// and last byte, a window at each end of the image, windows PatchJoinGap+1
+// bytes apart (the gap a patch never repeats), and none at all.
+TEST(PatchFormat, WindowsGiveThePatchesOfTheWholeImages) {
+  Bytes source(1 << 16);
+  std::mt19937 random(5);
+  for (std::uint8_t& b : source) b = static_cast<std::uint8_t>(random());
+  const auto crc = [](const Bytes& bytes) {
+    return BitwiseCrc32(bytes.data(), bytes.size());
+  };
+  struct Span {
+    std::size_t offset, length;
+  };
+  const std::vector<std::vector<Span>> cases = {
+      {},
+      {{0, 16}},
+      {{100, 40}, {100 + 40 + PatchJoinGap + 1, 30}},
+      {{5000, 1}, {30000, 2000}, {source.size() - 9, 9}},
+  };
+  for (const std::vector<Span>& windows : cases) {
+    Bytes target = source;
+    for (const Span& w : windows) {
+      // The window's first and last byte, and every third between them.
+      for (std::size_t at = w.offset; at < w.offset + w.length; at += 3) {
+        target[at] ^= 0x5A;
+      }
+      target[w.offset + w.length - 1] ^= 0xA5;
+    }
+    ChangedImage images;
+    images.size = source.size();
+    images.sourceCrc = crc(source);
+    images.targetCrc = crc(target);
+    for (const Span& w : windows) {
+      images.windows.push_back({w.offset,
+                                std::span(source).subspan(w.offset, w.length),
+                                std::span(target).subspan(w.offset, w.length)});
+    }
+    EXPECT_EQ(MakeBpsPatch(images), MakeBpsPatch(source, target));
+    EXPECT_EQ(MakeIpsPatch(images), MakeIpsPatch(source, target));
+  }
+  // Windows out of order, or too close to be told apart, are refused.
+  ChangedImage bad;
+  bad.size = source.size();
+  bad.windows = {{200, std::span(source).subspan(200, 4),
+                  std::span(source).subspan(200, 4)},
+                 {100, std::span(source).subspan(100, 4),
+                  std::span(source).subspan(100, 4)}};
+  EXPECT_FALSE(MakeBpsPatch(bad).has_value());
+  bad.windows[1].offset = 204 + PatchJoinGap;
+  bad.windows[1].source = bad.windows[1].target =
+      std::span(source).subspan(204 + PatchJoinGap, 4);
+  EXPECT_FALSE(MakeIpsPatch(bad).has_value());
+}
+
 }  // namespace
 }  // namespace zt8

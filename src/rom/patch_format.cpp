@@ -44,87 +44,212 @@ void PutAction(Bytes& out, BpsAction action, std::uint64_t length) {
   PutNumber(out, (length - 1) << 2 | action);
 }
 
-}  // namespace
+// Two whole images in memory.
+class WholeImages {
+ public:
+  WholeImages(std::span<const std::uint8_t> source,
+              std::span<const std::uint8_t> target)
+      : source_(source),
+        target_(target),
+        shared_(std::min(source.size(), target.size())) {}
 
-std::vector<std::uint8_t> MakeBpsPatch(std::span<const std::uint8_t> source,
-                                       std::span<const std::uint8_t> target) {
+  std::uint64_t SourceSize() const { return source_.size(); }
+  std::uint64_t TargetSize() const { return target_.size(); }
+  // Whether the byte at `at` is the same in both (never past the shorter).
+  bool Same(std::uint64_t at) const {
+    return at < shared_ && source_[at] == target_[at];
+  }
+  // The first byte from `at` on that is not Same.
+  std::uint64_t SameUntil(std::uint64_t at) const {
+    while (Same(at)) ++at;
+    return at;
+  }
+  bool Target(std::uint64_t at, std::uint8_t& byte) const {
+    byte = target_[at];
+    return true;
+  }
+  std::uint32_t SourceCrc() const { return Crc32Of(source_); }
+  std::uint32_t TargetCrc() const { return Crc32Of(target_); }
+
+ private:
+  std::span<const std::uint8_t> source_;
+  std::span<const std::uint8_t> target_;
+  std::size_t shared_;
+};
+
+// Two images known by their windows.
+class WindowedImages {
+ public:
+  explicit WindowedImages(const ChangedImage& images) : images_(images) {}
+
+  // The windows in order, apart, and within the images.
+  bool Valid() const {
+    std::uint64_t end = 0;
+    for (const ChangedImage::Window& window : images_.windows) {
+      if (window.source.size() != window.target.size() || window.offset < end ||
+          window.offset + window.source.size() > images_.size) {
+        return false;
+      }
+      end = window.offset + window.source.size() + PatchJoinGap + 1;
+    }
+    return true;
+  }
+  std::uint64_t SourceSize() const { return images_.size; }
+  std::uint64_t TargetSize() const { return images_.size; }
+  bool Same(std::uint64_t at) const {
+    const ChangedImage::Window* window = Holding(at);
+    return window == nullptr || window->source[at - window->offset] ==
+                                    window->target[at - window->offset];
+  }
+  std::uint64_t SameUntil(std::uint64_t at) const {
+    for (const ChangedImage::Window& window : images_.windows) {
+      const std::uint64_t end = window.offset + window.source.size();
+      if (end <= at) continue;
+      for (std::uint64_t i = std::max(at, window.offset); i < end; ++i) {
+        if (window.source[i - window.offset] !=
+            window.target[i - window.offset]) {
+          return i;
+        }
+      }
+    }
+    return images_.size;
+  }
+  bool Target(std::uint64_t at, std::uint8_t& byte) const {
+    const ChangedImage::Window* window = Holding(at);
+    if (window == nullptr) return false;
+    byte = window->target[at - window->offset];
+    return true;
+  }
+  std::uint32_t SourceCrc() const { return images_.sourceCrc; }
+  std::uint32_t TargetCrc() const { return images_.targetCrc; }
+
+ private:
+  const ChangedImage::Window* Holding(std::uint64_t at) const {
+    // The windows are few (a handful of tables): a look at each will do.
+    for (const ChangedImage::Window& window : images_.windows) {
+      if (at >= window.offset && at - window.offset < window.source.size()) {
+        return &window;
+      }
+    }
+    return nullptr;
+  }
+
+  const ChangedImage& images_;
+};
+
+// Appends the target's bytes [begin, end); false when one is not at hand.
+template <typename Images>
+bool PutTarget(Bytes& out, const Images& images, std::uint64_t begin,
+               std::uint64_t end) {
+  for (std::uint64_t at = begin; at < end; ++at) {
+    std::uint8_t byte = 0;
+    if (!images.Target(at, byte)) return false;
+    out.push_back(byte);
+  }
+  return true;
+}
+
+template <typename Images>
+std::optional<Bytes> BpsPatch(const Images& images) {
   Bytes out{'B', 'P', 'S', '1'};
-  PutNumber(out, source.size());
-  PutNumber(out, target.size());
+  PutNumber(out, images.SourceSize());
+  PutNumber(out, images.TargetSize());
   PutNumber(out, 0);  // no metadata
-  const std::size_t shared = std::min(source.size(), target.size());
-  std::size_t at = 0;
-  while (at < target.size()) {
-    std::size_t end = at;
-    if (at < shared && source[at] == target[at]) {
-      while (end < shared && source[end] == target[end]) ++end;
+  const std::uint64_t size = images.TargetSize();
+  std::uint64_t at = 0;
+  while (at < size) {
+    std::uint64_t end = at;
+    if (images.Same(at)) {
+      end = std::min(images.SameUntil(at), size);
       PutAction(out, SourceRead, end - at);
     } else {
       // Literal bytes up to the next unchanged byte; a single unchanged
       // byte between changed ones costs less as a literal than as an action
       // of its own.
-      while (end < target.size() &&
-             (end >= shared || source[end] != target[end] ||
-              (end + 1 < shared && source[end + 1] != target[end + 1]))) {
+      while (end < size &&
+             (!images.Same(end) || (end + 1 < size && !images.Same(end + 1) &&
+                                    end + 1 < images.SourceSize()))) {
         ++end;
       }
       PutAction(out, TargetRead, end - at);
-      out.insert(out.end(), target.begin() + static_cast<std::ptrdiff_t>(at),
-                 target.begin() + static_cast<std::ptrdiff_t>(end));
+      if (!PutTarget(out, images, at, end)) return std::nullopt;
     }
     at = end;
   }
-  PutLittle32(out, Crc32Of(source));
-  PutLittle32(out, Crc32Of(target));
+  PutLittle32(out, images.SourceCrc());
+  PutLittle32(out, images.TargetCrc());
   PutLittle32(out, Crc32Of(out));
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> MakeIpsPatch(
-    std::span<const std::uint8_t> source,
-    std::span<const std::uint8_t> target) {
-  if (source.size() != target.size() || target.size() > IpsSizeLimit) {
-    return std::nullopt;
-  }
-  constexpr std::size_t MaxRecord = 0xFFFF;
+template <typename Images>
+std::optional<Bytes> IpsPatch(const Images& images) {
+  const std::uint64_t size = images.TargetSize();
+  if (images.SourceSize() != size || size > IpsSizeLimit) return std::nullopt;
+  constexpr std::uint64_t MaxRecord = 0xFFFF;
   // Unchanged bytes between two changed runs shorter than a record's own
   // five header bytes go into one record with both.
-  constexpr std::size_t JoinedGap = 5;
+  constexpr std::uint64_t JoinedGap = 5;
+  static_assert(JoinedGap < PatchJoinGap);
   Bytes out{'P', 'A', 'T', 'C', 'H'};
-  const auto putRecord = [&](std::size_t begin, std::size_t end) {
+  const auto putRecord = [&](std::uint64_t begin, std::uint64_t end) {
     while (begin < end) {
-      std::size_t start = begin;
+      std::uint64_t start = begin;
       if (start == IpsEofOffset) --start;  // rewrites one unchanged byte
-      const std::size_t stop = std::min(end, start + MaxRecord);
-      const std::size_t length = stop - start;
+      const std::uint64_t stop = std::min(end, start + MaxRecord);
+      const std::uint64_t length = stop - start;
       out.push_back(static_cast<std::uint8_t>(start >> 16));
       out.push_back(static_cast<std::uint8_t>(start >> 8));
       out.push_back(static_cast<std::uint8_t>(start));
       out.push_back(static_cast<std::uint8_t>(length >> 8));
       out.push_back(static_cast<std::uint8_t>(length));
-      out.insert(out.end(), target.begin() + static_cast<std::ptrdiff_t>(start),
-                 target.begin() + static_cast<std::ptrdiff_t>(stop));
+      if (!PutTarget(out, images, start, stop)) return false;
       begin = stop;
     }
+    return true;
   };
-  std::size_t at = 0;
-  while (at < target.size()) {
-    if (source[at] == target[at]) {
-      ++at;
-      continue;
-    }
-    const std::size_t begin = at;
-    std::size_t end = at + 1;  // one past the last changed byte of the run
-    std::size_t scan = end;
-    while (scan < target.size() && scan - end < JoinedGap) {
-      if (source[scan] != target[scan]) end = scan + 1;
+  std::uint64_t at = images.SameUntil(0);
+  while (at < size) {
+    const std::uint64_t begin = at;
+    std::uint64_t end = at + 1;  // one past the last changed byte of the run
+    std::uint64_t scan = end;
+    while (scan < size && scan - end < JoinedGap) {
+      if (!images.Same(scan)) end = scan + 1;
       ++scan;
     }
-    putRecord(begin, end);
-    at = end;
+    if (!putRecord(begin, end)) return std::nullopt;
+    at = images.SameUntil(end);
   }
   out.insert(out.end(), {'E', 'O', 'F'});
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeBpsPatch(std::span<const std::uint8_t> source,
+                                       std::span<const std::uint8_t> target) {
+  // Every byte of whole images is at hand.
+  return *BpsPatch(WholeImages(source, target));
+}
+
+std::optional<std::vector<std::uint8_t>> MakeBpsPatch(
+    const ChangedImage& images) {
+  const WindowedImages windowed(images);
+  if (!windowed.Valid()) return std::nullopt;
+  return BpsPatch(windowed);
+}
+
+std::optional<std::vector<std::uint8_t>> MakeIpsPatch(
+    std::span<const std::uint8_t> source,
+    std::span<const std::uint8_t> target) {
+  return IpsPatch(WholeImages(source, target));
+}
+
+std::optional<std::vector<std::uint8_t>> MakeIpsPatch(
+    const ChangedImage& images) {
+  const WindowedImages windowed(images);
+  if (!windowed.Valid()) return std::nullopt;
+  return IpsPatch(windowed);
 }
 
 }  // namespace zt8

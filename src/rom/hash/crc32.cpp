@@ -35,7 +35,39 @@ constexpr Tables MakeTables() {
 
 constexpr Tables T = MakeTables();
 
+constexpr std::uint32_t Polynomial = 0xEDB88320u;
+
+// a * b modulo the polynomial, both reflected (the top bit is x^0).
+std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t product = 0;
+  for (std::uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
+    if ((a & bit) != 0) product ^= b;
+    b = (b & 1) != 0 ? b >> 1 ^ Polynomial : b >> 1;
+  }
+  return product;
+}
+
+// x^(8 * bytes) modulo the polynomial: what appending that many zero
+// bytes multiplies a register by.
+std::uint32_t ZeroBytesOperator(std::uint64_t bytes) {
+  std::uint32_t result = 0x80000000u;  // x^0
+  std::uint32_t square = 0x00800000u;  // x^8
+  for (; bytes != 0; bytes >>= 1) {
+    if ((bytes & 1) != 0) result = MultiplyModP(result, square);
+    square = MultiplyModP(square, square);
+  }
+  return result;
+}
+
 }  // namespace
+
+std::uint32_t Crc32::Combine(std::uint32_t crcA, std::uint32_t crcB,
+                             std::uint64_t lengthB) {
+  // A's register runs on through B's length of zero bytes; the CRC is
+  // linear, so B's own CRC (whose start and end are the same 0xFFFFFFFF as
+  // the whole's) is then added.
+  return MultiplyModP(ZeroBytesOperator(lengthB), crcA) ^ crcB;
+}
 
 void Crc32::Update(Bytes bytes) {
   std::uint32_t crc = state_;

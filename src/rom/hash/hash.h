@@ -20,6 +20,12 @@ class Crc32 {
   void Update(Bytes bytes);
   std::uint32_t Final() const { return ~state_; }
 
+  // The CRC-32 of A followed by B, from the CRC-32 of each and B's length:
+  // so that a file whose parts are known apart (an image and the few
+  // places a patch changes) is summed without its bytes read again.
+  static std::uint32_t Combine(std::uint32_t crcA, std::uint32_t crcB,
+                               std::uint64_t lengthB);
+
  private:
   std::uint32_t state_ = 0xFFFFFFFF;
 };
