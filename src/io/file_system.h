@@ -91,9 +91,9 @@ class FileSystem {
   // it, so that it keeps naming the same file when the current folder
   // changes later (the Windows file dialog changes it as the user
   // browses). The empty path comes back as it is, and so does any path
-  // when the current folder cannot be known. By default,
-  // `path` as it is: a file system without a current folder that can
-  // change (the one in memory, whose current folder is always "").
+  // when the current folder cannot be known. By default, `path` as it is:
+  // a file system without a current folder that can change (the one in
+  // memory, whose current folder is always "").
   [[nodiscard]] virtual std::string AbsolutePath(const std::string& path) {
     return path;
   }
