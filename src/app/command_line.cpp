@@ -236,10 +236,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
                        "Print the program's name and version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
-  // Options begin with a dash on every system: an argument that begins
-  // with '/' is a path (CLI11 would take "/o:DIR" as -o on Windows). The
-  // Windows front end makes "/?" the help itself.
-  app.allow_windows_style_options(false);
 
   GivenOptions given;
   std::string rom;

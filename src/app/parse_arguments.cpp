@@ -54,6 +54,10 @@ std::string UnexpectedArgumentText(const CLI::App& app) {
 }  // namespace
 
 void ParseArguments(CLI::App& app, const std::vector<std::string>& args) {
+  // Options begin with a dash on every system: an argument that begins
+  // with '/' is a path on the current drive (CLI11 would take "/o:DIR" as
+  // -o on Windows). The Windows front end makes "/?" the help itself.
+  app.allow_windows_style_options(false);
   RefuseEmptyAssignments(app, args);
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

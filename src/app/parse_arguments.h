@@ -14,11 +14,12 @@
 namespace zt8 {
 
 // Parses `args` (after the program's and the command's names) with `app`.
-// Throws what CLI11 throws, with two mends: an option given as "--name="
-// with nothing after the "=" is a missing value (CLI11 would take the next
-// argument as its value), and of the arguments not expected the first alone
-// is named, as given (CLI11 names them all, last first, with "--" among
-// them).
+// Options are taken only as they begin with a dash, on every system (an
+// argument that begins with '/' is a path). Throws what CLI11 throws, with
+// two mends: an option given as "--name=" with nothing after the "=" is a
+// missing value (CLI11 would take the next argument as its value), and of
+// the arguments not expected the first alone is named, as given (CLI11
+// names them all, last first, with "--" among them).
 void ParseArguments(CLI::App& app, const std::vector<std::string>& args);
 
 // A usage error of the command `command` (info, diff, patch): "zt8dump

@@ -185,7 +185,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
 
   // What OUT holds, by its extension.
   std::vector<std::uint8_t> bytes;
-  const std::string extension = LowerExtension(out);
+  const std::string extension = LowerExtension(files.StoredPath(out));
   if (extension == ".bps") {
     bytes = MakeBpsPatch(baseImage, target.image);
   } else if (extension == ".ips") {

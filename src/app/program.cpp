@@ -36,7 +36,11 @@ int Program(FileSystem& files, UserInterface& user,
                    true);
     return 2;
   }
-  const bool finished = RunSequence(files, user, options);
+  // The folder as the command line meant it, before the dialog that asks
+  // for the ROM can change the current folder.
+  RunOptions resolved = options;
+  resolved.outputDir = files.AbsolutePath(options.outputDir);
+  const bool finished = RunSequence(files, user, resolved);
   // Asked for the ROM, the run ends with 0 whatever happened, like the
   // Windows program started by a double-click; with the ROM given, the exit
   // status tells scripts whether it worked.

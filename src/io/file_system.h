@@ -95,6 +95,25 @@ class FileSystem {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
   }
 
+  // `path` made absolute against the current folder, as this system reads
+  // it, so that it keeps naming the same file when the current folder
+  // changes later (the Windows file dialog changes it as the user
+  // browses). The empty path comes back as it is, and so does any path
+  // when the current folder cannot be known. By default, `path` as it is:
+  // a file system without a current folder that can change (the one in
+  // memory, whose current folder is always "").
+  [[nodiscard]] virtual std::string AbsolutePath(const std::string& path) {
+    return path;
+  }
+
+  // The path under which a file created as `path` is stored: Windows drops
+  // the dots and spaces that end the last name of a path, so "x.bps." is
+  // stored as "x.bps". By default (POSIX, in memory), `path` as it is. What
+  // the name says of the file, its extension, is read from this.
+  [[nodiscard]] virtual std::string StoredPath(const std::string& path) {
+    return path;
+  }
+
   // False when `path` is an existing file the user may not write (a
   // read-only file): the run neither replaces nor rewrites it. True when
   // there is no such file.

@@ -304,6 +304,20 @@ case_dialog_wrong_size() {
   expect_no_reports
 }
 
+case_dialog_output_folder() {
+  # -o names a folder relative to where the program started: the reports
+  # go there, though the dialog moves the current folder to the folder the
+  # user browsed to, which has an "out" of its own.
+  local rom work="$tmp/work-out-dialog" folder="$tmp/roms-out-dialog"
+  rom=$(new_rom "$folder" 4m 28) || { fail "no sample ROM"; return; }
+  mkdir -p "$work/out" "$folder/out"
+  start_exe "$work" -o out
+  dialog_type "$(winpath "$folder")" && sleep 1 && dialog_type "rom.smc" &&
+    answer_box "$done_caption"
+  wait_exe && expect_status 0
+  expect_reports_in "$work/out" "$rom"
+}
+
 # A path on the command line: no dialog, and an exit status.
 argument_case() {  # ROM_PATH CAPTION STATUS [REPORT_ROM]
   local work="$tmp/work-arg"
@@ -476,6 +490,24 @@ case_read_only_export() {
   rm -rf "$out"
 }
 
+case_read_only_report() {
+  # A read-only MonsterData.txt is not replaced: its create-failure box,
+  # status 1, and the file as it was (Wine itself would move a file over
+  # it).
+  local rom work="$tmp/work-ro-report"
+  rom=$(new_rom "$tmp/roms-ro-report" 4m 29) || { fail "no sample ROM"; return; }
+  mkdir -p "$work"
+  echo old >"$work/MonsterData.txt"
+  chmod a-w "$work/MonsterData.txt"
+  start_exe "$work" "$(winpath "$rom")"
+  read_box 'エラー' "$tmp/ro-report-box.txt"
+  wait_exe && expect_status 1
+  [ "$(cat "$tmp/ro-report-box.txt")" = 'MonsterData.txtが作成できません' ] ||
+    fail "the box said '$(cat "$tmp/ro-report-box.txt")'"
+  [ "$(cat "$work/MonsterData.txt")" = old ] || fail "MonsterData.txt was replaced"
+  rm -rf "$work"
+}
+
 # Reads the text of the box captioned $1 into the file $2 and presses its
 # OK button (zt8-box-text, run in the same prefix).
 read_box() {
@@ -502,6 +534,21 @@ case_info_box() {
     fail "the box's text differs from the Linux output"
   grep -q '^notes:' "$tmp/info-linux.txt" || fail "no notes in the output"
   rm -f "$dir/odd.bin"
+}
+
+case_info_slash_path() {
+  # info given a path that begins with '/' (on the current drive, Z:) reads
+  # that file, as the Linux program does, and does not take it for an
+  # option.
+  local rom dir="$tmp/roms-info-slash"
+  rom=$(new_rom "$dir" 4m 30) || { fail "no sample ROM"; return; }
+  start_exe "$dir" info "$rom"
+  read_box zt8dump "$tmp/info-slash-box.txt"
+  wait_exe && expect_status 0
+  (cd "$dir" && "$linux_dump" info "$rom" >"$tmp/info-slash-linux.txt") ||
+    fail "Linux reference run failed"
+  cmp "$tmp/info-slash-box.txt" "$tmp/info-slash-linux.txt" ||
+    fail "the box's text differs from the Linux output: $(head -n 3 "$tmp/info-slash-box.txt")"
 }
 
 case_held_folder() {
@@ -912,6 +959,27 @@ case_patch_refused() {
   [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
 }
 
+case_patch_stored_name() {
+  # OUT typed with a dot or a space at its end, which Windows drops from
+  # the name: the patch is of the kind the stored name says, equal to the
+  # Linux program's patch of that name.
+  local dir="$tmp/patch-name" ref="$tmp/patch-name-ref" typed stored
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp -r "$dir" "$ref"
+  for typed in "x.bps." "x.ips " "y.bps. ."; do
+    stored=$(sed 's/[. ]*$//' <<<"$typed")
+    echo "  -o '$typed' stored as $stored"
+    start_exe "$dir" patch -o "$typed" rom.smc edit-bom.csv
+    read_box zt8dump "$tmp/patch-box.txt"
+    wait_exe && expect_status 0
+    (cd "$ref" && "$linux_dump" patch -o "$stored" rom.smc edit-bom.csv \
+      >/dev/null) || fail "Linux reference run failed"
+    [ -e "$dir/$stored" ] || fail "no file $stored: $(ls "$dir")"
+    cmp "$dir/$stored" "$ref/$stored" ||
+      fail "$stored is not the Linux program's $stored"
+  done
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -966,6 +1034,8 @@ else
   run_case "dialog, started elsewhere, full path typed" case_dialog_remembered
   run_case "dialog cancelled" case_dialog_cancelled
   run_case "dialog, wrong-size file" case_dialog_wrong_size
+  run_case "dialog, -o relative to the starting folder" \
+    case_dialog_output_folder
   run_case "command line: a ROM" case_argument_rom
   run_case "command line: non-ASCII path with a space" \
     case_argument_non_ascii_path
@@ -980,7 +1050,9 @@ else
     case_output_folder_forms
   run_case "command line: arguments beginning with /" case_slash_arguments
   run_case "command line: a read-only export" case_read_only_export
+  run_case "command line: a read-only MonsterData.txt" case_read_only_report
   run_case "info: one box, the Linux program's text" case_info_box
+  run_case "info: a path beginning with /" case_info_slash_path
   run_case "two runs into one folder" case_held_folder
   run_case "Ctrl+C at the completion box" case_interrupted_at_box
   run_case "Ctrl+C with a temporary file" case_interrupted_with_temporary
@@ -990,6 +1062,7 @@ else
   run_case "patch: the dry run to standard output" case_patch_dry_run
   run_case "patch: nothing to change" case_patch_no_change
   run_case "patch: refused runs" case_patch_refused
+  run_case "patch: OUT ending with a dot or a space" case_patch_stored_name
 fi
 if [ "$mode" = english ]; then
   run_case "a killed run's temporary file, removed by the next run" \

@@ -482,6 +482,20 @@ std::string NativeFileSystem::Join(const std::string& folder,
   return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
+std::string NativeFileSystem::AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  // getcwd says ERANGE while the buffer is too small for the folder.
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE || folder.size() >= kPathLimit) return path;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  // "(unreachable)" and the like are no folder to start from.
+  if (folder.empty() || folder.front() != '/') return path;
+  return Join(folder, path);
+}
+
 bool NativeFileSystem::MayReplace(const std::string& path) {
   // The test a report's open for writing makes: a file of the name that
   // the user may not write is refused (root may write any). A rename would

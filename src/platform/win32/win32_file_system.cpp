@@ -1,8 +1,9 @@
 // Files on Windows: the ROM is opened for reading only, with no sharing, and
-// only if it exists. Every file the run writes is written under a hidden
-// temporary name in the same folder (platform/temporary_name.h) and moved
-// over the old one with MoveFileExW once complete; while it exists it is
-// noted for the console control handler, which removes it. Either must be
+// only if it exists; a file only looked at is read sharing everything. Every
+// file the run writes is written under a hidden temporary name in the same
+// folder (platform/temporary_name.h) and moved over the old one with
+// MoveFileExW once complete, never over a read-only one; while it exists it
+// is noted for the console control handler, which removes it. Either must be
 // an ordinary file on a disk: a pipe, a console or a device such as NUL is
 // refused. Paths arrive as UTF-8 and are opened with the wide API, so that
 // any file name works whatever the system's ANSI code page.
@@ -312,11 +313,11 @@ std::unique_ptr<File> NativeFileSystem::OpenExclusive(const std::string& path) {
   return file;
 }
 
-// Read access only, shared with everybody, so that a file another program
-// has open (sharing reading) is looked at too; not refused for its
-// read-only attribute.
 std::unique_ptr<File> NativeFileSystem::OpenForReading(
     const std::string& path) {
+  // Read access only, shared with other readers, writers and deletion: a
+  // program that holds the file open (a spreadsheet, whatever it shares)
+  // does not keep it from being read, as long as it lets others read.
   DWORD attributes = 0;
   std::wstring wide;
   if (!Utf8ToWide(path, wide)) return nullptr;
@@ -358,9 +359,10 @@ std::unique_ptr<File> NativeFileSystem::CreateTemporary(
   // namespace, which cannot be created.
   std::wstring full;
   if (!FullPath(path, full)) return nullptr;
+  // A read-only file of that name is not to be replaced (Replace).
   const DWORD existing = ::GetFileAttributesW(full.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES &&
-      (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return nullptr;
   }
   const std::size_t slash = full.rfind(L'\\');
@@ -393,6 +395,9 @@ bool NativeFileSystem::Replace(const std::string& temporaryPath,
   std::wstring from;
   std::wstring to;
   if (!Utf8ToWide(temporaryPath, from) || !Utf8ToWide(path, to)) return false;
+  // Windows refuses to move a file over a read-only one, and Wine does not:
+  // refused here, the rule is the same on both.
+  if (!MayReplace(path)) return false;
   // The file was hidden while it was written; the moved file is not, and
   // it keeps every other attribute it has.
   const DWORD attributes = ::GetFileAttributesW(from.c_str());
@@ -472,9 +477,40 @@ std::string NativeFileSystem::Join(const std::string& folder,
   return text + name;
 }
 
+std::string NativeFileSystem::AbsolutePath(const std::string& path) {
+  std::wstring full;
+  std::string text;
+  if (!FullPath(path, full) || !WideToUtf8(full, text)) return path;
+  return text;
+}
+
+std::string NativeFileSystem::StoredPath(const std::string& path) {
+  // A path that starts with \\?\ is stored under its name as it is. A name
+  // made only of dots and spaces ("..") is no file's name and is left as it
+  // is.
+  if (path.rfind("\\\\?\\", 0) == 0) return path;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t end = path.find_last_not_of(". ");
+  if (end == std::string::npos || end < start) return path;
+  return path.substr(0, end + 1);
+}
+
+std::string NativeFileSystem::FolderOf(const std::string& path) {
+  std::wstring full;
+  std::string text;
+  if (!FullPath(path, full)) return {};
+  const std::size_t slash = full.rfind(L'\\');
+  if (slash == std::wstring::npos ||
+      !WideToUtf8(full.substr(0, slash + 1), text)) {
+    return {};
+  }
+  return text;
+}
+
 bool NativeFileSystem::MayReplace(const std::string& path) {
-  // MoveFileExW refuses to replace a read-only file on Windows (and Wine
-  // does not): looked at beforehand, the rule is the same on both.
+  // The rule Replace and CreateTemporary keep too: a file with the
+  // read-only attribute is not replaced.
   std::wstring wide;
   if (!Utf8ToWide(path, wide)) return true;
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
