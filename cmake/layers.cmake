@@ -53,6 +53,7 @@ add_library(zt8rom STATIC
   src/rom/char_table.cpp
   src/rom/decode.cpp
   src/rom/fixed_strings.cpp
+  src/rom/image_windows.cpp
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/patch_format.cpp

@@ -8,12 +8,13 @@
 // Whatever the files hold, the run ends with errors or with a target: at
 // most MaxEditErrors errors and the line that says the rest were left out;
 // never the internal error (a target that does not decode to the edits);
-// with no errors, an image of the base's size that differs from it only
-// when it says it changed. A file given twice changes nothing: it is
-// refused unless it gives no record.
+// with no errors, a target that differs from the base only when it says
+// it changed, and whose BPS patch applies to give it. A file given twice
+// changes nothing: it is refused unless it gives no record.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "app/edit_reader.h"
 #include "app/patch_target.h"
 #include "fuzz_support.h"
+#include "rom/patch_format.h"
+#include "rom/rom_image.h"
+#include "rom/span_file.h"
 #include "sample_rom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -43,16 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (two) files.push_back(files.back());
   }
 
-  const zt8::PatchTarget target = zt8::MakePatchTarget(base, files);
+  zt8::RomImage rom;
+  ZT8_FUZZ_CHECK(rom.Open(std::make_unique<zt8::SpanFile>(base)) ==
+                 zt8::RomError::None);
+  const zt8::PatchTarget target =
+      zt8::MakePatchTarget(rom, base.size(), files, true);
   ZT8_FUZZ_CHECK(target.baseError == zt8::RomError::None);
+  ZT8_FUZZ_CHECK(!target.readFailed);
   ZT8_FUZZ_CHECK(!target.internalError);
   ZT8_FUZZ_CHECK(target.errors.size() <= zt8::MaxEditErrors + 1);
   if (target.errors.empty()) {
-    ZT8_FUZZ_CHECK(target.image.size() == base.size());
-    ZT8_FUZZ_CHECK(target.changed ||
-                   std::equal(base.begin(), base.end(), target.image.begin()));
-  } else {
-    ZT8_FUZZ_CHECK(target.image.empty());
+    std::vector<std::uint8_t> image = base;
+    target.windows.ApplyTo(image);
+    ZT8_FUZZ_CHECK(target.changed == (image != base));
+    // The patch made from the windows is the patch of the whole images.
+    ZT8_FUZZ_CHECK(zt8::MakeBpsPatch(target.Change()) ==
+                   zt8::MakeBpsPatch(base, image));
   }
   // A file given twice is accepted only when it gives no record, and so
   // changes nothing.

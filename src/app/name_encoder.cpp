@@ -11,6 +11,7 @@
 #include "report/utf8_decode.h"
 #include "rom/char_table.h"
 #include "rom/fixed_strings.h"
+#include "rom/rom_image.h"
 
 namespace zt8 {
 namespace {
@@ -93,7 +94,7 @@ EncodedName EncodeName(std::string_view text,
   return encoded;
 }
 
-std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
+std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> table,
                                     const std::vector<StringPlace>& places,
                                     Edits& edits) {
   // The first new name of each renamed string.
@@ -107,8 +108,8 @@ std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
     const char* place = name->place.c_str();
     const char* text = name->text.c_str();
     if (nameId >= places.size()) continue;  // no string: the decode says so
-    const std::span<const std::uint8_t> baseCodes =
-        image.subspan(places[nameId].offset, places[nameId].length);
+    const std::span<const std::uint8_t> baseCodes = table.subspan(
+        places[nameId].offset - FixedStringTableOffset, places[nameId].length);
     if (DecodedSize(baseCodes) > NameSize - 1) {
       edits.Error(patch_messages::kCutName(place, text));
       cut.push_back(nameId);

@@ -41,11 +41,12 @@ struct StringEdit {
 };
 
 // Encodes the renamed strings of `edits` against the image's strings at
-// `places`. Adds an error for a name with a character that has no code or
+// `places`, whose bytes `table` holds from FixedStringTableOffset on. Adds an
+// error for a name with a character that has no code or
 // "[AC]", one of another length than the string it replaces, one the
 // reports cut (its full text is not in the export), and a name stated for a
 // renamed string that differs from its new name.
-std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> image,
+std::vector<StringEdit> EncodeNames(std::span<const std::uint8_t> table,
                                     const std::vector<StringPlace>& places,
                                     Edits& edits);
 

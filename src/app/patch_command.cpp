@@ -83,14 +83,20 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   // with the programs that have them open.
   Inputs inputs(files, user);
   InputFile base = inputs.Open(basePath, InputUse::Rom);
-  std::string baseBytes;
   if (!base) {
     user.ShowUsage(AboutFile(basePath, MessageFor(base.refusal).utf8Text),
                    true);
     return 1;
   }
   const std::uint32_t headerOffset = base.headerOffset;
-  if (!Inputs::ReadAll(base, baseBytes)) {
+  const std::uint64_t imageSize = base.size - headerOffset;
+  // The copier header, kept in a patched image.
+  std::vector<std::uint8_t> copierHeader(headerOffset);
+  std::size_t got = 0;
+  if (headerOffset != 0 &&
+      (!base.file->Seek(0) ||
+       !base.file->Read(copierHeader.data(), copierHeader.size(), got) ||
+       got != copierHeader.size())) {
     user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
     return 1;
   }
@@ -115,7 +121,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   }
 
   // OUT is never an input, not even with --force, and an existing OUT is
-  // replaced only with --force; all of this is known before the edits are
+  // replaced only with --force; all of this is known before the base is
   // read.
   OutputSet outputs(files, user, inputs);
   const std::size_t output = outputs.AddPath(out);
@@ -142,16 +148,22 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     }
   }
 
-  const auto* const baseData =
-      reinterpret_cast<const std::uint8_t*>(baseBytes.data());
-  const PatchTarget target =
-      MakePatchTarget({baseData, baseBytes.size()}, edits);
+  // What OUT holds, by its extension.
+  const std::string extension = LowerExtension(files.StoredPath(out));
+  RomImage baseRom;
+  baseRom.Attach(std::move(base.file), headerOffset);
+  const PatchTarget target = MakePatchTarget(baseRom, imageSize, edits,
+                                             !dryRun && extension == ".bps");
   if (target.baseError != RomError::None) {
     const Message* message = MessageFor(target.baseError);
     user.ShowUsage(
         AboutFile(basePath,
                   message ? message->utf8Text : messages::kOpenFailed.utf8Text),
         true);
+    return 1;
+  }
+  if (target.readFailed) {
+    user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
     return 1;
   }
   if (!target.errors.empty()) {
@@ -166,12 +178,25 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   }
   const std::string checksumNote =
       target.checksumLeft ? Line(patch_messages::kChecksumLeft) : "";
-  const std::span<const std::uint8_t> baseImage(
-      baseData + headerOffset, baseBytes.size() - headerOffset);
+  // The whole base image and the whole target, for what needs every byte:
+  // the dry run's comparison and a patched image.
+  std::vector<std::uint8_t> image;
+  const auto readWhole = [&] {
+    image.resize(static_cast<std::size_t>(imageSize));
+    std::size_t read = 0;
+    return baseRom.Seek(0) && baseRom.Read(image.data(), image.size(), read) &&
+           read == image.size();
+  };
   if (dryRun) {
     // The change list in the form of diff's summary, base to target.
+    if (!readWhole()) {
+      user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
+      return 1;
+    }
+    std::vector<std::uint8_t> after = image;
+    target.windows.ApplyTo(after);
     RomDiff diff;
-    if (CompareImages(baseImage, target.image, diff) != RomError::None) {
+    if (CompareImages(image, after, diff) != RomError::None) {
       user.ShowUsage(Line(patch_messages::kInternalError), true);
       return 1;
     }
@@ -183,22 +208,24 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
     return 0;
   }
 
-  // What OUT holds, by its extension.
   std::vector<std::uint8_t> bytes;
-  const std::string extension = LowerExtension(files.StoredPath(out));
-  if (extension == ".bps") {
-    bytes = MakeBpsPatch(baseImage, target.image);
-  } else if (extension == ".ips") {
-    std::optional<std::vector<std::uint8_t>> ips =
-        MakeIpsPatch(baseImage, target.image);
-    if (!ips) {
+  if (extension == ".bps" || extension == ".ips") {
+    std::optional<std::vector<std::uint8_t>> patch =
+        extension == ".bps" ? MakeBpsPatch(target.Change())
+                            : MakeIpsPatch(target.Change());
+    if (!patch) {
       user.ShowUsage(Line(patch_messages::kInternalError), true);
       return 1;
     }
-    bytes = std::move(*ips);
+    bytes = std::move(*patch);
   } else {
-    bytes.assign(baseData, baseData + headerOffset);  // the copier header
-    bytes.insert(bytes.end(), target.image.begin(), target.image.end());
+    if (!readWhole()) {
+      user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
+      return 1;
+    }
+    target.windows.ApplyTo(image);
+    bytes = std::move(copierHeader);  // kept before the image
+    bytes.insert(bytes.end(), image.begin(), image.end());
   }
 
   if (!outputs.WriteWhole(output, {reinterpret_cast<const char*>(bytes.data()),

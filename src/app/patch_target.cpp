@@ -11,12 +11,12 @@
 #include "report/export_fields.h"
 #include "rom/decode.h"
 #include "rom/fixed_strings.h"
+#include "rom/hash/hash.h"
 #include "rom/item_record.h"
 #include "rom/monster_record.h"
 #include "rom/rom_edit.h"
 #include "rom/rom_image.h"
 #include "rom/rom_survey.h"
-#include "rom/span_file.h"
 
 namespace zt8 {
 namespace {
@@ -56,14 +56,98 @@ RomError Decode(RomImage& rom, Decoded& decoded) {
 template <typename Record, std::size_t N>
 void MarkChangedBits(const std::array<Field<Record>, N>& table,
                      const Record& before, const Record& after,
-                     std::uint32_t offset, std::vector<std::uint8_t>& owned) {
+                     std::uint32_t offset, ImageWindows& windows) {
   for (const Field<Record>& field : table) {
     if (!field.Stored() || field.get(before) == field.get(after)) continue;
     for (unsigned bit = field.bitOffset;
          bit < static_cast<unsigned>(field.bitOffset + field.bitWidth); ++bit) {
-      owned[offset + bit / 8] |= static_cast<std::uint8_t>(1u << bit % 8);
+      windows.OwnBits(offset + bit / 8,
+                      static_cast<std::uint8_t>(1u << bit % 8));
     }
   }
+}
+
+// How far the string table reaches: the bytes from its start to the end of
+// its last string, or to the image's end when that comes first; read a
+// piece at a time.
+bool StringTableLength(RomImage& rom, std::uint64_t imageSize,
+                       std::uint64_t& length) {
+  length = 0;
+  if (imageSize <= FixedStringTableOffset) return true;
+  const std::uint64_t most = imageSize - FixedStringTableOffset;
+  std::array<std::uint8_t, 16384> piece{};
+  unsigned strings = 0;
+  if (!rom.Seek(FixedStringTableOffset)) return false;
+  while (length < most) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(piece.size(), most - length));
+    std::size_t got = 0;
+    if (!rom.Read(piece.data(), want, got) || got != want) return false;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (piece[i] == StringTerminator && ++strings == FixedStringCount) {
+        length += i + 1;
+        return true;
+      }
+    }
+    length += got;
+  }
+  return true;
+}
+
+// Reads the base image once from its start, a piece at a time, for its sum
+// (the checksum's) and, with `crcs`, the CRC-32 of each stretch before,
+// between and after the windows (one more than there are windows).
+bool ReadBaseOnce(RomImage& rom, std::uint64_t imageSize,
+                  const ImageWindows& windows, bool crcs, MirroredSum& sum,
+                  std::vector<std::uint32_t>& stretches) {
+  const std::vector<ImageWindows::Window>& all = windows.windows();
+  std::size_t next = 0;  // the first window not yet passed
+  hash::Crc32 crc;
+  const auto feed = [&](std::uint64_t at, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      if (next < all.size() && at >= all[next].offset) {  // within a window
+        const auto skip = static_cast<std::size_t>(
+            std::min<std::uint64_t>(bytes.size(), all[next].End() - at));
+        at += skip;
+        bytes = bytes.subspan(skip);
+        if (at == all[next].End()) ++next;
+        continue;
+      }
+      const std::uint64_t stop =
+          next < all.size() ? all[next].offset : imageSize;
+      const auto take = static_cast<std::size_t>(
+          std::min<std::uint64_t>(bytes.size(), stop - at));
+      crc.Update(bytes.first(take));
+      at += take;
+      bytes = bytes.subspan(take);
+      if (next < all.size() && at == all[next].offset) {
+        stretches.push_back(crc.Final());
+        crc = {};
+      }
+    }
+  };
+  // A window at the image's start has an empty stretch before it.
+  if (crcs && !all.empty() && all.front().offset == 0) stretches.push_back(0);
+  std::vector<std::uint8_t> piece(64 * 1024);
+  if (!rom.Seek(0)) return false;
+  for (std::uint64_t at = 0; at < imageSize;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(piece.size(), imageSize - at));
+    std::size_t got = 0;
+    if (!rom.Read(piece.data(), want, got) || got != want) return false;
+    const std::span<const std::uint8_t> bytes(piece.data(), got);
+    sum.Add(at, bytes);
+    if (crcs) feed(at, bytes);
+    at += got;
+  }
+  if (crcs) stretches.push_back(crc.Final());
+  return true;
+}
+
+std::uint32_t Crc32Of(std::span<const std::uint8_t> bytes) {
+  hash::Crc32 crc;
+  crc.Update(bytes);
+  return crc.Final();
 }
 
 template <typename Record, std::size_t N>
@@ -77,93 +161,152 @@ bool SameStored(const std::array<Field<Record>, N>& table, const Record& a,
 
 }  // namespace
 
-PatchTarget MakePatchTarget(std::span<const std::uint8_t> baseFile,
-                            const std::vector<EditFile>& files) {
+PatchTarget MakePatchTarget(RomImage& baseRom, std::uint64_t imageSize,
+                            const std::vector<EditFile>& files, bool crcs) {
   PatchTarget target;
-  RomImage baseRom;
-  if (const RomError error = baseRom.Open(std::make_unique<SpanFile>(baseFile));
-      error != RomError::None) {
-    target.baseError = error;
-    return target;
-  }
+  target.imageSize = imageSize;
   Decoded base;
   if (const RomError error = Decode(baseRom, base); error != RomError::None) {
     target.baseError = error;
     return target;
   }
-  const std::span<const std::uint8_t> baseImage =
-      baseFile.subspan(baseRom.HeaderOffset());
+
+  // The parts edits can change: the two tables, the string table, the
+  // places of the cartridge header.
+  ImageWindows& windows = target.windows;
+  std::uint64_t stringsLength = 0;
+  if (!StringTableLength(baseRom, imageSize, stringsLength)) {
+    target.readFailed = true;
+    return target;
+  }
+  windows.Add(MonsterTableOffset, MonsterRecordSize * MonsterCount);
+  windows.Add(ItemTableOffset, ItemRecordSize * ItemCount);
+  windows.Add(FixedStringTableOffset, stringsLength);
+  for (const HeaderPlace& place : HeaderPlaces) {
+    windows.Add(place.offset, CartridgeHeaderSize);
+  }
+  if (!windows.Read(baseRom, imageSize)) {
+    target.readFailed = true;
+    return target;
+  }
 
   // The edits, checked against the field tables and the base's strings.
-  const std::vector<StringPlace> places = FindStringPlaces(baseImage);
+  const std::span<const std::uint8_t> table =
+      windows.Base(FixedStringTableOffset, stringsLength);
+  const std::vector<StringPlace> places = FindStringPlacesInTable(table);
   EditBase editBase{base.monsters, base.items, base.slotNames,
                     static_cast<std::uint32_t>(places.size())};
   Edits edits = StartEdits(editBase);
   for (const EditFile& file : files) {
     ReadEditFile(file.name, file.bytes, editBase, edits);
   }
-  const std::vector<StringEdit> strings = EncodeNames(baseImage, places, edits);
+  const std::vector<StringEdit> strings = EncodeNames(table, places, edits);
   if (!edits.errors.empty()) {
     target.errors = std::move(edits.errors);
     return target;
   }
 
   // The target: the renamed strings in place, every record, the checksum.
-  target.image.assign(baseImage.begin(), baseImage.end());
-  std::vector<std::uint8_t> owned(target.image.size(),
-                                  0);  // bits that may differ
   std::map<std::uint16_t, std::string> newNames;
-  for (const StringEdit& string : strings) {
-    const StringPlace& place = places[string.nameId];
-    std::copy(string.codes.begin(), string.codes.end(),
-              target.image.begin() + place.offset);
-    std::fill_n(owned.begin() + place.offset, place.length, 0xFF);
-  }
-  for (const NameEdit& name : edits.names)
-    newNames.try_emplace(name.nameId, name.text);
   const auto fail = [&target] {
     target.errors = {patch_messages::kInternalError()};
     target.internalError = true;
-    target.image.clear();
-    return target;
+    return std::move(target);
   };
+  for (const StringEdit& string : strings) {
+    const StringPlace& place = places[string.nameId];
+    const std::span<std::uint8_t> codes =
+        windows.Target(place.offset, place.length);
+    if (codes.size() != string.codes.size()) return fail();
+    std::copy(string.codes.begin(), string.codes.end(), codes.begin());
+    windows.Own(place.offset, place.length);
+  }
+  for (const NameEdit& name : edits.names)
+    newNames.try_emplace(name.nameId, name.text);
   for (std::size_t i = 0; i < edits.monsters.size(); ++i) {
-    if (!WriteMonster(target.image, edits.monsters[i])) return fail();
-    MarkChangedBits(
-        MonsterFields, base.monsters[i], edits.monsters[i],
-        static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i),
-        owned);
+    const auto at =
+        static_cast<std::uint32_t>(MonsterTableOffset + MonsterRecordSize * i);
+    const std::span<std::uint8_t> record =
+        windows.Target(at, MonsterRecordSize);
+    if (record.size() != MonsterRecordSize ||
+        !PackMonsterRecord(edits.monsters[i],
+                           record.first<MonsterRecordSize>())) {
+      return fail();
+    }
+    MarkChangedBits(MonsterFields, base.monsters[i], edits.monsters[i], at,
+                    windows);
   }
   for (std::size_t i = 0; i < edits.items.size(); ++i) {
-    if (!WriteItem(target.image, edits.items[i])) return fail();
-    MarkChangedBits(
-        ItemFields, base.items[i], edits.items[i],
-        static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i),
-        owned);
+    const auto at =
+        static_cast<std::uint32_t>(ItemTableOffset + ItemRecordSize * i);
+    const std::span<std::uint8_t> record = windows.Target(at, ItemRecordSize);
+    if (record.size() != ItemRecordSize ||
+        !PackItemRecord(edits.items[i], record.first<ItemRecordSize>())) {
+      return fail();
+    }
+    MarkChangedBits(ItemFields, base.items[i], edits.items[i], at, windows);
   }
-  target.changed =
-      !std::equal(target.image.begin(), target.image.end(), baseImage.begin());
-  // The base's header as info finds it: only its checksum is needed, not
-  // the survey's digests.
-  const std::optional<CartridgeHeader> header = FindCartridgeHeader(
-      baseImage, baseImage.size(), ImageChecksum(baseImage));
+  target.changed = windows.Changed();
+
+  // The base's sum finds its header (as info finds it); a valid checksum is
+  // made anew from the sum of the target, which differs from the base's
+  // only within the windows.
+  MirroredSum baseSum(imageSize);
+  std::vector<std::uint32_t> stretches;
+  if (!ReadBaseOnce(baseRom, imageSize, windows, crcs, baseSum, stretches)) {
+    target.readFailed = true;
+    return target;
+  }
+  HeaderPlaceBytes placeBytes{};
+  for (std::size_t i = 0; i < HeaderPlaces.size(); ++i) {
+    const std::span<const std::uint8_t> bytes =
+        windows.Base(HeaderPlaces[i].offset, CartridgeHeaderSize);
+    placeBytes[i] = bytes.empty() ? nullptr : bytes.data();
+  }
+  const std::optional<CartridgeHeader> header =
+      FindCartridgeHeader(placeBytes, imageSize, baseSum.Value());
   if (header && header->checksumValid) {
-    WriteChecksum(target.image, header->offset);
-    std::fill_n(owned.begin() + header->offset + ChecksumBytesAt, 4, 0xFF);
+    const std::span<std::uint8_t> bytes =
+        windows.Target(header->offset, CartridgeHeaderSize);
+    ClearChecksum(bytes);
+    MirroredSum before(imageSize);
+    MirroredSum after(imageSize);
+    for (const ImageWindows::Window& window : windows.windows()) {
+      before.Add(window.offset, window.base);
+      after.Add(window.offset, window.target);
+    }
+    SetChecksum(bytes, static_cast<std::uint16_t>(
+                           baseSum.Value() - before.Value() + after.Value()));
+    windows.Own(header->offset + ChecksumBytesAt, 4);
   } else {
     target.checksumLeft = target.changed;
+  }
+  if (crcs) {
+    // The stretches between the windows are the same in both images.
+    const std::vector<ImageWindows::Window>& all = windows.windows();
+    target.sourceCrc = target.targetCrc = stretches.front();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::uint64_t length = all[i].base.size();
+      const std::uint64_t gap =
+          (i + 1 < all.size() ? all[i + 1].offset : imageSize) - all[i].End();
+      target.sourceCrc = hash::Crc32::Combine(
+          hash::Crc32::Combine(target.sourceCrc, Crc32Of(all[i].base), length),
+          stretches[i + 1], gap);
+      target.targetCrc = hash::Crc32::Combine(
+          hash::Crc32::Combine(target.targetCrc, Crc32Of(all[i].target),
+                               length),
+          stretches[i + 1], gap);
+    }
   }
 
   // The target decoded by the dump's decoder must hold the edits, the
   // base's values everywhere else, and the base's bytes where no edited
   // field is.
-  for (std::size_t at = 0; at < target.image.size(); ++at) {
-    if (((target.image[at] ^ baseImage[at]) & ~owned[at]) != 0) return fail();
-  }
+  if (!windows.OnlyOwnedChanged()) return fail();
   RomImage targetRom;
   Decoded result;
-  if (targetRom.Open(std::make_unique<SpanFile>(target.image)) !=
-          RomError::None ||
+  if (targetRom.Open(std::make_unique<WindowedFile>(
+          baseRom, imageSize, windows)) != RomError::None ||
       Decode(targetRom, result) != RomError::None) {
     return fail();
   }

@@ -22,17 +22,23 @@ void Put16(std::span<std::uint8_t> image, std::size_t at, std::uint16_t v) {
 }  // namespace
 
 std::vector<StringPlace> FindStringPlaces(std::span<const std::uint8_t> image) {
+  if (image.size() <= FixedStringTableOffset) return {};
+  return FindStringPlacesInTable(image.subspan(FixedStringTableOffset));
+}
+
+std::vector<StringPlace> FindStringPlacesInTable(
+    std::span<const std::uint8_t> table) {
   std::vector<StringPlace> places;
-  if (image.size() <= FixedStringTableOffset) return places;
+  if (table.empty()) return places;
   places.reserve(FixedStringCount);
-  std::uint32_t start = FixedStringTableOffset;
-  const auto* const begin = image.data();
-  const auto* const end = image.data() + image.size();
+  std::uint32_t start = 0;
+  const auto* const begin = table.data();
+  const auto* const end = table.data() + table.size();
   while (places.size() < FixedStringCount) {
     const auto* const found = std::find(begin + start, end, StringTerminator);
     if (found == end) break;
     const auto at = static_cast<std::uint32_t>(found - begin);
-    places.push_back({start, at - start});
+    places.push_back({FixedStringTableOffset + start, at - start});
     start = at + 1;
   }
   return places;
@@ -52,12 +58,20 @@ bool WriteItem(std::span<std::uint8_t> image, const ItemRecord& item) {
 }
 
 void WriteChecksum(std::span<std::uint8_t> image, std::uint32_t headerOffset) {
-  const std::size_t at = headerOffset + ComplementAt;
-  Put16(image, at, 0xFFFF);
-  Put16(image, at + 2, 0x0000);
-  const std::uint16_t sum = ImageChecksum(image);
-  Put16(image, at, static_cast<std::uint16_t>(~sum));
-  Put16(image, at + 2, sum);
+  const std::span<std::uint8_t> header =
+      image.subspan(headerOffset, CartridgeHeaderSize);
+  ClearChecksum(header);
+  SetChecksum(header, ImageChecksum(image));
+}
+
+void ClearChecksum(std::span<std::uint8_t> header) {
+  Put16(header, ComplementAt, 0xFFFF);
+  Put16(header, ComplementAt + 2, 0x0000);
+}
+
+void SetChecksum(std::span<std::uint8_t> header, std::uint16_t sum) {
+  Put16(header, ComplementAt, static_cast<std::uint16_t>(~sum));
+  Put16(header, ComplementAt + 2, sum);
 }
 
 }  // namespace zt8
