@@ -18,13 +18,17 @@ namespace zt8 {
 
 namespace phrase {
 
-// The number of "{}" in `text` (constexpr, not consteval: Clang 14 refuses
-// a consteval call in a static member's initializer).
-constexpr std::size_t Slots(std::string_view text) {
+// The number of "{}" in `text`, a literal of N bytes with its NUL. Written
+// over the characters themselves: a search through string_view is not a
+// constant expression under GCC's UndefinedBehaviorSanitizer.
+template <std::size_t N>
+constexpr std::size_t Slots(const char (&text)[N]) {
   std::size_t slots = 0;
-  for (std::size_t at = text.find("{}"); at != std::string_view::npos;
-       at = text.find("{}", at + 2)) {
-    ++slots;
+  for (std::size_t i = 0; i + 2 < N; ++i) {
+    if (text[i] == '{' && text[i + 1] == '}') {
+      ++slots;
+      ++i;
+    }
   }
   return slots;
 }
@@ -51,7 +55,7 @@ void Append(std::string& text, const T& value) {
 template <Utf8Literal Text>
 struct Phrase {
   static constexpr std::string_view text = Text.view();
-  static constexpr std::size_t slots = phrase::Slots(Text.view());
+  static constexpr std::size_t slots = phrase::Slots(Text.chars);
 
   // The sentence with `values` in its places.
   template <phrase::Value... Values>
