@@ -249,6 +249,69 @@ TEST_F(EditReaderTest, EveryAcceptedFormGivesTheSameEdit) {
   }
 }
 
+TEST_F(EditReaderTest, ARowIsNamedByTheLineItStartsOn) {
+  // The export's lines, each with an extra column; row 12's attack bad.
+  std::vector<std::string> lines;
+  {
+    const std::string csv = SetCsvCell(MonsterCsv(), 12, "attack", "1100");
+    for (std::size_t at = 0; at < csv.size();) {
+      const std::size_t end = csv.find("\r\n", at);
+      lines.push_back(csv.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  const auto join = [&lines](const std::string& headerNote,
+                             const std::string& rowNote,
+                             const std::string& end) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out += lines[i] + "," + (i == 0 ? headerNote : rowNote) + end;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::size_t line;  // row 12's, as a text editor shows it
+  };
+  const Case cases[] = {
+      {"one line a record", join("note", "", "\r\n"), 14},
+      {"a quoted CRLF, LF and CR in every row",
+       join("note", "\"a\r\nb\nc\rd\"", "\r\n"), 2 + 12 * 4},
+      {"the same, records ending in CR", join("note", "\"a\r\nb\nc\rd\"", "\r"),
+       2 + 12 * 4},
+      {"a quoted line break in the header", join("\"no\nte\"", "", "\n"), 15},
+      {"a blank line after each record", join("note", "", "\n\n"), 1 + 13 * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read({{"f.csv", c.csv}}).errors,
+              std::vector<std::string>{"f.csv " + std::to_string(c.line) +
+                                       "行目 attack: 1100 は範囲外です "
+                                       "(0～1023)"});
+  }
+}
+
+TEST_F(EditReaderTest, MinusZeroIsZero) {
+  ASSERT_NE(base_.monsters[12].attack, 0);
+  nlohmann::json json =
+      nlohmann::json::parse(RenderMonsterJson(base_.monsters));
+  std::string jsonText = json.dump();
+  const std::string key = "\"index\":12,";
+  jsonText.insert(jsonText.find(key) + key.size(), "\"attack\":-0,");
+  const std::pair<const char*, std::string> forms[] = {
+      {"CSV -0", SetCsvCell(MonsterCsv(), 12, "attack", "-0")},
+      {"CSV -00", SetCsvCell(MonsterCsv(), 12, "attack", "-00")},
+      {"JSON -0", jsonText},
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    const Edits edits = Read({{"f", bytes}});
+    EXPECT_EQ(edits.errors, std::vector<std::string>{});
+    EXPECT_EQ(edits.monsters[12].attack, 0);
+  }
+}
+
 TEST_F(EditReaderTest, DerivedColumnsEditTheirStoredFields) {
   ItemRecord item = base_.items[5];
   std::string csv = ItemCsv();

@@ -59,28 +59,36 @@ struct Row {
   std::map<std::string, Cell, std::less<>> cells;
 };
 
-// The records' rows of a CSV text: the first record is the header. Fields
-// are separated by commas, quoted with doubled quotes inside (where line
-// breaks are the field's own), records end with CRLF, LF or CR; an empty
-// record stays, empty, to keep the row numbers.
-std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
+// A record of a CSV text: its fields, and the line it starts on as a text
+// editor counts lines (the first is 1; CRLF, LF and CR each end one, also
+// inside a quoted field).
+struct CsvRecord {
+  std::size_t line = 1;
+  std::vector<std::string> fields;
+};
+
+// The records of a CSV text: the first record is the header. Fields are
+// separated by commas, quoted with doubled quotes inside (where line breaks
+// are the field's own), records end with CRLF, LF or CR; an empty record
+// (a blank line) has no fields.
+std::vector<CsvRecord> SplitCsv(std::string_view text) {
+  std::vector<CsvRecord> records;
+  CsvRecord record;
   std::string field;
+  std::size_t line = 1;
   bool quoted = false, any = false;
   const auto endRecord = [&] {
-    if (any || !field.empty() || !record.empty()) {
-      record.push_back(std::move(field));
-      records.push_back(std::move(record));
-    } else {
-      records.emplace_back();  // a blank line keeps the row numbers
+    if (any || !field.empty() || !record.fields.empty()) {
+      record.fields.push_back(std::move(field));
     }
-    record.clear();
+    records.push_back(std::move(record));
+    record = CsvRecord{line, {}};
     field.clear();
     any = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
     if (quoted) {
       if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
         field += '"';
@@ -88,22 +96,25 @@ std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
       } else if (c == '"') {
         quoted = false;
       } else {
+        // A CRLF is one line break: it is counted at its LF.
+        if (c == '\n' || (c == '\r' && !crlf)) ++line;
         field += c;
       }
     } else if (c == '"') {
       quoted = any = true;
     } else if (c == ',') {
-      record.push_back(std::move(field));
+      record.fields.push_back(std::move(field));
       field.clear();
       any = true;
     } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (crlf) ++i;
+      ++line;
       endRecord();
     } else {
       field += c;
     }
   }
-  if (any || !field.empty() || !record.empty()) endRecord();
+  if (any || !field.empty() || !record.fields.empty()) endRecord();
   return records;
 }
 
@@ -490,6 +501,8 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
         !magnitude.empty() && end == magnitude.data() + magnitude.size() &&
         (error == std::errc() || error == std::errc::result_out_of_range);
     number.tooLarge = error == std::errc::result_out_of_range;
+    // "-0" is 0, as a spreadsheet reads it, and as in JSON.
+    if (number.magnitude == 0) number.negative = false;
   } else if (cell.value->is_number_unsigned()) {
     number.magnitude = cell.value->get<std::uint64_t>();
   } else if (cell.value->is_number_integer()) {
@@ -753,17 +766,16 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
 }
 
 // Reads the rows of a CSV file of `table` (`lines` has the header) and
-// sets their edits. A header that lacks `index` or names a column twice
-// is an error, and its rows are not read.
+// sets their edits; a row is named by the line it starts on. A header that
+// lacks `index` or names a column twice is an error, and its rows are not read.
 template <typename Record, std::size_t N>
-void ReadCsv(std::string_view name,
-             const std::vector<std::vector<std::string>>& lines,
+void ReadCsv(std::string_view name, const std::vector<CsvRecord>& lines,
              const std::array<Field<Record>, N>& table,
              const std::vector<Record>& baseRecords,
              std::vector<Record>& records,
              std::map<std::uint32_t, std::string>& given, const EditBase& base,
              Edits& edits) {
-  const std::vector<std::string>& header = lines[0];
+  const std::vector<std::string>& header = lines[0].fields;
   const std::string fileName(name);
   const auto isColumn = [&table](std::string_view column) {
     const std::size_t f = FieldIndex(table, column);
@@ -789,12 +801,13 @@ void ReadCsv(std::string_view name,
   if (!usable) return;
   std::vector<Row> rows;
   for (std::size_t r = 1; r < lines.size(); ++r) {
-    if (lines[r].empty()) continue;
+    const std::vector<std::string>& fields = lines[r].fields;
+    if (fields.empty()) continue;
     Row row;
-    row.place = std::string(name) + " " + std::to_string(r + 1) + "行目";
-    for (std::size_t c = 0; c < header.size() && c < lines[r].size(); ++c) {
+    row.place = fileName + " " + std::to_string(lines[r].line) + "行目";
+    for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) {
       if (!isColumn(header[c])) continue;
-      row.cells[header[c]] = Cell{false, lines[r][c], nullptr};
+      row.cells[header[c]] = Cell{false, fields[c], nullptr};
     }
     rows.push_back(std::move(row));
   }
@@ -864,16 +877,17 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     return;
   }
   // CSV: told by its header, by a column only one table has.
-  const std::vector<std::vector<std::string>> lines = SplitCsv(text);
-  const auto names = [&lines](std::string_view column) {
-    return !lines.empty() && std::find(lines[0].begin(), lines[0].end(),
-                                       column) != lines[0].end();
+  const std::vector<CsvRecord> records = SplitCsv(text);
+  const auto names = [&records](std::string_view column) {
+    return !records.empty() &&
+           std::find(records[0].fields.begin(), records[0].fields.end(),
+                     column) != records[0].fields.end();
   };
   if (names("level")) {
-    ReadCsv(name, lines, MonsterFields, base.monsters, edits.monsters,
+    ReadCsv(name, records, MonsterFields, base.monsters, edits.monsters,
             edits.monsterRows, base, edits);
   } else if (names("price")) {
-    ReadCsv(name, lines, ItemFields, base.items, edits.items, edits.itemRows,
+    ReadCsv(name, records, ItemFields, base.items, edits.items, edits.itemRows,
             base, edits);
   } else {
     edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
