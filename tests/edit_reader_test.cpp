@@ -249,6 +249,70 @@ TEST_F(EditReaderTest, EveryAcceptedFormGivesTheSameEdit) {
   }
 }
 
+TEST_F(EditReaderTest, ARowIsNamedByTheLineItStartsOn) {
+  // The export's lines, each with an extra column; row 12's attack bad.
+  std::vector<std::string> lines;
+  {
+    const std::string csv = SetCsvCell(MonsterCsv(), 12, "attack", "1100");
+    for (std::size_t at = 0; at < csv.size();) {
+      const std::size_t end = csv.find("\r\n", at);
+      lines.push_back(csv.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+  const auto join = [&lines](const std::string& headerNote,
+                             const std::string& rowNote,
+                             const std::string& end) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out += lines[i] + "," + (i == 0 ? headerNote : rowNote) + end;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::size_t line;  // row 12's, as a text editor shows it
+  };
+  const Case cases[] = {
+      {"one line a record", join("note", "", "\r\n"), 14},
+      {"a quoted CRLF, LF and CR in every row",
+       join("note", "\"a\r\nb\nc\rd\"", "\r\n"), 2 + 12 * 4},
+      {"the same, records ending in CR", join("note", "\"a\r\nb\nc\rd\"", "\r"),
+       2 + 12 * 4},
+      {"a quoted line break in the header", join("\"no\nte\"", "", "\n"), 15},
+      {"a blank line after each record", join("note", "", "\n\n"), 1 + 13 * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read({{"f.csv", c.csv}}).errors,
+              std::vector<std::string>{"f.csv " + std::to_string(c.line) +
+                                       "行目 attack: 1100 は範囲外です "
+                                       "(0～1023)"});
+  }
+}
+
+TEST_F(EditReaderTest, MinusZeroIsZero) {
+  ASSERT_NE(base_.monsters[12].attack, 0);
+  nlohmann::json json =
+      nlohmann::json::parse(RenderMonsterJson(base_.monsters));
+  json["monsters"][12].erase("attack");
+  std::string jsonText = json.dump();
+  const std::string key = "\"index\":12,";
+  jsonText.insert(jsonText.find(key) + key.size(), "\"attack\":-0,");
+  const std::pair<const char*, std::string> forms[] = {
+      {"CSV -0", SetCsvCell(MonsterCsv(), 12, "attack", "-0")},
+      {"CSV -00", SetCsvCell(MonsterCsv(), 12, "attack", "-00")},
+      {"JSON -0", jsonText},
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    const Edits edits = Read({{"f", bytes}});
+    EXPECT_EQ(edits.errors, std::vector<std::string>{});
+    EXPECT_EQ(edits.monsters[12].attack, 0);
+  }
+}
+
 TEST_F(EditReaderTest, DerivedColumnsEditTheirStoredFields) {
   ItemRecord item = base_.items[5];
   std::string csv = ItemCsv();
@@ -329,9 +393,12 @@ TEST_F(EditReaderTest, EachBadValueHasItsLine) {
 }
 
 TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
-  // Row 12's attack, cursed or another member as the file writes them.
-  const std::string json =
-      nlohmann::json::parse(RenderMonsterJson(base_.monsters)).dump();
+  // Row 12's attack, cursed or another member as the file writes them
+  // (in place of the export's attack: a key is given once).
+  nlohmann::json document =
+      nlohmann::json::parse(RenderMonsterJson(base_.monsters));
+  document["monsters"][12].erase("attack");
+  const std::string json = document.dump();
   const auto withAttack = [&](const std::string& text) {
     std::string edited = json;
     const std::string key = "\"index\":12,";
@@ -373,6 +440,20 @@ TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
        "1.5,\"note\":\"a\\\"1e5\\\\\",\"x\":\"2.5\"",
        {place + " attack: 1.5 は数値ではありません"},
        0},
+      // A value named in an error is shown as written, spaces between its
+      // tokens left out: its numbers, its keys' order, its strings' escapes.
+      {"numbers in an array",
+       "[1.50, -0, 1e400, 2E+1]",
+       {place + " attack: [1.50,-0,1e400,2E+1] は数値ではありません"},
+       0},
+      {"an object",
+       "{\"b\": 1.0,\n \"a\": [-0.0]}",
+       {place + " attack: {\"b\":1.0,\"a\":[-0.0]} は数値ではありません"},
+       0},
+      {"a string",
+       "[\"\\u0041 \\\" ,\"]",
+       {place + " attack: [\"\\u0041 \\\" ,\"] は数値ではありません"},
+       0},
       {"as deep as may be",
        deep,
        {place + " attack: " + deep + " は数値ではありません"},
@@ -402,6 +483,11 @@ TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
   std::string grade = json;
   const std::string gradeKey = "\"grade\":";
   grade.replace(grade.find(gradeKey) + gradeKey.size(), 1, "2e999");
+  std::string label = json;
+  const std::string labelKey = "\"label\":";
+  const std::size_t labelAt = label.find(labelKey) + labelKey.size();
+  label.replace(labelAt, label.find_first_of(",}", labelAt) - labelAt,
+                "[1.50]");
   EXPECT_EQ(
       Read({{"i.json", flag}}).errors,
       std::vector<std::string>{
@@ -410,6 +496,10 @@ TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
             std::vector<std::string>{
                 "f.json monsters[0] 炎: 2e999 は範囲外です (0～3)"});
   EXPECT_EQ(
+      Read({{"f.json", label}}).errors,
+      std::vector<std::string>{"f.json monsters[0] label: [1.50] "
+                               "は変更できません (炎 を変更してください)"});
+  EXPECT_EQ(
       Read({{"f.json", "{\"monsters\":" + std::string(100000, '[')}}).errors,
       std::vector<std::string>{
           "f.json monsters[0][0]: 入れ子が深すぎます (64 段まで)"});
@@ -417,6 +507,46 @@ TEST_F(EditReaderTest, JsonNumbersAsWrittenAndDeepNesting) {
       Read({{"f.json", json.substr(0, json.size() / 2)}}).errors,
       std::vector<std::string>{
           "f.json: MonsterData・ItemData の CSV または JSON ではありません"});
+}
+
+TEST_F(EditReaderTest, AJsonKeyIsGivenOnce) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"a record's member",
+       R"({"monsters": [{"index": 3, "attack": 10, "attack": 20}]})",
+       {"f.json monsters[0] attack: キーが重複しています"}},
+      {"the list",
+       R"({"monsters": [], "monsters": [{"index": 3, "attack": 20}]})",
+       {"f.json monsters: キーが重複しています"}},
+      {"three times, and another key twice",
+       R"({"monsters": [{"index": 3, "attack": 1, "level": 2, "attack": 1,
+                         "level": 2, "attack": 1}]})",
+       {"f.json monsters[0] attack: キーが重複しています",
+        "f.json monsters[0] level: キーが重複しています"}},
+      {"a grade",
+       R"({"monsters": [{"index": 3,
+           "resistances": [{"grade": 1}, {"grade": 1, "grade": 2}]}]})",
+       {"f.json monsters[0] resistances[1] grade: キーが重複しています"}},
+      {"a member of an extra one",
+       R"({"monsters": [{"index": 3, "note": {"a": 1, "a": 2}}]})",
+       {"f.json monsters[0] note a: キーが重複しています"}},
+      {"one key in two objects",
+       R"({"monsters": [{"index": 3, "attack": 1}, {"index": 4, "attack": 1}],
+           "note": {"index": 5}})",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Edits edits = Read({{"f.json", c.json}});
+    EXPECT_EQ(edits.errors, c.errors);
+    if (!c.errors.empty()) {
+      EXPECT_EQ(edits.monsters[3].attack, base_.monsters[3].attack);
+    }
+  }
 }
 
 TEST_F(EditReaderTest, ErrorsStopAtAHundred) {

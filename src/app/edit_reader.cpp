@@ -46,12 +46,11 @@ struct Cell {
   // file writes it.
   std::string text;
   const Json* value = nullptr;
-  // How an error shows it: the CSV text, a JSON number as written, any
-  // other JSON value as JSON.
-  std::string Shown() const {
-    if (!json || value->is_number_float()) return text;
-    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
+  // A JSON value as the file writes it, without the spaces and line breaks
+  // between its tokens.
+  std::string written;
+  // How an error shows it: the CSV text, or the JSON value as written.
+  const std::string& Shown() const { return json ? written : text; }
 };
 
 struct Row {
@@ -59,28 +58,36 @@ struct Row {
   std::map<std::string, Cell, std::less<>> cells;
 };
 
-// The records' rows of a CSV text: the first record is the header. Fields
-// are separated by commas, quoted with doubled quotes inside (where line
-// breaks are the field's own), records end with CRLF, LF or CR; an empty
-// record stays, empty, to keep the row numbers.
-std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
+// A record of a CSV text: its fields, and the line it starts on as a text
+// editor counts lines (the first is 1; CRLF, LF and CR each end one, also
+// inside a quoted field).
+struct CsvRecord {
+  std::size_t line = 1;
+  std::vector<std::string> fields;
+};
+
+// The records of a CSV text: the first record is the header. Fields are
+// separated by commas, quoted with doubled quotes inside (where line breaks
+// are the field's own), records end with CRLF, LF or CR; an empty record
+// (a blank line) has no fields.
+std::vector<CsvRecord> SplitCsv(std::string_view text) {
+  std::vector<CsvRecord> records;
+  CsvRecord record;
   std::string field;
+  std::size_t line = 1;
   bool quoted = false, any = false;
   const auto endRecord = [&] {
-    if (any || !field.empty() || !record.empty()) {
-      record.push_back(std::move(field));
-      records.push_back(std::move(record));
-    } else {
-      records.emplace_back();  // a blank line keeps the row numbers
+    if (any || !field.empty() || !record.fields.empty()) {
+      record.fields.push_back(std::move(field));
     }
-    record.clear();
+    records.push_back(std::move(record));
+    record = CsvRecord{line, {}};
     field.clear();
     any = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
     if (quoted) {
       if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
         field += '"';
@@ -88,22 +95,25 @@ std::vector<std::vector<std::string>> SplitCsv(std::string_view text) {
       } else if (c == '"') {
         quoted = false;
       } else {
+        // A CRLF is one line break: it is counted at its LF.
+        if (c == '\n' || (c == '\r' && !crlf)) ++line;
         field += c;
       }
     } else if (c == '"') {
       quoted = any = true;
     } else if (c == ',') {
-      record.push_back(std::move(field));
+      record.fields.push_back(std::move(field));
       field.clear();
       any = true;
     } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (crlf) ++i;
+      ++line;
       endRecord();
     } else {
       field += c;
     }
   }
-  if (any || !field.empty() || !record.empty()) endRecord();
+  if (any || !field.empty() || !record.fields.empty()) endRecord();
   return records;
 }
 
@@ -113,9 +123,40 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // element (the two never meet in one container).
 using JsonPath = std::vector<std::string>;
 
-// The text of each number of a document that is not held as a whole number,
-// as the file writes it, by its path.
-using NumberTexts = std::map<JsonPath, std::string>;
+// Where a token or a value is written in a JSON text: [begin, end).
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// A JSON text and where the values that can be a row's cells are written
+// in it, by their paths.
+struct WrittenJson {
+  std::string_view text;
+  std::map<JsonPath, Span> spans;
+
+  // The value at `path` as the text writes it, without the spaces and line
+  // breaks between its tokens (a string's own are kept).
+  std::string At(const JsonPath& path) const {
+    const auto found = spans.find(path);
+    if (found == spans.end()) return {};
+    std::string shown;
+    bool inString = false;
+    for (std::size_t i = found->second.begin; i < found->second.end; ++i) {
+      const char c = text[i];
+      if (inString && c == '\\' && i + 1 < found->second.end) {
+        shown += c;
+        shown += text[++i];
+        continue;
+      }
+      if (c == '"') inString = !inString;
+      if (inString || (c != ' ' && c != '\t' && c != '\n' && c != '\r')) {
+        shown += c;
+      }
+    }
+    return shown;
+  }
+};
 
 JsonPath Step(JsonPath path, char kind, std::string_view text) {
   std::string step(1, kind);
@@ -132,12 +173,13 @@ JsonPath Element(JsonPath path, std::size_t n) {
   return Step(std::move(path), '[', std::to_string(n));
 }
 
-// A place as the errors name it: the file, the list and its element, and
-// the element's key ("MonsterData.json monsters[12] attack"); deeper steps
-// are left out.
-std::string PlaceOf(std::string_view file, const JsonPath& path) {
+// A place as the errors name it: the file and the first `steps` steps of
+// the path, by default the list, its element and the element's key
+// ("MonsterData.json monsters[12] attack"); deeper steps are left out.
+std::string PlaceOf(std::string_view file, const JsonPath& path,
+                    std::size_t steps = 3) {
   std::string place(file);
-  for (std::size_t i = 0; i < path.size() && i < 3; ++i) {
+  for (std::size_t i = 0; i < path.size() && i < steps; ++i) {
     const std::string_view step = std::string_view(path[i]).substr(1);
     const bool element = path[i][0] == '[';
     place += element ? '[' : ' ';
@@ -176,22 +218,32 @@ bool IsJsonNumber(std::string_view token) {
   return i == token.size();
 }
 
-// A JSON text made ready for the parser, and the text of each of its
-// numbers in order (as the parser meets them, in a text it accepts). A
-// number too large for a double, which the parser would refuse, is put
+// A JSON text made ready for the parser, and where each of its tokens that
+// the parser tells of is written (all but the commas and colons), in order.
+// A number too large for a double, which the parser would refuse, is put
 // as 0.5 in its place, so that the reader can name it as the file writes
 // it rather than refuse the file.
 struct ScannedJson {
   std::string text;
-  std::vector<std::string_view> numbers;  // views into the original text
+  std::vector<Span> tokens;  // in the original text
 };
 
-ScannedJson ScanJsonNumbers(std::string_view text) {
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+ScannedJson ScanJson(std::string_view text) {
   ScannedJson scanned;
   scanned.text.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     std::size_t end = i + 1;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' ||
+        c == ':') {
+      scanned.text += c;
+      i = end;
+      continue;
+    }
     if (c == '"') {  // a string, to its closing quote
       while (end < text.size() && text[end] != '"') {
         end += text[end] == '\\' ? 2 : 1;
@@ -204,14 +256,17 @@ ScannedJson ScanJsonNumbers(std::string_view text) {
         ++end;
       }
       const std::string_view token = text.substr(i, end - i);
-      scanned.numbers.push_back(token);
       if (IsJsonNumber(token) &&
           !std::isfinite(std::strtod(std::string(token).c_str(), nullptr))) {
+        scanned.tokens.push_back({i, end});
         scanned.text += "0.5";
         i = end;
         continue;
       }
+    } else if (IsLetter(c)) {  // true, false, null
+      while (end < text.size() && IsLetter(text[end])) ++end;
     }
+    scanned.tokens.push_back({i, end});
     scanned.text.append(text.substr(i, end - i));
     i = end;
   }
@@ -219,33 +274,32 @@ ScannedJson ScanJsonNumbers(std::string_view text) {
 }
 
 // A JSON document read through the parser's events, as its own parse would
-// read it (a member given twice is the last one), but refused where it
-// nests deeper than MaxJsonDepth, and keeping the text of each number not
-// held as a whole number, by its path.
+// read it, but refused where it nests deeper than MaxJsonDepth, with each
+// key an object repeats noted (once for each object), and where each value
+// is written in the text. Each event is of the next of the scanned tokens.
 class JsonReader final : public nlohmann::json_sax<Json> {
  public:
-  explicit JsonReader(const std::vector<std::string_view>& numberTexts)
-      : numberTexts_(numberTexts) {}
+  JsonReader(std::string_view text, const std::vector<Span>& tokens)
+      : tokens_(tokens) {
+    written.text = text;
+  }
+
+  // A key an object gives twice: the object's path and the key.
+  struct RepeatedKey {
+    JsonPath object;
+    std::string key;
+  };
 
   Json document;
-  NumberTexts numbers;
+  WrittenJson written;
   std::optional<JsonPath> tooDeep;  // where the nesting went too deep
+  std::vector<RepeatedKey> repeatedKeys;
 
   bool null() override { return Add(nullptr); }
   bool boolean(bool value) override { return Add(value); }
-  bool number_integer(number_integer_t value) override {
-    ++numberCount_;
-    return Add(value);
-  }
-  bool number_unsigned(number_unsigned_t value) override {
-    ++numberCount_;
-    return Add(value);
-  }
+  bool number_integer(number_integer_t value) override { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(value); }
   bool number_float(number_float_t value, const string_t&) override {
-    const std::size_t n = numberCount_++;
-    if (n < numberTexts_.size()) {
-      numbers[PathOfNext()] = std::string(numberTexts_[n]);
-    }
     return Add(value);
   }
   bool string(string_t& value) override { return Add(std::move(value)); }
@@ -253,7 +307,15 @@ class JsonReader final : public nlohmann::json_sax<Json> {
   bool start_object(std::size_t) override { return Open(Json::object()); }
   bool start_array(std::size_t) override { return Open(Json::array()); }
   bool key(string_t& name) override {
-    open_.back().key = name;
+    NextToken();
+    OpenValue& object = open_.back();
+    if (object.value->contains(name) &&
+        std::find(object.repeated.begin(), object.repeated.end(), name) ==
+            object.repeated.end()) {
+      object.repeated.push_back(name);
+      repeatedKeys.push_back({object.path, name});
+    }
+    object.key = name;
     return true;
   }
   bool end_object() override { return Close(); }
@@ -267,8 +329,15 @@ class JsonReader final : public nlohmann::json_sax<Json> {
   struct OpenValue {
     Json* value;
     JsonPath path;
-    std::string key;  // of the member being read
+    std::size_t begin;                  // where it is written
+    std::string key;                    // of the member being read
+    std::vector<std::string> repeated;  // the keys it repeats
   };
+
+  Span NextToken() {
+    if (next_ < tokens_.size()) return tokens_[next_++];
+    return {written.text.size(), written.text.size()};
+  }
 
   // The path of the value the parser gives next.
   JsonPath PathOfNext() const {
@@ -293,7 +362,14 @@ class JsonReader final : public nlohmann::json_sax<Json> {
     return &member;
   }
 
+  // Whether the values `depth` containers deep can be a row's cells: the
+  // members of a record (the document, the list, the record), and those of
+  // an entry of its resistances or actions. Only theirs are kept.
+  static bool CellDepth(std::size_t depth) { return depth == 3 || depth == 5; }
+
   bool Add(Json value) {
+    const Span token = NextToken();
+    if (CellDepth(open_.size())) written.spans[PathOfNext()] = token;
     Put(std::move(value));
     return true;
   }
@@ -301,23 +377,29 @@ class JsonReader final : public nlohmann::json_sax<Json> {
   // A container's values are put in it while it is the innermost open
   // one; no value is put in its parents meanwhile, so it stays in place.
   bool Open(Json container) {
+    const Span token = NextToken();
     JsonPath path = PathOfNext();
     if (open_.size() == MaxJsonDepth) {
       tooDeep = std::move(path);
       return false;
     }
     Json* value = Put(std::move(container));
-    open_.push_back({value, std::move(path), {}});
+    open_.push_back({value, std::move(path), token.begin, {}, {}});
     return true;
   }
 
   bool Close() {
+    const Span token = NextToken();
+    const OpenValue& closed = open_.back();
+    if (CellDepth(open_.size() - 1)) {
+      written.spans[closed.path] = {closed.begin, token.end};
+    }
     open_.pop_back();
     return true;
   }
 
-  const std::vector<std::string_view>& numberTexts_;
-  std::size_t numberCount_ = 0;
+  const std::vector<Span>& tokens_;
+  std::size_t next_ = 0;
   std::vector<OpenValue> open_;
 };
 
@@ -325,15 +407,14 @@ class JsonReader final : public nlohmann::json_sax<Json> {
 // and "actions" as the column of its grade, action or animation.
 template <typename Record, std::size_t N>
 void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
-               const JsonPath& rowPath, const NumberTexts& numbers, Row& row,
+               const JsonPath& rowPath, const WrittenJson& written, Row& row,
                Edits& edits) {
-  const auto cellOf = [&numbers](const Json& value, const JsonPath& path) {
-    Cell cell{true, {}, &value};
+  const auto cellOf = [&written](const Json& value, const JsonPath& path) {
+    Cell cell{true, {}, &value, written.At(path)};
     if (value.is_string()) {
       cell.text = value.get_ref<const std::string&>();
     } else if (value.is_number_float()) {
-      const auto text = numbers.find(path);
-      cell.text = text != numbers.end() ? text->second : value.dump();
+      cell.text = cell.written;
     }
     return cell;
   };
@@ -363,7 +444,8 @@ void JsonCells(const std::array<Field<Record>, N>& table, const Json& object,
                 !(label->is_string() &&
                   label->get_ref<const std::string&>() == table[f].key)) {
               edits.Error(patch_messages::kDerivedOnly(
-                  row.place.c_str(), "label", label->dump().c_str(),
+                  row.place.c_str(), "label",
+                  written.At(Member(entryPath, "label")).c_str(),
                   std::string(table[f].key).c_str()));
             }
             if (const auto grade = entry.find("grade"); grade != entry.end()) {
@@ -490,6 +572,8 @@ std::optional<std::uint32_t> StoredValue(const Field<Record>& field,
         !magnitude.empty() && end == magnitude.data() + magnitude.size() &&
         (error == std::errc() || error == std::errc::result_out_of_range);
     number.tooLarge = error == std::errc::result_out_of_range;
+    // "-0" is 0, as a spreadsheet reads it, and as in JSON.
+    if (number.magnitude == 0) number.negative = false;
   } else if (cell.value->is_number_unsigned()) {
     number.magnitude = cell.value->get<std::uint64_t>();
   } else if (cell.value->is_number_integer()) {
@@ -753,17 +837,16 @@ void ApplyRows(const std::array<Field<Record>, N>& table,
 }
 
 // Reads the rows of a CSV file of `table` (`lines` has the header) and
-// sets their edits. A header that lacks `index` or names a column twice
-// is an error, and its rows are not read.
+// sets their edits; a row is named by the line it starts on. A header that
+// lacks `index` or names a column twice is an error, and its rows are not read.
 template <typename Record, std::size_t N>
-void ReadCsv(std::string_view name,
-             const std::vector<std::vector<std::string>>& lines,
+void ReadCsv(std::string_view name, const std::vector<CsvRecord>& lines,
              const std::array<Field<Record>, N>& table,
              const std::vector<Record>& baseRecords,
              std::vector<Record>& records,
              std::map<std::uint32_t, std::string>& given, const EditBase& base,
              Edits& edits) {
-  const std::vector<std::string>& header = lines[0];
+  const std::vector<std::string>& header = lines[0].fields;
   const std::string fileName(name);
   const auto isColumn = [&table](std::string_view column) {
     const std::size_t f = FieldIndex(table, column);
@@ -789,12 +872,13 @@ void ReadCsv(std::string_view name,
   if (!usable) return;
   std::vector<Row> rows;
   for (std::size_t r = 1; r < lines.size(); ++r) {
-    if (lines[r].empty()) continue;
+    const std::vector<std::string>& fields = lines[r].fields;
+    if (fields.empty()) continue;
     Row row;
-    row.place = std::string(name) + " " + std::to_string(r + 1) + "行目";
-    for (std::size_t c = 0; c < header.size() && c < lines[r].size(); ++c) {
+    row.place = fileName + " " + std::to_string(lines[r].line) + "行目";
+    for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) {
       if (!isColumn(header[c])) continue;
-      row.cells[header[c]] = Cell{false, lines[r][c], nullptr};
+      row.cells[header[c]] = Cell{false, fields[c], nullptr, {}};
     }
     rows.push_back(std::move(row));
   }
@@ -817,8 +901,8 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
   // JSON: an object with "monsters" or "items".
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{') {
-    const ScannedJson scanned = ScanJsonNumbers(text);
-    JsonReader reader(scanned.numbers);
+    const ScannedJson scanned = ScanJson(text);
+    JsonReader reader(text, scanned.tokens);
     const bool parsed = Json::sax_parse(scanned.text, &reader);
     if (reader.tooDeep) {
       edits.Error(patch_messages::kTooDeep(
@@ -832,6 +916,12 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
       edits.Error(patch_messages::kNotAnExport(fileName.c_str()));
       return;
     }
+    // A key given twice would lose an edit: the file is not read further.
+    for (const auto& [object, key] : reader.repeatedKeys) {
+      edits.Error(patch_messages::kDuplicateKey(
+          PlaceOf(fileName, object, 4).c_str(), key.c_str()));
+    }
+    if (!reader.repeatedKeys.empty()) return;
     const char* listKey = monsters ? "monsters" : "items";
     const Json& list = document[listKey];
     if (!list.is_array()) {
@@ -848,9 +938,9 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
       }
       const JsonPath rowPath = Element(Member({}, listKey), i);
       if (monsters) {
-        JsonCells(MonsterFields, list[i], rowPath, reader.numbers, row, edits);
+        JsonCells(MonsterFields, list[i], rowPath, reader.written, row, edits);
       } else {
-        JsonCells(ItemFields, list[i], rowPath, reader.numbers, row, edits);
+        JsonCells(ItemFields, list[i], rowPath, reader.written, row, edits);
       }
       rows.push_back(std::move(row));
     }
@@ -864,16 +954,17 @@ void ReadEditFile(std::string_view name, std::string_view bytes,
     return;
   }
   // CSV: told by its header, by a column only one table has.
-  const std::vector<std::vector<std::string>> lines = SplitCsv(text);
-  const auto names = [&lines](std::string_view column) {
-    return !lines.empty() && std::find(lines[0].begin(), lines[0].end(),
-                                       column) != lines[0].end();
+  const std::vector<CsvRecord> records = SplitCsv(text);
+  const auto names = [&records](std::string_view column) {
+    return !records.empty() &&
+           std::find(records[0].fields.begin(), records[0].fields.end(),
+                     column) != records[0].fields.end();
   };
   if (names("level")) {
-    ReadCsv(name, lines, MonsterFields, base.monsters, edits.monsters,
+    ReadCsv(name, records, MonsterFields, base.monsters, edits.monsters,
             edits.monsterRows, base, edits);
   } else if (names("price")) {
-    ReadCsv(name, lines, ItemFields, base.items, edits.items, edits.itemRows,
+    ReadCsv(name, records, ItemFields, base.items, edits.items, edits.itemRows,
             base, edits);
   } else {
     edits.Error(patch_messages::kNotAnExport(fileName.c_str()));

@@ -3,9 +3,11 @@
 // spreadsheet saves them back (UTF-8 with or without a BOM, or code page
 // 932; lines ending in CRLF, LF or CR; columns in any order; extra columns
 // ignored; a missing column or row meaning unchanged). A record is given by
-// one row at most, in all the files together. The values are checked against
-// the field tables and set on copies of the base's records; names are kept as
-// texts, to be encoded against the image (name_encoder.h).
+// one row at most, in all the files together, and a JSON object gives each
+// key once. A CSV row is named by the line it starts on, a JSON one by its
+// element; a value in an error is shown as the file writes it. The values are
+// checked against the field tables and set on copies of the base's records;
+// names are kept as texts, to be encoded against the image (name_encoder.h).
 #pragma once
 
 #include <array>

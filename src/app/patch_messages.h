@@ -25,6 +25,8 @@ inline constexpr Phrase<"{} index: {} が重複しています ({})"> kDuplicate
 inline constexpr Phrase<"{}: index がありません"> kNoIndex;
 // A CSV header that names one of the table's columns twice.
 inline constexpr Phrase<"{} {}: 列名が重複しています"> kDuplicateColumn;
+// A JSON object that gives one key twice: the object's place and the key.
+inline constexpr Phrase<"{} {}: キーが重複しています"> kDuplicateKey;
 // JSON arrays and objects nested deeper than the reader takes: the place
 // and the deepest nesting taken.
 inline constexpr Phrase<"{}: 入れ子が深すぎます ({} 段まで)"> kTooDeep;

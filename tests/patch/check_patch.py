@@ -4,7 +4,8 @@ change nothing, and the CSV and the JSON of a table given together are
 refused (each record given twice); an edit gives an image, a .bps and an
 .ips that agree (the patches applied here from the formats' descriptions,
 CRC32s by zlib), and the same image from the edit saved by Python's csv
-with CR line ends and a quoted field holding line breaks; BASE and the
+with CR line ends and a quoted field holding line breaks, whose rows are
+named by the line they start on as Python's csv counts them; BASE and the
 edits are never changed (sha256 before and after), not even through a link
 to BASE given as OUT; an existing OUT is refused without --force.
 
@@ -125,6 +126,23 @@ def check(zt8dump, sample_rom, layout, work):
         row.append("a\r\nb\nc\rd, \"e\"")
     with open(os.path.join(work, "edit-cr.csv"), "w", encoding="utf-8", newline="") as f:
         csv.writer(f, lineterminator="\r").writerows(rows)
+    # A bad value is named by the line its record starts on, as Python's csv
+    # counts the lines it has read (the quoted line breaks among them).
+    price = rows[0].index("price")
+    kept, rows[7][price] = rows[7][price], "x"
+    with open(os.path.join(work, "bad.csv"), "w", encoding="utf-8", newline="") as f:
+        csv.writer(f, lineterminator="\r\n").writerows(rows)
+    rows[7][price] = kept
+    with open(os.path.join(work, "bad.csv"), encoding="utf-8", newline="") as f:
+        reader = csv.reader(f)
+        starts, read_so_far = [], 0
+        for _ in reader:
+            starts.append(read_so_far + 1)
+            read_so_far = reader.line_num
+    bad = run(zt8dump, "patch", "-o", "out.bps", "base.smc", "bad.csv", cwd=work)
+    assert (bad.returncode, bad.stderr.decode()) == (
+        1, f"bad.csv {starts[7]}行目 price: x は数値ではありません\n"), (starts[7], bad)
+    assert starts[7] > 8
     edits_before = [sha(path) for path in exports + ["edit.csv", "edit-cr.csv"]]
     done = run(zt8dump, "patch", "-o", "out-cr.sfc", "base.smc", "edit-cr.csv", cwd=work)
     assert done.returncode == 0, done
