@@ -57,6 +57,7 @@ add_library(zt8rom STATIC
   src/rom/item_record.cpp
   src/rom/monster_record.cpp
   src/rom/patch_format.cpp
+  src/rom/patch_reader.cpp
   src/rom/rom_edit.cpp
   src/rom/rom_image.cpp
   src/rom/rom_compare.cpp
@@ -86,6 +87,7 @@ add_subdirectory(src/report)
 
 # The run: options, command line, messages, the order of the files.
 add_library(zt8app STATIC
+  src/app/apply_command.cpp
   src/app/command_line.cpp
   src/app/edit_reader.cpp
   src/app/diff_command.cpp

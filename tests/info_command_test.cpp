@@ -45,7 +45,7 @@ TEST_F(InfoCommandTest, TheFirstArgumentChoosesTheCommand) {
   } cases[] = {
       {{"info", rom}, 0, "header.title:"},
       {{"info", "--json", rom}, 0, "\"romHashes\": {"},
-      {{"info"}, 2, "usage: zt8dump info [--json] ROM..."},
+      {{"info"}, 2, "usage: zt8dump info [--json] [--base ROM] ROM..."},
       {{"info", "--json"}, 2, "usage: zt8dump info"},
       {{"info", "--frob", rom}, 2, "usage: zt8dump info"},
       // The first argument not expected is named alone, as given.

@@ -27,7 +27,9 @@ constexpr char Footer[] =
     "zt8dump info [--json] ROM... says what each file is (its header and "
     "hashes); zt8dump diff OLD NEW lists what changed between two images, "
     "field by field; zt8dump patch -o OUT BASE EDITS... turns edited CSV or "
-    "JSON exports into a BPS or IPS patch or a patched image. Each of them "
+    "JSON exports into a BPS or IPS patch or a patched image; zt8dump apply "
+    "-o OUT BASE PATCH... applies patches. Wherever a ROM is read, a BPS, "
+    "IPS or UPS patch may stand in its place with --base ROM. Each command "
     "tells more with --help.";
 
 // Every form is written by "all".
@@ -39,6 +41,7 @@ constexpr std::string_view OutputDirShort = "-o";
 constexpr std::string_view OutputDirLong = "--output-dir";
 constexpr std::string_view EncodingOption = "--encoding";
 constexpr std::string_view FormatOption = "--format";
+constexpr std::string_view BaseOption = "--base";
 
 // The name of each encoding on the command line (--encoding NAME).
 struct EncodingName {
@@ -135,11 +138,13 @@ struct GivenOptions {
   std::string outputDir;
   std::string encoding;              // empty when not given
   std::vector<std::string> formats;  // one list per --format
+  std::optional<std::string> base;
 };
 
 RunOptions RunOptionsFrom(GivenOptions given) {
   RunOptions options;
   options.romPath = std::move(given.rom);
+  options.basePath = std::move(given.base);
   options.outputDir = std::move(given.outputDir);
   for (const EncodingName& entry : EncodingNames) {
     if (given.encoding == entry.name) options.encoding = entry.encoding;
@@ -257,6 +262,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return NotAmong(value, encodingNames);
           },
           ChoiceList(encodingNames)));
+  std::string base;
+  app.add_option(std::string(BaseOption), base,
+                 "The ROM a patch given as ROM (BPS, IPS or UPS) is applied "
+                 "to, in memory; the dump is then that of the patched image")
+      ->type_name("BASE");
   // Each value is split here, not by CLI11, which would drop empty items.
   const std::vector<std::string> formatNames = FormatChoices();
   app.add_option(std::string(FormatOption), given.formats, FormatHelp())
@@ -291,6 +301,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   if (app.count("ROM") > 0) given.rom = rom;
+  if (app.count(std::string(BaseOption)) > 0) given.base = base;
   result.options = RunOptionsFrom(std::move(given));
   return result;
 }

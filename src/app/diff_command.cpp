@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/apply_messages.h"
 #include "app/info_command.h"
 #include "app/info_notes.h"
 #include "app/input_file.h"
@@ -22,7 +23,7 @@ namespace zt8 {
 namespace {
 
 constexpr char UsageLine[] =
-    "usage: zt8dump diff [--format LIST] [-o DIR] OLD NEW\n";
+    "usage: zt8dump diff [--format LIST] [-o DIR] [--base ROM] OLD NEW\n";
 
 constexpr char Description[] =
     "Compares two ROM images record by record: every stored field and the "
@@ -94,6 +95,12 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
                  "The folder the files are written into (default: the "
                  "current folder); it must exist and be writable")
       ->type_name("DIR");
+  std::string basePath;
+  app.add_option("--base", basePath,
+                 "The ROM a patch given as OLD or NEW is applied to (BPS, IPS "
+                 "or UPS, in memory); a patch given as NEW without it is "
+                 "applied to OLD")
+      ->type_name("ROM");
   app.add_option("OLD", oldPath, "The original image")->required();
   app.add_option("NEW", newPath,
                  "The changed image; after -- either may begin with a dash")
@@ -139,12 +146,46 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   const FileSystem::PathStatus newStatus = files.StatusOf(newPath);
   const bool same = oldStatus.identified && newStatus.identified &&
                     oldStatus.identity == newStatus.identity;
-  ImagePair images(digests);
+  // A patch stands for the image of --base with it applied; a patch as NEW
+  // alone is what a hack changes in OLD.
   Inputs inputs(files, user);
+  const bool oldPatch = Inputs::PatchKindAt(files, oldPath) != PatchKind::None;
+  const bool newPatch = Inputs::PatchKindAt(files, newPath) != PatchKind::None;
+  if (!basePath.empty()) {
+    if (!oldPatch && !newPatch) {
+      user.ShowUsage(
+          CommandUsageError("diff",
+                            "--base: neither OLD nor NEW is a patch (BPS, IPS "
+                            "or UPS)",
+                            UsageLine),
+          true);
+      return 2;
+    }
+    inputs.SetBase(basePath);
+  } else if (oldPatch) {
+    user.ShowUsage(
+        CommandUsageError("diff", oldPath + ": " + apply_messages::kNeedsBase(),
+                          UsageLine),
+        true);
+    return 2;
+  } else if (newPatch) {
+    inputs.SetBase(oldPath);
+  }
+  // What a refused file is told by: a patch's own line, or the dump's.
+  const auto refusalLine = [](const InputFile& input) {
+    return input.patch != PatchKind::None
+               ? AboutFile(input.refusedPath, Inputs::PatchRefusalText(input))
+               : RefusalLine(input.refusedPath, input.refusal);
+  };
+  // A patch is applied as it is opened, reading its base whole, before the
+  // base itself may be held open as the other image.
+  ImagePair images(digests);
   RomError failure = RomError::None;
+  InputFile newFile;
+  if (newPatch && !same) newFile = inputs.Open(newPath, InputUse::Rom);
   InputFile oldFile = inputs.Open(oldPath, InputUse::Rom);
   if (!oldFile) {
-    user.ShowUsage(RefusalLine(oldPath, oldFile.refusal), true);
+    user.ShowUsage(refusalLine(oldFile), true);
     return 2;
   }
   infos[0].size = oldFile.size;
@@ -152,15 +193,14 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
     user.ShowUsage(LoadError(oldPath, failure), true);
     return 2;
   }
-  InputFile newFile;
   std::string newError;  // what is wrong with the new file before it is read
   if (same) {
     infos[1].size = infos[0].size;
     images.AttachSame();
   } else {
-    newFile = inputs.Open(newPath, InputUse::Rom);
+    if (!newPatch) newFile = inputs.Open(newPath, InputUse::Rom);
     if (!newFile) {
-      newError = RefusalLine(newPath, newFile.refusal);
+      newError = refusalLine(newFile);
     } else {
       infos[1].size = newFile.size;
       if (!images.Attach(1, *newFile.file, infos[1].size, failure)) {

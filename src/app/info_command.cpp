@@ -2,18 +2,21 @@
 
 #include <memory>
 
+#include "app/apply_messages.h"
 #include "app/info_notes.h"
 #include "app/input_file.h"
 #include "app/messages.h"
 #include "app/parse_arguments.h"
 #include "app/rom_messages.h"
 #include "report/info_report.h"
+#include "report/utf8.h"
 #include "rom/rom_survey.h"
 
 namespace zt8 {
 namespace {
 
-constexpr char UsageLine[] = "usage: zt8dump info [--json] ROM...\n";
+constexpr char UsageLine[] =
+    "usage: zt8dump info [--json] [--base ROM] ROM...\n";
 
 constexpr char Description[] =
     "Says what each ROM file is: its size and layout, the CRC-32, MD5, "
@@ -37,6 +40,24 @@ DumpOutcome DumpOutcomeFor(RomError error) {
     outcome.text = message->utf8Text;
   }
   return outcome;
+}
+
+PatchFacts FactsOf(const PatchInfo& patch, PatchError error) {
+  PatchFacts facts;
+  facts.format = patch.kind == PatchKind::Bps   ? "bps"
+                 : patch.kind == PatchKind::Ips ? "ips"
+                                                : "ups";
+  facts.size = patch.size;
+  facts.damaged = error == PatchError::Damaged;
+  facts.sourceSize = patch.sourceSize;
+  facts.targetSize = patch.targetSize;
+  facts.sourceCrc32 = patch.sourceCrc;
+  facts.targetCrc32 = patch.targetCrc;
+  facts.patchCrc32Valid = patch.patchCrcValid;
+  facts.metadata = ValidUtf8(patch.metadata);
+  facts.records = patch.records;
+  facts.truncates = patch.truncates;
+  return facts;
 }
 
 DumpOutcome DumpOutcomeFor(InputRefusal refusal) {
@@ -65,6 +86,11 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
   bool json = false;
   std::vector<std::string> roms;
   app.add_flag("--json", json, "Print JSON instead of key: value lines");
+  std::string basePath;
+  app.add_option("--base", basePath,
+                 "The ROM each patch given (BPS, IPS or UPS) is applied to: "
+                 "whether it applies, and what the patched image is")
+      ->type_name("ROM");
   app.add_option("ROM", roms,
                  "The ROM images (any name); after -- they may begin with a "
                  "dash")
@@ -75,6 +101,7 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
   }
 
   Inputs inputs(files, user);
+  if (!basePath.empty()) inputs.SetBase(basePath);
   std::vector<RomInfo> infos;
   std::string failures;
   for (const std::string& path : roms) {
@@ -87,8 +114,32 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
       failures += AboutFile(path, messages::kOpenFailed.utf8Text);
       continue;
     }
-    if (!input) input = inputs.Open(path, InputUse::Look);
     RomInfo info;
+    if (input.patch != PatchKind::None) {
+      // A patch is described; with a base, whether it applies, and the
+      // patched image as any image.
+      info.patch = FactsOf(input.patchInfo, input.patchError);
+      if (refusal == InputRefusal::NeedsBase) {
+        info.file = path;
+        info.imageKnown = false;
+        infos.push_back(std::move(info));
+        continue;
+      }
+      if (input.refusedPath != path) {  // the base could not be read
+        failures +=
+            AboutFile(input.refusedPath, Inputs::PatchRefusalText(input));
+        continue;
+      }
+      info.applies = static_cast<bool>(input);
+      if (!input) {
+        info.file = path;
+        info.imageKnown = false;
+        infos.push_back(std::move(info));
+        continue;
+      }
+    } else if (!input) {
+      input = inputs.Open(path, InputUse::Look);
+    }
     RomError dump = RomError::None;
     if (!input) {
       failures += AboutFile(path, MessageFor(input.refusal).utf8Text);
@@ -99,9 +150,13 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
       continue;
     }
     info.file = path;
-    info.dump = refusal == InputRefusal::None ? DumpOutcomeFor(dump)
-                                              : DumpOutcomeFor(refusal);
+    info.dump = refusal == InputRefusal::None || info.patch
+                    ? DumpOutcomeFor(dump)
+                    : DumpOutcomeFor(refusal);
     info.notes = NotesFor(info);
+    if (input.headeredIps) {
+      info.notes.push_back(apply_messages::kHeaderedIps.text);
+    }
     infos.push_back(std::move(info));
   }
 

@@ -19,6 +19,9 @@ inline constexpr char InfoCommandName[] = "info";
 
 // What a dump of a file would show, from what the ROM reader found.
 DumpOutcome DumpOutcomeFor(RomError error);
+// What info shows of a patch, from what it says of itself.
+PatchFacts FactsOf(const PatchInfo& patch, PatchError error);
+
 // What the dump says of a file its opener refuses (None: nothing).
 DumpOutcome DumpOutcomeFor(InputRefusal refusal);
 

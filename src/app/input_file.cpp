@@ -1,7 +1,13 @@
 #include "app/input_file.h"
 
+#include <array>
+#include <cstdio>
+
+#include "app/apply_messages.h"
 #include "app/messages.h"
 #include "rom/rom_image.h"
+#include "rom/rom_survey.h"
+#include "rom/span_file.h"
 
 namespace zt8 {
 
@@ -10,11 +16,45 @@ const Message& MessageFor(InputRefusal refusal) {
                                             : messages::kOpenFailed;
 }
 
+namespace {
+
+// The kind of patch an open file is, by its first bytes; it is read again
+// from its start after.
+PatchKind KindOf(File& file) {
+  std::array<std::uint8_t, 8> first{};
+  std::size_t got = 0;
+  const bool read = file.Seek(0) && file.Read(first.data(), first.size(), got);
+  const PatchKind kind =
+      read ? PatchKindOf(std::span(first).first(got)) : PatchKind::None;
+  return file.Seek(0) ? kind : PatchKind::None;
+}
+
+// Whether the image's internal checksum is valid.
+bool ChecksumValid(std::span<const std::uint8_t> image) {
+  const std::optional<CartridgeHeader> header =
+      FindCartridgeHeader(image, image.size(), ImageChecksum(image));
+  return header && header->checksumValid;
+}
+
+std::string Hex32(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+}  // namespace
+
 InputFile Inputs::Open(const std::string& path, InputUse use) {
   InputFile input;
+  input.refusedPath = path;
   std::unique_ptr<File> file = use == InputUse::Rom
                                    ? files_.OpenExclusive(path)
                                    : files_.OpenForReading(path);
+  // A patch is only read: one its user may not write is taken too.
+  if (!file && use == InputUse::Rom) {
+    file = files_.OpenForReading(path);
+    if (file && KindOf(*file) == PatchKind::None) file.reset();
+  }
   if (!file) {
     input.refusal = InputRefusal::NotOpened;
     return input;
@@ -38,6 +78,33 @@ InputFile Inputs::Open(const std::string& path, InputUse use) {
     input.refusal = InputRefusal::NotRead;
     return input;
   }
+  if (use == InputUse::Patch) {
+    input.patch = KindOf(*file);
+    if (input.patch == PatchKind::None) {
+      input.refusal = InputRefusal::NotAPatch;
+    } else if (input.size > PatchFileLimit) {
+      input.refusal = InputRefusal::PatchRefused;
+      input.patchError = PatchError::TooLarge;
+    } else {
+      input.file = std::move(file);
+    }
+    return input;
+  }
+  // A file of a size a ROM has is a ROM unless a base was given for a patch:
+  // a ROM is then read exactly as it always was, its first bytes unsniffed.
+  std::uint32_t romHeader = 0;
+  const bool romSized = HeaderOffsetForSize(input.size, romHeader);
+  if (use != InputUse::Edits && (!romSized || HasBase() || openingBase_)) {
+    if (const PatchKind kind = KindOf(*file); kind != PatchKind::None) {
+      input.patch = kind;
+      if (openingBase_) {
+        input.refusal = InputRefusal::BaseIsPatch;  // no patch of a patch
+      } else {
+        OpenPatch(input, std::move(file));
+      }
+      return input;
+    }
+  }
   if (use == InputUse::Rom &&
       !HeaderOffsetForSize(input.size, input.headerOffset)) {
     input.refusal = InputRefusal::WrongSize;
@@ -49,6 +116,125 @@ InputFile Inputs::Open(const std::string& path, InputUse use) {
   }
   input.file = std::move(file);
   return input;
+}
+
+void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
+  std::vector<std::uint8_t> patch;
+  std::size_t got = 0;
+  if (input.size > PatchFileLimit) {
+    input.refusal = InputRefusal::PatchRefused;
+    input.patchError = PatchError::TooLarge;
+    return;
+  }
+  patch.resize(static_cast<std::size_t>(input.size));
+  if (!file->Read(patch.data(), patch.size(), got) || got != patch.size()) {
+    input.refusal = InputRefusal::NotRead;
+    return;
+  }
+  file.reset();
+  input.patchError = ReadPatchInfo(patch, input.patchInfo);
+  if (basePath_.empty()) {
+    input.refusal = InputRefusal::NeedsBase;
+    return;
+  }
+  // The base, opened as the dump opens a ROM, read whole once.
+  if (!baseRead_) {
+    openingBase_ = true;
+    InputFile base = Open(basePath_, InputUse::Rom);
+    openingBase_ = false;
+    if (base.patch != PatchKind::None) {
+      input.refusal = InputRefusal::BaseIsPatch;
+      input.refusedPath = basePath_;
+      return;
+    }
+    std::string bytes;
+    if (!base || !ReadAll(base, bytes)) {
+      input.refusal = base.refusal;
+      input.refusedPath = basePath_;
+      return;
+    }
+    baseBytes_.assign(bytes.begin(), bytes.end());
+    baseHeaderOffset_ = base.headerOffset;
+    baseRead_ = true;
+  }
+  const std::uint8_t* const data = baseBytes_.data();
+  const std::uint32_t headerOffset = baseHeaderOffset_;
+  const std::span<const std::uint8_t> baseImage =
+      std::span(baseBytes_).subspan(headerOffset);
+  // The patch goes to the image without its copier header, which the
+  // patched image keeps.
+  std::vector<std::uint8_t> result(data, data + headerOffset);
+  std::vector<std::uint8_t> target;
+  input.patchError = ApplyPatch(patch, baseImage, target, input.patchInfo);
+  if (input.patchError != PatchError::None) {
+    input.refusal = InputRefusal::PatchRefused;
+    return;
+  }
+  // An IPS patch counts its offsets as it likes: one made for the file with
+  // its copier header leaves the checksum wrong read without it.
+  if (input.patch == PatchKind::Ips && headerOffset != 0 &&
+      !ChecksumValid(target)) {
+    std::vector<std::uint8_t> headered;
+    PatchInfo ignored;
+    if (ApplyPatch(patch, baseBytes_, headered, ignored) == PatchError::None &&
+        headered.size() > headerOffset &&
+        ChecksumValid(std::span(headered).subspan(headerOffset))) {
+      input.headeredIps = true;
+    }
+  }
+  result.insert(result.end(), target.begin(), target.end());
+  input.size = result.size();
+  if (!HeaderOffsetForSize(input.size, input.headerOffset)) {
+    input.refusal = InputRefusal::WrongSize;
+    return;
+  }
+  input.file = std::make_unique<BytesFile>(std::move(result));
+}
+
+PatchKind Inputs::PatchKindAt(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<File> file = files.OpenForReading(path);
+  std::uint64_t size = 0;
+  std::uint32_t header = 0;
+  if (!file || !file->Size(size) || HeaderOffsetForSize(size, header)) {
+    return PatchKind::None;  // a file of a ROM's size is a ROM
+  }
+  return KindOf(*file);
+}
+
+std::string Inputs::PatchRefusalText(const InputFile& input) {
+  switch (input.refusal) {
+    case InputRefusal::NeedsBase:
+      return apply_messages::kNeedsBase();
+    case InputRefusal::BaseIsPatch:
+      return apply_messages::kBaseIsPatch();
+    case InputRefusal::NotAPatch:
+      return apply_messages::kNotAPatch();
+    case InputRefusal::PatchRefused:
+      return PatchErrorText(input.patchError, input.patchInfo);
+    default:
+      return std::string(MessageFor(input.refusal).utf8Text);
+  }
+}
+
+std::string PatchErrorText(PatchError error, const PatchInfo& info) {
+  switch (error) {
+    case PatchError::PatchCrc:
+      return apply_messages::kPatchCrc();
+    case PatchError::WrongSource:
+      return apply_messages::kWrongSource(Hex32(info.sourceCrc),
+                                          Hex32(info.baseCrc));
+    case PatchError::AlreadyApplied:
+      return apply_messages::kAlreadyApplied();
+    case PatchError::TargetCrc:
+      return apply_messages::kWrongTarget(Hex32(info.targetCrc),
+                                          Hex32(info.resultCrc));
+    case PatchError::TooLarge:
+      return apply_messages::kTooLarge();
+    case PatchError::None:
+    case PatchError::Damaged:
+      break;
+  }
+  return apply_messages::kDamaged();
 }
 
 bool Inputs::ReadAll(InputFile& input, std::string& bytes) {

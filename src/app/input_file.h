@@ -1,5 +1,8 @@
 // The one way every command opens a file it reads: a ROM to dump, patch or
-// compare, a ROM only looked at, an edited export. Each is refused when one
+// compare, a ROM only looked at, an edited export. Where a ROM is read, a
+// patch (BPS, IPS, UPS, known by its first bytes) may stand in its place:
+// it stands for the image of the base ROM (--base) with the patch applied,
+// in memory. Each is refused when one
 // of the places the program writes its messages to is that file (standard
 // output or error redirected into it), so that no command can write into
 // what it reads; and every file opened is remembered, so that the outputs
@@ -8,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "io/file_system.h"
 #include "io/message.h"
 #include "io/user_interface.h"
+#include "rom/patch_reader.h"
 
 namespace zt8 {
 
@@ -29,6 +34,9 @@ enum class InputUse {
   // An edited export: only read, shared with every other reader and writer
   // (a spreadsheet that has it open), of any size up to EditFileLimit.
   Edits,
+  // A patch to apply: only read and shared as an export, known by its first
+  // bytes, of any size up to PatchFileLimit.
+  Patch,
 };
 
 // An edited export is a table's export: a few hundred kilobytes at most.
@@ -37,11 +45,18 @@ inline constexpr std::uint64_t EditFileLimit = 64 * 1024 * 1024;
 // Why a file could not be opened for its use.
 enum class InputRefusal {
   None,
-  NotOpened,   // missing, not a regular file, not the user's, in use
-  IntoOutput,  // a message stream of the program writes into it
-  WrongSize,   // a ROM of a size the dump refuses; an edits file too large
-  NotRead,     // its size could not be found, or it could not be read
+  NotOpened,     // missing, not a regular file, not the user's, in use
+  IntoOutput,    // a message stream of the program writes into it
+  WrongSize,     // a ROM of a size the dump refuses; an edits file too large
+  NotRead,       // its size could not be found, or it could not be read
+  NeedsBase,     // a patch, and no base ROM was given to apply it to
+  BaseIsPatch,   // the base given is itself a patch
+  PatchRefused,  // the patch does not apply to the base (patchError)
+  NotAPatch,     // a file to apply that is no patch
 };
+
+// A patch file is a few megabytes at most; a larger one is not read.
+inline constexpr std::uint64_t PatchFileLimit = 64 * 1024 * 1024;
 
 // The dump's message for a refusal: the open failure or the size's.
 const Message& MessageFor(InputRefusal refusal);
@@ -51,6 +66,18 @@ struct InputFile {
   std::uint64_t size = 0;
   std::uint32_t headerOffset = 0;  // a ROM's copier header: 0 or 512
   InputRefusal refusal = InputRefusal::None;
+  // The file the refusal is about: the path opened, or the base ROM a patch
+  // was to be applied to.
+  std::string refusedPath;
+
+  // When the file is a patch: what it says of itself, and what applying it
+  // met. Applied, `file` is the patched image (the base's copier header
+  // kept) and `size` its size.
+  PatchKind patch = PatchKind::None;
+  PatchInfo patchInfo;
+  PatchError patchError = PatchError::None;
+  // An IPS patch that seems made for the image with its copier header.
+  bool headeredIps = false;
 
   explicit operator bool() const { return file != nullptr; }
 };
@@ -60,9 +87,27 @@ class Inputs {
  public:
   Inputs(FileSystem& files, UserInterface& user) : files_(files), user_(user) {}
 
+  // The ROM a patch given in a ROM's place is applied to (--base).
+  void SetBase(std::string path) { basePath_ = std::move(path); }
+  bool HasBase() const { return !basePath_.empty(); }
+  // The base file's bytes, its copier header among them, once a patch has
+  // been applied to it (it is read once for every patch of the run); empty
+  // before.
+  std::span<const std::uint8_t> BaseBytes() const { return baseBytes_; }
+  std::uint32_t BaseHeaderOffset() const { return baseHeaderOffset_; }
+
   // Opens `path` for `use`. On failure the file is null and `refusal` says
   // why; nothing has been shown.
   InputFile Open(const std::string& path, InputUse use);
+
+  // Whether the file at `path` is a patch, by its first bytes (nothing is
+  // kept open); None when it is not, cannot be read, or has a size a ROM
+  // has (such a file is taken for a ROM unless a base is given).
+  static PatchKind PatchKindAt(FileSystem& files, const std::string& path);
+
+  // The text that tells why `input` was refused for a patch (NeedsBase,
+  // BaseIsPatch, PatchRefused, NotAPatch), after "zt8dump: PATH: ".
+  static std::string PatchRefusalText(const InputFile& input);
 
   // Reads the whole of an opened file into `bytes` (its file is then
   // closed); false (NotRead) when it could not be read to its end.
@@ -80,10 +125,21 @@ class Inputs {
     FileIdentity identity;
   };
 
+  // The rest of Open for a file that is a patch.
+  void OpenPatch(InputFile& input, std::unique_ptr<File> file);
+
   FileSystem& files_;
   UserInterface& user_;
   std::vector<Opened> opened_;
+  std::string basePath_;
+  std::vector<std::uint8_t> baseBytes_;
+  std::uint32_t baseHeaderOffset_ = 0;
+  bool baseRead_ = false;
+  bool openingBase_ = false;  // a patch found now is refused, not applied
 };
+
+// The text that tells why a patch did not apply, after "zt8dump: PATCH: ".
+std::string PatchErrorText(PatchError error, const PatchInfo& info);
 
 // The line that tells the user about a file: "zt8dump: PATH: TEXT" and a
 // line feed. Every command's line about an input or an output is made here.

@@ -82,6 +82,8 @@ inline constexpr FormatName FormatNames[] = {
 struct RunOptions {
   // The ROM's path; without one the user is asked for the file.
   std::optional<std::string> romPath;
+  // The ROM a patch given (or chosen) in the ROM's place is applied to.
+  std::optional<std::string> basePath;
   // The folder the files are written into; empty for the current folder.
   std::string outputDir;
   // The encoding of the text reports.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/apply_messages.h"
 #include "app/input_file.h"
 #include "app/messages.h"
 #include "app/output_set.h"
@@ -19,7 +20,8 @@ namespace zt8 {
 namespace {
 
 constexpr char UsageLine[] =
-    "usage: zt8dump patch [--dry-run] [--force] -o OUT BASE EDITS...\n";
+    "usage: zt8dump patch [--dry-run] [--force] [--base ROM] -o OUT BASE "
+    "EDITS...\n";
 
 constexpr char Description[] =
     "Turns edited exports (MonsterData.csv, ItemData.csv, MonsterData.json, "
@@ -70,6 +72,12 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   app.add_option("-o,--output", out,
                  "The file to write: .bps, .ips, or the patched image")
       ->required();
+  std::string cleanPath;
+  app.add_option("--base", cleanPath,
+                 "The clean ROM, when BASE is a patch (BPS, IPS or UPS): the "
+                 "edits are of the patched image, and the patch written goes "
+                 "from the clean ROM to the edited one")
+      ->type_name("ROM");
   app.add_option("BASE", basePath, "The ROM image the edits were exported from")
       ->required();
   app.add_option("EDITS", editPaths, "The edited exports, CSV or JSON")
@@ -82,10 +90,28 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   // The base, opened as the dump opens it; the edits only read, shared
   // with the programs that have them open.
   Inputs inputs(files, user);
+  const bool basePatch =
+      Inputs::PatchKindAt(files, basePath) != PatchKind::None;
+  if (basePatch != !cleanPath.empty()) {
+    user.ShowUsage(
+        CommandUsageError(
+            "patch",
+            basePatch
+                ? basePath + ": " + apply_messages::kNeedsBase()
+                : "--base: " + basePath + " is no patch (BPS, IPS or UPS)",
+            UsageLine),
+        true);
+    return 2;
+  }
+  if (basePatch) inputs.SetBase(cleanPath);
   InputFile base = inputs.Open(basePath, InputUse::Rom);
   if (!base) {
-    user.ShowUsage(AboutFile(basePath, MessageFor(base.refusal).utf8Text),
-                   true);
+    user.ShowUsage(
+        AboutFile(base.refusedPath,
+                  base.patch != PatchKind::None
+                      ? Inputs::PatchRefusalText(base)
+                      : std::string(MessageFor(base.refusal).utf8Text)),
+        true);
     return 1;
   }
   const std::uint32_t headerOffset = base.headerOffset;
@@ -152,8 +178,8 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   const std::string extension = LowerExtension(files.StoredPath(out));
   RomImage baseRom;
   baseRom.Attach(std::move(base.file), headerOffset);
-  const PatchTarget target = MakePatchTarget(baseRom, imageSize, edits,
-                                             !dryRun && extension == ".bps");
+  const PatchTarget target = MakePatchTarget(
+      baseRom, imageSize, edits, !dryRun && !basePatch && extension == ".bps");
   if (target.baseError != RomError::None) {
     const Message* message = MessageFor(target.baseError);
     user.ShowUsage(
@@ -209,7 +235,25 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   }
 
   std::vector<std::uint8_t> bytes;
-  if (extension == ".bps" || extension == ".ips") {
+  if ((extension == ".bps" || extension == ".ips") && basePatch) {
+    // One patch for the clean ROM, as hacks are shared: from the clean
+    // image to the patched one with the edits.
+    if (!readWhole()) {
+      user.ShowUsage(Line(patch_messages::kUnreadable, basePath), true);
+      return 1;
+    }
+    target.windows.ApplyTo(image);
+    const std::span<const std::uint8_t> clean =
+        inputs.BaseBytes().subspan(inputs.BaseHeaderOffset());
+    std::optional<std::vector<std::uint8_t>> patch =
+        extension == ".bps" ? MakeBpsPatch(clean, image)
+                            : MakeIpsPatch(clean, image);
+    if (!patch) {
+      user.ShowUsage(Line(patch_messages::kInternalError), true);
+      return 1;
+    }
+    bytes = std::move(*patch);
+  } else if (extension == ".bps" || extension == ".ips") {
     std::optional<std::vector<std::uint8_t>> patch =
         extension == ".bps" ? MakeBpsPatch(target.Change())
                             : MakeIpsPatch(target.Change());

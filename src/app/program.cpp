@@ -40,7 +40,9 @@ int Program(FileSystem& files, UserInterface& user,
   // for the ROM can change the current folder.
   RunOptions resolved = options;
   resolved.outputDir = files.AbsolutePath(options.outputDir);
-  const bool finished = RunSequence(files, user, resolved);
+  bool usageError = false;
+  const bool finished = RunSequence(files, user, resolved, &usageError);
+  if (usageError) return 2;
   // Asked for the ROM, the run ends with 0 whatever happened, like the
   // Windows program started by a double-click; with the ROM given, the exit
   // status tells scripts whether it worked.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/apply_messages.h"
+#include "app/command_line.h"
 #include "app/input_file.h"
 #include "app/messages.h"
 #include "app/output_set.h"
@@ -59,6 +61,8 @@ class Run {
  public:
   Run(FileSystem& files, UserInterface& user, const RunOptions& options)
       : files_(files), user_(user), options_(options) {}
+
+  bool usageError() const { return usageError_; }
 
   bool Execute() {
     if (!OpenRom()) return false;
@@ -142,8 +146,30 @@ class Run {
       user_.ShowMessage(messages::kNoFileChosen);
       return false;
     }
+    if (options_.basePath) inputs_.SetBase(*options_.basePath);
     InputFile input = inputs_.Open(path, InputUse::Rom);
+    // A patch needs the ROM it applies to, and --base is for a patch alone.
+    if (input.refusal == InputRefusal::NeedsBase ||
+        (input && input.patch == PatchKind::None && options_.basePath)) {
+      usageError_ = true;
+      user_.ShowUsage(
+          UsageErrorText(input.refusal == InputRefusal::NeedsBase
+                             ? path + ": " + apply_messages::kNeedsBase()
+                             : "--base: " + path +
+                                   " is no patch (BPS, IPS or UPS)"),
+          true);
+      return false;
+    }
+    if (!input && input.patch != PatchKind::None) {
+      // A patch that could not be applied is named with why.
+      user_.ShowUsage(
+          AboutFile(input.refusedPath, Inputs::PatchRefusalText(input)), true);
+      return false;
+    }
     if (!input) return Fail(MessageFor(input.refusal));
+    if (input.headeredIps) {
+      user_.ShowUsage(AboutFile(path, apply_messages::kHeaderedIps()), true);
+    }
     return Succeeded(rom_.Open(std::move(input.file)));
   }
 
@@ -228,6 +254,7 @@ class Run {
   const RunOptions& options_;
   Inputs inputs_{files_, user_};
   OutputSet outputs_{files_, user_, inputs_};
+  bool usageError_ = false;
   std::size_t monsterReport_ = 0;
   std::size_t itemReport_ = 0;
   RomImage rom_;
@@ -239,8 +266,11 @@ class Run {
 }  // namespace
 
 bool RunSequence(FileSystem& files, UserInterface& user,
-                 const RunOptions& options) {
-  return Run(files, user, options).Execute();
+                 const RunOptions& options, bool* usageError) {
+  Run run(files, user, options);
+  const bool done = run.Execute();
+  if (usageError != nullptr) *usageError = run.usageError();
+  return done;
 }
 
 }  // namespace zt8

@@ -21,8 +21,10 @@ inline constexpr char InitialFileName[] = "*.smc;*.fig";
 // the completion message was shown; false after any failure, whose message
 // (if it has one) has been shown. The ROM is closed on every path, after the
 // completion message.
+// `usageError`, when given, is set when the run was refused as a usage
+// error (a patch as ROM without --base, --base with no patch).
 bool RunSequence(FileSystem& files, UserInterface& user,
-                 const RunOptions& options);
+                 const RunOptions& options, bool* usageError = nullptr);
 
 // The whole program for a front end: parses the arguments after the
 // program's name, shows the help, the version or a usage error, checks the

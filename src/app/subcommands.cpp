@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/apply_command.h"
 #include "app/diff_command.h"
 #include "app/info_command.h"
 #include "app/patch_command.h"
@@ -9,10 +10,11 @@
 namespace zt8 {
 namespace {
 
-constexpr std::array<Subcommand, 3> Subcommands{{
+constexpr std::array<Subcommand, 4> Subcommands{{
     {InfoCommandName, RunInfoCommand},
     {PatchCommandName, RunPatchCommand},
     {DiffCommandName, RunDiffCommand},
+    {ApplyCommandName, RunApplyCommand},
 }};
 
 }  // namespace

@@ -63,8 +63,31 @@ struct DumpOutcome {
   std::string_view text;
 };
 
+// What a patch file says of itself.
+struct PatchFacts {
+  std::string_view format;  // "bps", "ips" or "ups"
+  std::uint64_t size = 0;   // the patch file's
+  bool damaged = false;     // its bytes make no whole patch
+  // BPS and UPS: the image the patch is made for and the one it makes, and
+  // whether the patch's own CRC-32 is right.
+  std::uint64_t sourceSize = 0;
+  std::uint64_t targetSize = 0;
+  std::uint32_t sourceCrc32 = 0;
+  std::uint32_t targetCrc32 = 0;
+  bool patchCrc32Valid = false;
+  std::string metadata;  // BPS, as text
+  // IPS: its records, and whether it cuts the image to a size.
+  std::uint64_t records = 0;
+  bool truncates = false;
+};
+
 struct RomInfo {
   std::string file;  // the path as given
+  // A patch: what it says of itself; with a base given, whether it applies
+  // to it; the rest is the patched image's, known only when it applied.
+  std::optional<PatchFacts> patch;
+  std::optional<bool> applies;
+  bool imageKnown = true;
   std::uint64_t size = 0;
   bool accepted = false;
   ImageLayout layout = ImageLayout::None;

@@ -81,9 +81,40 @@ void DescribeHeader(Out& out, const CartridgeHeader& h) {
   out.End();
 }
 
+std::string Hex32(std::uint32_t value) {
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) {
+    text[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 15];
+  }
+  return text;
+}
+
+template <typename Out>
+void DescribePatch(Out& out, const PatchFacts& patch) {
+  out.Begin("patch");
+  out.String("format", patch.format);
+  out.Number("size", patch.size, Shown::Decimal);
+  out.Bool("damaged", patch.damaged);
+  if (patch.format == "ips") {
+    out.Number("records", patch.records, Shown::Decimal);
+    out.Bool("truncates", patch.truncates);
+  } else {
+    out.Number("sourceSize", patch.sourceSize, Shown::Decimal);
+    out.Number("targetSize", patch.targetSize, Shown::Decimal);
+    out.String("sourceCrc32", Hex32(patch.sourceCrc32));
+    out.String("targetCrc32", Hex32(patch.targetCrc32));
+    out.Bool("patchCrc32Valid", patch.patchCrc32Valid);
+    if (patch.format == "bps") out.String("metadata", patch.metadata);
+  }
+  out.End();
+}
+
 template <typename Out>
 void Describe(Out& out, const RomInfo& info) {
   out.String("file", info.file);
+  if (info.patch) DescribePatch(out, *info.patch);
+  if (info.applies) out.Bool("applies", *info.applies);
+  if (!info.imageKnown) return;
   out.Number("size", info.size, Shown::Decimal);
   out.Bool("accepted", info.accepted);
   if (const auto layout = LayoutName(info.layout)) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "io/file.h"
 
@@ -38,6 +40,25 @@ class SpanFile final : public File {
  private:
   std::span<const std::uint8_t> bytes_;
   std::uint64_t position_ = 0;
+};
+
+// The same over bytes it owns: an image made in memory (a ROM with a patch
+// applied).
+class BytesFile final : public File {
+ public:
+  explicit BytesFile(std::vector<std::uint8_t> bytes)
+      : bytes_(std::move(bytes)), view_(bytes_) {}
+
+  bool Size(std::uint64_t& size) override { return view_.Size(size); }
+  bool Seek(std::uint32_t position) override { return view_.Seek(position); }
+  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
+    return view_.Read(buffer, count, got);
+  }
+  bool Write(const void*, std::size_t) override { return false; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  SpanFile view_;
 };
 
 }  // namespace zt8
