@@ -133,14 +133,18 @@ PatchError ReadFramed(Span patch, bool bps, PatchInfo& info, Reader& reader) {
     info.metadata.assign(reinterpret_cast<const char*>(metadata),
                          static_cast<std::size_t>(metadataSize));
   }
-  info.patchCrcValid =
-      Crc32Of(patch.first(patch.size() - 4)) == info.patchCrc;
+  info.patchCrcValid = Crc32Of(patch.first(patch.size() - 4)) == info.patchCrc;
   if (!info.patchCrcValid) return PatchError::PatchCrc;
   if (info.targetSize > PatchTargetLimit) return PatchError::TooLarge;
   return PatchError::None;
 }
 
-enum BpsAction { SourceRead = 0, TargetRead = 1, SourceCopy = 2, TargetCopy = 3 };
+enum BpsAction {
+  SourceRead = 0,
+  TargetRead = 1,
+  SourceCopy = 2,
+  TargetCopy = 3
+};
 
 // Runs the actions of a BPS patch from `reader` to its end. With no
 // `target` it only checks them against the sizes in `info`; with one (of
@@ -324,8 +328,7 @@ PatchKind PatchKindOf(std::span<const std::uint8_t> firstBytes) {
   return PatchKind::None;
 }
 
-PatchError ReadPatchInfo(std::span<const std::uint8_t> patch,
-                         PatchInfo& info) {
+PatchError ReadPatchInfo(std::span<const std::uint8_t> patch, PatchInfo& info) {
   info = PatchInfo{};
   info.kind = PatchKindOf(patch);
   info.size = patch.size();
