@@ -15,6 +15,7 @@
 #include "platform/temporary_name.h"
 #include "report/csv_report.h"
 #include "rom/decode.h"
+#include "rom/patch_format.h"
 #include "rom/rom_image.h"
 #include "rom/span_file.h"
 #include "sample_rom.h"
@@ -29,6 +30,7 @@ constexpr char kRom[] = "zt8.smc";
 constexpr char kOther[] = "other.smc";
 constexpr char kMonsterCsv[] = "MonsterData.csv";
 constexpr char kEditedCsv[] = "edited.csv";  // one monster's attack changed
+constexpr char kPatch[] = "hack.bps";        // zt8.smc to other.smc
 
 class CommandPromisesTest : public ::testing::Test {
  protected:
@@ -54,6 +56,8 @@ class CommandPromisesTest : public ::testing::Test {
     files_->AddFile(kMonsterCsv, RenderMonsterCsv(monsters));
     monsters[0].attack = monsters[0].attack == 1 ? 2 : 1;
     files_->AddFile(kEditedCsv, RenderMonsterCsv(monsters));
+    const std::vector<std::uint8_t> patch = MakeBpsPatch(rom, otherRom);
+    files_->AddFile(kPatch, std::string(patch.begin(), patch.end()));
   }
   void NewUser() { user_ = std::make_unique<test::RecordingUserInterface>(); }
 
@@ -106,6 +110,12 @@ TEST_F(CommandPromisesTest, NoCommandLetsItsMessagesIntoAnInput) {
       {{"diff", "--format", "all", kOther, kRom}, kRom, 2},
       {{"patch", "-o", "x.bps", kRom, kMonsterCsv}, kRom, 1},
       {{"patch", "-o", "x.bps", kRom, kMonsterCsv}, kMonsterCsv, 1},
+      {{"apply", "-o", "x.smc", kRom, kPatch}, kRom, 1},
+      {{"apply", "-o", "x.smc", kRom, kPatch}, kPatch, 1},
+      {{"--base", kRom, kPatch}, kPatch, 1, "ファイルがオープンできません"},
+      {{"--base", kRom, kPatch}, kRom, 1},
+      {{"diff", kRom, kPatch}, kPatch, 2},
+      {{"info", "--base", kRom, kPatch}, kRom, 1},
   };
   for (const Case& c : cases) {
     Reset();
@@ -236,6 +246,7 @@ TEST_F(CommandPromisesTest, EveryCommandRemovesWhatKilledRunsLeft) {
       {kRom},
       {"diff", "--format", "json", kRom, kOther},
       {"patch", "-o", "x.bps", kRom, kEditedCsv},
+      {"apply", "-o", "x.bps", kRom, kPatch},
   };
   for (const std::vector<std::string>& args : cases) {
     const std::vector<std::string> left = {

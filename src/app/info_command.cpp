@@ -111,7 +111,7 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
     InputFile input = inputs.Open(path, InputUse::Rom);
     const InputRefusal refusal = input.refusal;
     if (refusal == InputRefusal::IntoOutput) {
-      failures += AboutFile(path, messages::kOpenFailed.utf8Text);
+      failures += AboutFile(input.refusedPath, messages::kOpenFailed.utf8Text);
       continue;
     }
     RomInfo info;
