@@ -147,13 +147,21 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
       input.refusedPath = basePath_;
       return;
     }
-    std::string bytes;
-    if (!base || !ReadAll(base, bytes)) {
+    if (base) {
+      baseBytes_.resize(static_cast<std::size_t>(base.size));
+      std::size_t read = 0;
+      if (!base.file->Read(baseBytes_.data(), baseBytes_.size(), read) ||
+          read != baseBytes_.size()) {
+        base.refusal = InputRefusal::NotRead;
+      }
+      base.file.reset();
+    }
+    if (base.refusal != InputRefusal::None) {
+      baseBytes_.clear();
       input.refusal = base.refusal;
       input.refusedPath = basePath_;
       return;
     }
-    baseBytes_.assign(bytes.begin(), bytes.end());
     baseHeaderOffset_ = base.headerOffset;
     baseRead_ = true;
   }
@@ -182,13 +190,13 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
       input.headeredIps = true;
     }
   }
-  result.insert(result.end(), target.begin(), target.end());
-  input.size = result.size();
+  input.size = result.size() + target.size();
   if (!HeaderOffsetForSize(input.size, input.headerOffset)) {
     input.refusal = InputRefusal::WrongSize;
     return;
   }
-  input.file = std::make_unique<BytesFile>(std::move(result));
+  input.file =
+      std::make_unique<OwnedBytesFile>(std::move(result), std::move(target));
 }
 
 PatchKind Inputs::PatchKindAt(FileSystem& files, const std::string& path) {

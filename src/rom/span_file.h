@@ -42,23 +42,43 @@ class SpanFile final : public File {
   std::uint64_t position_ = 0;
 };
 
-// The same over bytes it owns: an image made in memory (a ROM with a patch
-// applied).
-class BytesFile final : public File {
+// The same over bytes it owns, given in two parts read as one: an image
+// made in memory (a ROM with a patch applied) after the copier header it
+// keeps, so that the image need not be copied behind the header.
+class OwnedBytesFile final : public File {
  public:
-  explicit BytesFile(std::vector<std::uint8_t> bytes)
-      : bytes_(std::move(bytes)), view_(bytes_) {}
+  OwnedBytesFile(std::vector<std::uint8_t> front,
+                 std::vector<std::uint8_t> rest)
+      : front_(std::move(front)), rest_(std::move(rest)) {}
 
-  bool Size(std::uint64_t& size) override { return view_.Size(size); }
-  bool Seek(std::uint32_t position) override { return view_.Seek(position); }
+  bool Size(std::uint64_t& size) override {
+    size = front_.size() + rest_.size();
+    return true;
+  }
+  bool Seek(std::uint32_t position) override {
+    position_ = position;
+    return true;
+  }
   bool Read(void* buffer, std::size_t count, std::size_t& got) override {
-    return view_.Read(buffer, count, got);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    got = 0;
+    for (const std::vector<std::uint8_t>* part : {&front_, &rest_}) {
+      const std::uint64_t start = part == &front_ ? 0 : front_.size();
+      if (got == count || position_ >= start + part->size()) continue;
+      const auto from = static_cast<std::size_t>(position_ - start);
+      const std::size_t take = std::min(count - got, part->size() - from);
+      std::memcpy(out + got, part->data() + from, take);
+      got += take;
+      position_ += take;
+    }
+    return true;
   }
   bool Write(const void*, std::size_t) override { return false; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
-  SpanFile view_;
+  std::vector<std::uint8_t> front_;
+  std::vector<std::uint8_t> rest_;
+  std::uint64_t position_ = 0;
 };
 
 }  // namespace zt8
