@@ -74,8 +74,8 @@ enum class [[nodiscard]] PatchError {
                    // after the end
   PatchCrc,        // BPS, UPS: the patch's own CRC32 is wrong
   WrongSource,     // BPS, UPS: the base's size or CRC32 is not the source's
-  AlreadyApplied,  // UPS: the base is the patch's target (applying would
-                   // give back the source)
+  AlreadyApplied,  // BPS, UPS: the base's size and CRC32 are the target's
+                   // (for UPS, applying would give back the source)
   TargetCrc,       // BPS, UPS: the image made is not the patch's target
   TooLarge,        // the image made would be over PatchTargetLimit
 };
