@@ -40,10 +40,10 @@ struct PatchInfo {
 
   // BPS and UPS: the sizes and CRC32s of the image the patch is made for
   // and of the image it makes, and the patch's own CRC32 as stored, and
-  // whether it is the CRC32 of the bytes before it.
+  // whether it is the CRC32 of the bytes before it. IPS names no sizes:
+  // ApplyPatch sets the two sizes to those of the base and the image made.
   std::uint64_t sourceSize = 0;
-  std::uint64_t targetSize = 0;  // IPS: the image as the patch leaves it,
-                                 // once applied (see `reach`)
+  std::uint64_t targetSize = 0;
   std::uint32_t sourceCrc = 0;
   std::uint32_t targetCrc = 0;
   std::uint32_t patchCrc = 0;
