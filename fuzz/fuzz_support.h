@@ -6,6 +6,7 @@
 // record of every call.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,16 @@
   } while (0)
 
 namespace zt8::fuzz {
+
+// The base the patch reader's target applies a patch to, and its seeds are
+// made against: `size` bytes of a pattern.
+inline std::vector<std::uint8_t> PatchFuzzBase(std::uint64_t size) {
+  std::vector<std::uint8_t> base(static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    base[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  }
+  return base;
+}
 
 // No caller misused the file system (see MemoryFileSystem::misuses); what
 // it did is printed when one did.

@@ -1,6 +1,7 @@
 // zt8-fuzz-seeds OUTDIR: writes the seed corpus of the fuzz targets, cut
 // out of the sample ROM images, into OUTDIR/fixed_strings,
-// OUTDIR/whole_run and OUTDIR/edit_reader (the sample image's exports).
+// OUTDIR/whole_run and OUTDIR/edit_reader (the sample image's exports),
+// and small patches of each kind into OUTDIR/patch_reader.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "report/csv_report.h"
 #include "report/json_report.h"
 #include "rom/decode.h"
+#include "rom/patch_format.h"
 #include "rom/rom_image.h"
 #include "rom/span_file.h"
 #include "sample_rom.h"
@@ -96,6 +99,54 @@ bool WriteEditSeeds(const std::filesystem::path& folder) {
   return ok;
 }
 
+// The patch reader's seeds (byte 0 as in patch_reader_fuzz.cpp): patches of
+// the tool's writers for the fuzz's base, with right CRC32s; and patches
+// made by hand of every BPS action, of UPS hunks and of IPS runs and
+// truncation, whose CRC32s the fuzz target mends (byte 0 = 7).
+bool WritePatchSeeds(const std::filesystem::path& folder) {
+  using zt8::fuzz::PatchFuzzBase;
+  const Bytes base = PatchFuzzBase(64);
+  Bytes edited = base;
+  edited[0] ^= 1;
+  edited[40] = 0;
+  edited[63] ^= 0x80;
+  Bytes longer = base;
+  longer.resize(100, 7);
+  const Bytes ipsBase = PatchFuzzBase(1024);
+  Bytes ipsEdited = ipsBase;
+  for (std::size_t i = 500; i < 540; ++i) ipsEdited[i] = 0;
+  // A number below 128, the last (and only) byte of its form.
+  const auto n = [](unsigned value) {
+    return static_cast<std::uint8_t>(0x80 | value);
+  };
+  const Bytes footer(12, 0);
+  const auto seed = [](std::uint8_t flags, const Bytes& patch) {
+    Bytes bytes = {flags};
+    Append(bytes, patch);
+    return bytes;
+  };
+  Bytes actions = {'B', 'P', 'S', '1', n(64), n(40), n(3), 'a', 'b', 'c'};
+  Append(actions, {n(7 << 2), n(3 << 2 | 1), 'w', 'x', 'y', 'z'});
+  Append(actions, {n(7 << 2 | 2), n(30 << 1), n(11 << 2 | 3), n(10 << 1)});
+  Append(actions, {n(7 << 2 | 2), n(5 << 1 | 1)});
+  Append(actions, footer);
+  Bytes ups = {'U', 'P', 'S', '1', n(64), n(80)};
+  Append(ups, {n(3), 0x11, 0x22, 0, n(10), 5, 0, n(60), 1, 2, 0});
+  Append(ups, footer);
+  const Bytes ips = {'P', 'A', 'T', 'C', 'H', 0,   0,   9,    0, 2, 1, 2,
+                     0,   0,   20,  0,   0,   1,   0,   0xEE, 0, 8, 0, 0,
+                     3,   4,   5,   6,   'E', 'O', 'F', 0,    3, 0};
+  bool ok = true;
+  ok &= Write(folder / "bps", seed(0, zt8::MakeBpsPatch(base, edited)));
+  ok &= Write(folder / "bps-longer", seed(0, zt8::MakeBpsPatch(base, longer)));
+  ok &= Write(folder / "bps-actions", seed(7, actions));
+  ok &= Write(folder / "ups", seed(7, ups));
+  ok &= Write(folder / "ips",
+              seed(2 << 3, *zt8::MakeIpsPatch(ipsBase, ipsEdited)));
+  ok &= Write(folder / "ips-runs", seed(2 << 3, ips));
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +158,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out / "fixed_strings");
   std::filesystem::create_directories(out / "whole_run");
   std::filesystem::create_directories(out / "edit_reader");
+  std::filesystem::create_directories(out / "patch_reader");
 
   struct Sample {
     const char* name;
@@ -121,6 +173,7 @@ int main(int argc, char** argv) {
       {"worst-case", RomLayout::Plain4MiB, 0, true},
   };
   bool ok = WriteEditSeeds(out / "edit_reader");
+  ok &= WritePatchSeeds(out / "patch_reader");
   for (const Sample& sample : samples) {
     zt8::sample::SampleOptions options;
     options.layout = sample.layout;

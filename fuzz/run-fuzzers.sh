@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${ZT8_FUZZ_BUILD:-build-fuzz}
-targets=(fixed_strings whole_run edit_reader)
+targets=(fixed_strings whole_run edit_reader patch_reader)
 
 cxx=${ZT8_FUZZ_CXX:-}
 if [ -z "$cxx" ]; then

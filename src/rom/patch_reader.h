@@ -40,10 +40,10 @@ struct PatchInfo {
 
   // BPS and UPS: the sizes and CRC32s of the image the patch is made for
   // and of the image it makes, and the patch's own CRC32 as stored, and
-  // whether it is the CRC32 of the bytes before it.
+  // whether it is the CRC32 of the bytes before it. IPS names no sizes:
+  // ApplyPatch sets the two sizes to those of the base and the image made.
   std::uint64_t sourceSize = 0;
-  std::uint64_t targetSize = 0;  // IPS: the image as the patch leaves it,
-                                 // once applied (see `reach`)
+  std::uint64_t targetSize = 0;
   std::uint32_t sourceCrc = 0;
   std::uint32_t targetCrc = 0;
   std::uint32_t patchCrc = 0;
@@ -74,8 +74,8 @@ enum class [[nodiscard]] PatchError {
                    // after the end
   PatchCrc,        // BPS, UPS: the patch's own CRC32 is wrong
   WrongSource,     // BPS, UPS: the base's size or CRC32 is not the source's
-  AlreadyApplied,  // UPS: the base is the patch's target (applying would
-                   // give back the source)
+  AlreadyApplied,  // BPS, UPS: the base's size and CRC32 are the target's
+                   // (for UPS, applying would give back the source)
   TargetCrc,       // BPS, UPS: the image made is not the patch's target
   TooLarge,        // the image made would be over PatchTargetLimit
 };
