@@ -14,9 +14,6 @@
 namespace zt8 {
 namespace {
 
-constexpr char UsageLine[] =
-    "usage: zt8dump apply [--force] -o OUT BASE PATCH...\n";
-
 constexpr char Description[] =
     "Writes BASE with each PATCH applied in order (a hack, then its "
     "add-on): BPS, IPS or UPS, known by their first bytes. A patch applies "
@@ -57,7 +54,7 @@ int RunApplyCommand(FileSystem& files, UserInterface& user,
   app.add_option("PATCH", patchPaths, "The patches, applied in the order given")
       ->required();
   if (const std::optional<int> status =
-          ParseCommand(app, args, user, "apply", UsageLine)) {
+          ParseCommand(app, args, user, "apply", ApplyCommandUsage)) {
     return *status;
   }
 

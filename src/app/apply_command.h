@@ -11,6 +11,12 @@
 namespace zt8 {
 
 inline constexpr char ApplyCommandName[] = "apply";
+// Its usage line, and what it does in a few words (the program's help
+// lists every command so).
+inline constexpr char ApplyCommandUsage[] =
+    "usage: zt8dump apply [--force] -o OUT BASE PATCH...\n";
+inline constexpr char ApplyCommandSummary[] =
+    "writes BASE with each BPS, IPS or UPS patch applied in order";
 
 // Runs the command on the arguments after "apply" and returns the exit
 // status: 0 when OUT was written, 1 on any refusal (nothing is written), 2

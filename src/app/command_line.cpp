@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/parse_arguments.h"
+#include "app/subcommands.h"
 
 namespace zt8 {
 namespace {
@@ -23,14 +24,8 @@ constexpr char Description[] =
 constexpr char Footer[] =
     "Exit status: 0 when the reports were written; 1 after a failure with ROM "
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
-    "unless the options were wrong.\n\n"
-    "zt8dump info [--json] ROM... says what each file is (its header and "
-    "hashes); zt8dump diff OLD NEW lists what changed between two images, "
-    "field by field; zt8dump patch -o OUT BASE EDITS... turns edited CSV or "
-    "JSON exports into a BPS or IPS patch or a patched image; zt8dump apply "
-    "-o OUT BASE PATCH... applies patches. Wherever a ROM is read, a BPS, "
-    "IPS or UPS patch may stand in its place with --base ROM. Each command "
-    "tells more with --help.";
+    "unless the options were wrong. Wherever a ROM is read, a BPS, IPS or "
+    "UPS patch may stand in its place with --base ROM.";
 
 // Every form is written by "all".
 constexpr char AllFormats[] = "all";
@@ -237,7 +232,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   CLI::App app(Description, "zt8dump");
-  app.footer(Footer);
+  app.footer(std::string(Footer) + "\n\n" + CommandsHelp());
   app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
                        "Print the program's name and version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
@@ -266,7 +261,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option(std::string(BaseOption), base,
                  "The ROM a patch given as ROM (BPS, IPS or UPS) is applied "
                  "to, in memory; the dump is then that of the patched image")
-      ->type_name("BASE");
+      ->type_name("ROM");
   // Each value is split here, not by CLI11, which would drop empty items.
   const std::vector<std::string> formatNames = FormatChoices();
   app.add_option(std::string(FormatOption), given.formats, FormatHelp())

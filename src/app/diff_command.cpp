@@ -22,9 +22,6 @@
 namespace zt8 {
 namespace {
 
-constexpr char UsageLine[] =
-    "usage: zt8dump diff [--format LIST] [-o DIR] [--base ROM] OLD NEW\n";
-
 constexpr char Description[] =
     "Compares two ROM images record by record: every stored field and the "
     "name of each monster and item, then each changed string that no "
@@ -106,7 +103,7 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
                  "The changed image; after -- either may begin with a dash")
       ->required();
   if (const std::optional<int> status =
-          ParseCommand(app, args, user, "diff", UsageLine)) {
+          ParseCommand(app, args, user, "diff", DiffCommandUsage)) {
     return *status;
   }
   if (!formats.empty() && !outputDir.empty() &&
@@ -114,7 +111,7 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
     user.ShowUsage(CommandUsageError("diff",
                                      "--output-dir: " + outputDir +
                                          ": not a folder that can be written",
-                                     UsageLine),
+                                     DiffCommandUsage),
                    true);
     return 2;
   }
@@ -157,7 +154,7 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
           CommandUsageError("diff",
                             "--base: neither OLD nor NEW is a patch (BPS, IPS "
                             "or UPS)",
-                            UsageLine),
+                            DiffCommandUsage),
           true);
       return 2;
     }
@@ -165,7 +162,7 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
   } else if (oldPatch) {
     user.ShowUsage(
         CommandUsageError("diff", oldPath + ": " + apply_messages::kNeedsBase(),
-                          UsageLine),
+                          DiffCommandUsage),
         true);
     return 2;
   } else if (newPatch) {

@@ -13,6 +13,12 @@
 namespace zt8 {
 
 inline constexpr char DiffCommandName[] = "diff";
+// Its usage line, and what it does in a few words (the program's help
+// lists every command so).
+inline constexpr char DiffCommandUsage[] =
+    "usage: zt8dump diff [--format LIST] [-o DIR] [--base ROM] OLD NEW\n";
+inline constexpr char DiffCommandSummary[] =
+    "lists what changed between two images, field by field in the game's names";
 
 // The files --format writes, in the output folder.
 inline constexpr char DiffJsonName[] = "ZT8Diff.json";

@@ -15,9 +15,6 @@
 namespace zt8 {
 namespace {
 
-constexpr char UsageLine[] =
-    "usage: zt8dump info [--json] [--base ROM] ROM...\n";
-
 constexpr char Description[] =
     "Says what each ROM file is: its size and layout, the CRC-32, MD5, "
     "SHA-1 and SHA-256 of the whole file and of the image without its "
@@ -96,7 +93,7 @@ int RunInfoCommand(FileSystem& files, UserInterface& user,
                  "dash")
       ->required();
   if (const std::optional<int> status =
-          ParseCommand(app, args, user, "info", UsageLine)) {
+          ParseCommand(app, args, user, "info", InfoCommandUsage)) {
     return *status;
   }
 

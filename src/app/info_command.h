@@ -16,6 +16,14 @@
 namespace zt8 {
 
 inline constexpr char InfoCommandName[] = "info";
+// Its usage line, and what it does in a few words (the program's help
+// lists every command so).
+inline constexpr char InfoCommandUsage[] =
+    "usage: zt8dump info [--json] [--base ROM] ROM...\n";
+inline constexpr char InfoCommandSummary[] =
+    "says what each file is: its size, layout, hashes, internal header, and "
+    "what a dump of it would do; of a patch, what it says of itself and, with "
+    "--base, whether it applies";
 
 // What a dump of a file would show, from what the ROM reader found.
 DumpOutcome DumpOutcomeFor(RomError error);

@@ -19,10 +19,6 @@
 namespace zt8 {
 namespace {
 
-constexpr char UsageLine[] =
-    "usage: zt8dump patch [--dry-run] [--force] [--base ROM] -o OUT BASE "
-    "EDITS...\n";
-
 constexpr char Description[] =
     "Turns edited exports (MonsterData.csv, ItemData.csv, MonsterData.json, "
     "ItemData.json) into a patch of BASE, which is only read: a BPS patch "
@@ -83,7 +79,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   app.add_option("EDITS", editPaths, "The edited exports, CSV or JSON")
       ->required();
   if (const std::optional<int> status =
-          ParseCommand(app, args, user, "patch", UsageLine)) {
+          ParseCommand(app, args, user, "patch", PatchCommandUsage)) {
     return *status;
   }
 
@@ -99,7 +95,7 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
             basePatch
                 ? basePath + ": " + apply_messages::kNeedsBase()
                 : "--base: " + basePath + " is no patch (BPS, IPS or UPS)",
-            UsageLine),
+            PatchCommandUsage),
         true);
     return 2;
   }

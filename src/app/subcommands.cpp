@@ -1,6 +1,7 @@
 #include "app/subcommands.h"
 
 #include <array>
+#include <string>
 
 #include "app/apply_command.h"
 #include "app/diff_command.h"
@@ -11,13 +12,25 @@ namespace zt8 {
 namespace {
 
 constexpr std::array<Subcommand, 4> Subcommands{{
-    {InfoCommandName, RunInfoCommand},
-    {PatchCommandName, RunPatchCommand},
-    {DiffCommandName, RunDiffCommand},
-    {ApplyCommandName, RunApplyCommand},
+    {InfoCommandName, InfoCommandUsage, InfoCommandSummary, RunInfoCommand},
+    {DiffCommandName, DiffCommandUsage, DiffCommandSummary, RunDiffCommand},
+    {PatchCommandName, PatchCommandUsage, PatchCommandSummary, RunPatchCommand},
+    {ApplyCommandName, ApplyCommandUsage, ApplyCommandSummary, RunApplyCommand},
 }};
 
 }  // namespace
+
+std::string CommandsHelp() {
+  std::string text = "Commands (each tells more with --help):";
+  for (const Subcommand& command : Subcommands) {
+    std::string_view usage = command.usage;
+    usage.remove_prefix(std::string_view("usage: ").size());
+    while (!usage.empty() && usage.back() == '\n') usage.remove_suffix(1);
+    text.append("\n  ").append(usage).append("\n      ");
+    text.append(command.summary).append(".");
+  }
+  return text;
+}
 
 const Subcommand* FindSubcommand(std::string_view firstArgument) {
   for (const Subcommand& command : Subcommands) {

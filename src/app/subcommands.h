@@ -14,6 +14,8 @@ namespace zt8 {
 
 struct Subcommand {
   std::string_view name;
+  std::string_view usage;    // "usage: zt8dump NAME ..." and a line feed
+  std::string_view summary;  // what it does, in a few words
   // Runs on the arguments after the name; returns the exit status.
   int (*run)(FileSystem& files, UserInterface& user,
              const std::vector<std::string>& args);
@@ -21,5 +23,9 @@ struct Subcommand {
 
 // The subcommand a first argument names, or null.
 const Subcommand* FindSubcommand(std::string_view firstArgument);
+
+// Every command's usage and what it does, a paragraph each, for the
+// program's help.
+std::string CommandsHelp();
 
 }  // namespace zt8
