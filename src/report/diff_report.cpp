@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view Arrow = " → ";
 
-// The strings no record names: their key (JSON, CSV and the page's ids)
+// The listed strings: their key (JSON, CSV and the page's ids)
 // and what people call them.
 constexpr std::string_view StringsKey = "strings";
 constexpr std::string_view StringsLabel = "文字列";
@@ -457,7 +457,8 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
   html += "</tbody>\n</table></div>\n</section>\n";
 }
 
-// The strings no record names that changed: number, old, new.
+// The listed strings (those whose change no record's name shows): number,
+// old, new.
 void PageStrings(std::string& html, const RomDiff& diff) {
   SectionStart(html, StringsKey, StringsLabel);
   AppendFormat(html, "%u 個", diff.strings.size());

@@ -710,19 +710,30 @@ RomDiff ImagePair::Compare() const {
   }
   diff.otherBytes = follower_->runs.Finish(leftOut);
 
-  // The strings that a record of either image names show as its name.
-  std::vector<bool> named(FixedStringCount);
-  const auto name = [&](std::uint16_t nameId) {
-    if (nameId < named.size()) named[nameId] = true;
+  // A string whose text differs is listed unless its change shows in the
+  // name of every record that names it, in either image: unless some record
+  // names it and every such record's name differs between the images. A
+  // string that a record names whose name stays the same (the change lies
+  // past the bytes a name holds) is listed as one that no record names is.
+  enum class Naming : std::uint8_t { None, AllShow, SomeHide };
+  std::vector<Naming> naming(FixedStringCount, Naming::None);
+  const auto name = [&](const auto& before, const auto& after) {
+    const bool shows = !SameName(before.name, after.name);
+    for (const std::uint16_t nameId : {before.nameId, after.nameId}) {
+      if (nameId >= naming.size()) continue;
+      Naming& n = naming[nameId];
+      n = !shows ? Naming::SomeHide : n == Naming::None ? Naming::AllShow : n;
+    }
   };
-  for (const auto* monsters : {&diff.oldMonsters, &diff.newMonsters}) {
-    for (const MonsterRecord& record : *monsters) name(record.nameId);
-  }
-  for (const auto* items : {&diff.oldItems, &diff.newItems}) {
-    for (const ItemRecord& record : *items) name(record.nameId);
-  }
+  const auto names = [&](const auto& before, const auto& after) {
+    for (std::size_t r = 0; r < std::min(before.size(), after.size()); ++r) {
+      name(before[r], after[r]);
+    }
+  };
+  names(diff.oldMonsters, diff.newMonsters);
+  names(diff.oldItems, diff.newItems);
   for (const StringPairs::Pair& pair : follower_->strings.Differing()) {
-    if (named[pair.number]) continue;
+    if (naming[pair.number] == Naming::AllShow) continue;
     StringChange change{pair.number, FixedStringText(pair.oldCodes),
                         FixedStringText(pair.newCodes)};
     // Codes that differ may still read as the same text.
