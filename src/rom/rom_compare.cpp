@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -543,11 +544,17 @@ bool ImagePair::Attach(std::size_t side, File& file, std::uint64_t size,
     error = RomError::WrongSize;
     return false;
   }
-  // The old image's digests are fed by the thread that reads and compares
-  // both, the new one's on a thread of their own: two threads for two
-  // files, which two CPUs can run without taking turns.
+  // The new image's digests are fed on threads of their own. The old one's
+  // are too where the machine runs a thread for each digest of both images
+  // and one more for the reader at a time: the reader then only reads and
+  // compares, and ends well before the digests do. With fewer, they are fed
+  // by the thread that reads and compares both files, so that two CPUs run
+  // two threads for two files without taking turns.
+  const std::size_t threads =
+      2 * static_cast<std::size_t>(std::popcount(digests_)) + 1;
+  const bool onThreads = side != 0 || hash::ThreadsAtOnce() >= threads;
   sides_[side] =
-      std::make_unique<Side>(file, size, headerOffset, digests_, side != 0);
+      std::make_unique<Side>(file, size, headerOffset, digests_, onThreads);
   return true;
 }
 

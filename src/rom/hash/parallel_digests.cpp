@@ -50,13 +50,7 @@ void Update(DigestSet& set, int digest, Bytes bytes) {
 }
 
 std::size_t LanesFor(std::size_t tasks) {
-#if ZT8_HASH_THREADS
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::max<std::size_t>(1, std::min(tasks, cores));
-#else
-  (void)tasks;
-  return 1;
-#endif
+  return std::max<std::size_t>(1, std::min(tasks, ThreadsAtOnce()));
 }
 
 #if ZT8_HASH_THREADS
@@ -271,6 +265,14 @@ void StreamDigests::Finish() {
 #if ZT8_HASH_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
   freed_.wait(lock, [&] { return FedByAll() == arrived_; });
+#endif
+}
+
+std::size_t ThreadsAtOnce() {
+#if ZT8_HASH_THREADS
+  return std::max(1u, std::thread::hardware_concurrency());
+#else
+  return 1;
 #endif
 }
 

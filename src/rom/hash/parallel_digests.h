@@ -29,6 +29,9 @@
 
 namespace zt8::hash {
 
+// How many threads the machine runs at a time; 1 where there are none.
+std::size_t ThreadsAtOnce();
+
 // Which of the four digests a job computes: a set of these bits.
 enum DigestKind : unsigned {
   Crc32Digest = 1,
