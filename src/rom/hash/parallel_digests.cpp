@@ -223,7 +223,14 @@ void StreamDigests::Work(std::size_t lane) {
     Feed(lane, piece);
     lock.lock();
     fed_[lane] = piece + 1;
-    freed_.notify_one();
+    // The waiting caller is woken once what it waits for is there, and to
+    // a free lock.
+    if (wakeAt_ != NoWaiter && FedByAll() >= wakeAt_) {
+      wakeAt_ = NoWaiter;
+      lock.unlock();
+      freed_.notify_one();
+      lock.lock();
+    }
   }
 #else
   (void)lane;
@@ -231,11 +238,20 @@ void StreamDigests::Work(std::size_t lane) {
 }
 
 std::span<std::uint8_t> StreamDigests::Next() {
-  // The buffer of piece arrived_ held piece arrived_ - BufferCount.
+  // The buffer of piece arrived_ held piece arrived_ - BufferCount. When
+  // it is not free yet, the caller waits until half of the buffers are, and
+  // then fills them one after another without waiting: it is woken once
+  // for every few pieces, not for each (a wake-up costs the thread that
+  // wakes as much as a good part of a piece's digest).
 #if ZT8_HASH_THREADS
   if (arrived_ >= BufferCount) {
     std::unique_lock<std::mutex> lock(mutex_);
-    freed_.wait(lock, [&] { return FedByAll() + BufferCount > arrived_; });
+    if (FedByAll() + BufferCount <= arrived_) {
+      const std::uint64_t wanted = arrived_ + RefillCount - BufferCount;
+      wakeAt_ = wanted;
+      freed_.wait(lock, [&] { return FedByAll() >= wanted; });
+      wakeAt_ = NoWaiter;
+    }
   }
 #endif
   return buffers_[static_cast<std::size_t>(arrived_ % BufferCount)];
@@ -264,7 +280,11 @@ void StreamDigests::Arrived(std::size_t size) {
 void StreamDigests::Finish() {
 #if ZT8_HASH_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [&] { return FedByAll() == arrived_; });
+  if (FedByAll() < arrived_) {
+    wakeAt_ = arrived_;
+    freed_.wait(lock, [&] { return FedByAll() == arrived_; });
+    wakeAt_ = NoWaiter;
+  }
 #endif
 }
 

@@ -114,6 +114,9 @@ class ParallelDigests {
 class StreamDigests {
  public:
   static constexpr std::size_t BufferCount = 4;
+  // How many buffers a caller that had to wait for one fills before it
+  // waits again.
+  static constexpr std::size_t RefillCount = BufferCount / 2;
 
   // `set` must stay until Finish has returned. Without `onThreads`, the
   // digests are fed by the caller's thread as each piece arrives.
@@ -152,7 +155,11 @@ class StreamDigests {
   bool stopped_ = false;
   mutable std::mutex mutex_;
   std::condition_variable more_;   // a piece arrived, or stop
-  std::condition_variable freed_;  // a lane fed a piece
+  std::condition_variable freed_;  // a lane fed what the caller waits for
+  // The pieces every lane must have fed before the caller, who waits, is
+  // woken; NoWaiter while it does not wait.
+  static constexpr std::uint64_t NoWaiter = UINT64_MAX;
+  std::uint64_t wakeAt_ = NoWaiter;
   std::vector<std::thread> threads_;
 #endif
 };
