@@ -83,10 +83,21 @@ class RunFollower {
       segments_.push_back(std::move(fresh));
     }
     Segment& s = segments_.back();
-    // Equal blocks are passed over with memcmp, the bytes of a block that
-    // differs are looked at one by one.
+    // Equal stretches are passed over with memcmp, a large stretch first
+    // and then, within one that differs, small blocks; the bytes of a small
+    // block that differs are looked at one by one.
+    constexpr std::uint64_t Stretch = 4096;
     constexpr std::uint64_t Block = 64;
+    std::uint64_t differing = 0;  // the end of a stretch known to differ
     for (std::uint64_t i = 0; i < count;) {
+      if (!s.inRun && i >= differing) {
+        const std::uint64_t n = std::min(Stretch, count - i);
+        if (std::memcmp(a + i, b + i, static_cast<std::size_t>(n)) == 0) {
+          i += n;
+          continue;
+        }
+        differing = i + n;
+      }
       const std::uint64_t n = std::min(Block, count - i);
       if (!s.inRun &&
           std::memcmp(a + i, b + i, static_cast<std::size_t>(n)) == 0) {
