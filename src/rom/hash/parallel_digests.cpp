@@ -1,6 +1,7 @@
 #include "rom/hash/parallel_digests.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace zt8::hash {
@@ -216,8 +217,29 @@ void StreamDigests::Work(std::size_t lane) {
 #if ZT8_HASH_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    more_.wait(lock, [&] { return stopped_ || arrived_ > fed_[lane]; });
+    more_.wait(lock, [&] {
+      return stopped_ || arrived_ > fed_[lane] ||
+             (lane == 0 && claimed_ < BufferCount);
+    });
     if (stopped_) return;
+    if (arrived_ == fed_[lane]) {
+      // Nothing to feed yet: the first lane touches the pages of the next
+      // buffer not handed out, so that the caller's reads into it, which
+      // would otherwise be the first to touch them, only copy.
+      const std::size_t slot = claimed_++;
+      touching_[slot] = true;
+      lock.unlock();
+      std::memset(buffers_[slot].data(), 0, buffers_[slot].size());
+      lock.lock();
+      touching_[slot] = false;
+      if (touchWaiter_) {
+        touchWaiter_ = false;
+        lock.unlock();
+        freed_.notify_one();
+        lock.lock();
+      }
+      continue;
+    }
     const std::uint64_t piece = fed_[lane];
     lock.unlock();
     Feed(lane, piece);
@@ -244,7 +266,18 @@ std::span<std::uint8_t> StreamDigests::Next() {
   // for every few pieces, not for each (a wake-up costs the thread that
   // wakes as much as a good part of a piece's digest).
 #if ZT8_HASH_THREADS
-  if (arrived_ >= BufferCount) {
+  if (arrived_ < BufferCount && !threads_.empty()) {
+    // A buffer used for the first time: taken at once unless the first lane
+    // is touching it.
+    const auto slot = static_cast<std::size_t>(arrived_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (claimed_ <= slot) {
+      claimed_ = slot + 1;
+    } else if (touching_[slot]) {
+      touchWaiter_ = true;
+      freed_.wait(lock, [&] { return !touching_[slot]; });
+    }
+  } else if (arrived_ >= BufferCount) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (FedByAll() + BufferCount <= arrived_) {
       const std::uint64_t wanted = arrived_ + RefillCount - BufferCount;

@@ -160,6 +160,11 @@ class StreamDigests {
   // woken; NoWaiter while it does not wait.
   static constexpr std::uint64_t NoWaiter = UINT64_MAX;
   std::uint64_t wakeAt_ = NoWaiter;
+  // The buffers handed out or being touched, from the first; those being
+  // touched, and whether the caller waits for one of them.
+  std::size_t claimed_ = 1;
+  std::array<bool, BufferCount> touching_{};
+  bool touchWaiter_ = false;
   std::vector<std::thread> threads_;
 #endif
 };
