@@ -109,8 +109,11 @@ class ParallelDigests {
 // hashed in the same small memory: threads of their own (one for each
 // digest asked for, as far as the machine runs them at a time) feed each
 // piece to the digests while the next ones are read, and a buffer is handed
-// out again only once every digest has been fed from it. Where there are no
-// threads, each piece is fed as it is handed over.
+// out again only once every digest has been fed from it; a caller that
+// has to wait for one is woken once half of them are free. While the first
+// thread has nothing to feed it touches the pages of the buffers not yet
+// handed out, which the caller's reads would otherwise be the first to touch.
+// Where there are no threads, each piece is fed as it is handed over.
 class StreamDigests {
  public:
   static constexpr std::size_t BufferCount = 4;
