@@ -318,6 +318,11 @@ void StreamDigests::Finish() {
     freed_.wait(lock, [&] { return FedByAll() == arrived_; });
     wakeAt_ = NoWaiter;
   }
+  // Nothing more arrives: the threads end while the caller goes on, and
+  // the destructor only has to join them.
+  stopped_ = true;
+  lock.unlock();
+  more_.notify_all();
 #endif
 }
 

@@ -136,7 +136,8 @@ class StreamDigests {
   std::span<std::uint8_t> Next();
   // The first `size` bytes of the buffer Next gave are the next piece.
   void Arrived(std::size_t size);
-  // Returns once every piece has been fed to every digest.
+  // Returns once every piece has been fed to every digest; no piece may
+  // follow. The threads end meanwhile.
   void Finish();
 
  private:
