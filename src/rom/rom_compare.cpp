@@ -558,7 +558,7 @@ bool ImagePair::Attach(std::size_t side, File& file, std::uint64_t size,
   // The new image's digests are fed on threads of their own. The old one's
   // are too where the machine runs a thread for each digest of both images
   // and one more for the reader at a time: the reader then only reads and
-  // compares, and ends well before the digests do. With fewer, they are fed
+  // compares, and keeps pace with the digests. With fewer, they are fed
   // by the thread that reads and compares both files, so that two CPUs run
   // two threads for two files without taking turns.
   const std::size_t threads =
