@@ -6,8 +6,8 @@
 # shell's own start off), on two pairs of 4 MiB sample images: the sample
 # and its copy with chosen edits (a monster's attack, an item's price, a
 # name, 3 bytes of code), and the samples of two seeds, in which every
-# record and some 420 of the strings no record names differ (some 9,900
-# lines of summary).
+# record and some 420 of the strings differ (some 10,300 lines of
+# summary).
 #
 # The goal: diff, which prints both images' SHA-1 and so reads and hashes
 # both files too, takes at most half as long as sha1sum. Prints, per pair,

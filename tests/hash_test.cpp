@@ -246,5 +246,52 @@ TEST(ParallelDigests, AJobComputesOnlyTheDigestsItNames) {
   }
 }
 
+// A stream read into the reused buffers, on threads and on the caller's
+// own: as many pieces as there are buffers and around that (the first use
+// of each buffer, and their reuse), the last one short, with one digest and
+// all four; and a stream given up before its end.
+TEST(StreamDigests, PiecesThroughTheReusedBuffersGiveTheDigestsOfTheWhole) {
+  constexpr std::size_t Piece = 64 * 1024;
+  constexpr std::size_t Buffers = StreamDigests::BufferCount;
+  for (const bool onThreads : {true, false}) {
+    for (const unsigned which : {unsigned{Sha1Digest}, unsigned{AllDigests}}) {
+      for (const std::size_t pieces :
+           {std::size_t{0}, std::size_t{1}, Buffers - 1, Buffers, Buffers + 1,
+            3 * Buffers + 2}) {
+        SCOPED_TRACE(testing::Message()
+                     << "threads " << onThreads << ", digests " << which << ", "
+                     << pieces << " pieces");
+        const std::size_t size = pieces == 0 ? 0 : pieces * Piece - 100;
+        const std::vector<std::uint8_t> source = Noise(size, 7);
+        DigestSet set;
+        StreamDigests stream(set, which, Piece, onThreads);
+        for (std::size_t at = 0; at < size; at += Piece) {
+          const std::span<std::uint8_t> buffer = stream.Next();
+          ASSERT_EQ(buffer.size(), Piece);
+          const std::size_t count = std::min(Piece, size - at);
+          std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(at), count,
+                      buffer.begin());
+          stream.Arrived(count);
+        }
+        stream.Finish();
+        const Digests all = DigestsOf(Bytes(source.data(), source.size()));
+        Digests want;
+        if (which & Crc32Digest) want.crc32 = all.crc32;
+        if (which & Md5Digest) want.md5 = all.md5;
+        if (which & Sha1Digest) want.sha1 = all.sha1;
+        if (which & Sha256Digest) want.sha256 = all.sha256;
+        EXPECT_EQ(set.Final(which), want);
+      }
+    }
+  }
+  // Given up after a few pieces, without Finish: the threads stop.
+  DigestSet set;
+  StreamDigests stream(set, AllDigests, Piece);
+  for (std::size_t i = 0; i < Buffers + 1; ++i) {
+    std::fill_n(stream.Next().begin(), Piece, std::uint8_t{1});
+    stream.Arrived(Piece);
+  }
+}
+
 }  // namespace
 }  // namespace zt8::hash

@@ -1,6 +1,7 @@
 // Comparing two images: record pairs made by hand, one per kind of field;
 // the runs of other bytes at the regions' edges; a change of size; the
-// strings no record names; images that differ only in what is not listed.
+// strings whose change no record's name shows; images that differ only in what
+// is not listed.
 #include "rom/rom_compare.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +293,8 @@ std::vector<bool> NamedStrings(const Bytes& rom) {
 }
 
 // The strings no record names are listed by number, whole, old → new; a
-// string a record names shows as the record's name; bytes that only the
+// string a record names shows as the record's name, and is listed as well
+// when the names its records show stay the same; bytes that only the
 // checksum or no field reads are said to differ, and nothing is listed.
 TEST(CompareImagesTest, StringsNoRecordNamesAndWhatIsNeverListed) {
   const Bytes sample = sample::BuildSampleRom({});
@@ -304,11 +306,19 @@ TEST(CompareImagesTest, StringsNoRecordNamesAndWhatIsNeverListed) {
       named.begin());
   const auto isNamed = static_cast<std::uint16_t>(
       std::find(named.begin(), named.end(), true) - named.begin());
+  const auto longNamed = static_cast<std::uint16_t>(
+      std::find(named.begin() + isNamed + 1, named.end(), true) -
+      named.begin());
   ASSERT_LT(second, 959);
+  ASSERT_LT(longNamed, 959);
   // あ い う (codes 0x0C..0x0E), as the game's character set has them.
   const std::string a = "\x82\xA0", i = "\x82\xA2", u = "\x82\xA4";
   const std::string empty = "\x81\x7C\x81\x7C\x81\x7C";  // －－－
   const Bytes ai{0x0C, 0x0D};
+  // Twenty あ: 40 bytes, more than a name's 31.
+  const Bytes longCodes(20, 0x0C);
+  std::string longText;
+  for (int n = 0; n < 20; ++n) longText += a;
   const auto withString = [](std::uint16_t n, Bytes codes) {
     return [n, codes](Bytes& rom) {
       std::vector<Bytes> strings = StringsOf(rom);
@@ -331,15 +341,17 @@ TEST(CompareImagesTest, StringsNoRecordNamesAndWhatIsNeverListed) {
        withString(isNamed, {0x0E}),
        {},
        true},
+      {"a string a record names, changed past what its name shows: listed",
+       [&](Bytes& rom) {
+         Bytes codes = longCodes;
+         codes.push_back(0x0E);
+         withString(longNamed, codes)(rom);
+       },
+       {{longNamed, longText, longText + u}}},
       {"emptied", withString(unnamed, {}), {{unnamed, a + i, empty}}},
       {"longer than a name's 31 bytes, listed whole",
-       withString(unnamed, Bytes(20, 0x0C)),
-       {{unnamed, a + i,
-         [&] {
-           std::string text;
-           for (int n = 0; n < 20; ++n) text += a;
-           return text;
-         }()}}},
+       withString(unnamed, longCodes),
+       {{unnamed, a + i, longText}}},
       {"a string made longer: those after it move, unchanged",
        withString(unnamed, {0x0C, 0x0D, 0x0E}),
        {{unnamed, a + i, a + i + u}}},
@@ -374,6 +386,7 @@ TEST(CompareImagesTest, StringsNoRecordNamesAndWhatIsNeverListed) {
   withString(unnamed, ai)(before);
   withString(second, ai)(before);
   withString(isNamed, ai)(before);
+  withString(longNamed, longCodes)(before);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes after = before;

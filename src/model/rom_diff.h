@@ -1,8 +1,8 @@
 // What differs between two decoded images: per record, the stored fields
-// and the name that changed; the strings no record names whose text
-// changed; the bytes outside the known regions; whether the images' sizes
-// differ. Both decoded tables are kept whole, so a
-// renderer can show any record of either image beside its changes.
+// and the name that changed; the strings whose text changed where no
+// record's name shows it; the bytes outside the known regions; whether the
+// images' sizes differ. Both decoded tables are kept whole, so a renderer can
+// show any record of either image beside its changes.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,9 @@ struct RecordChanges {
   std::vector<std::uint8_t> entries;
 };
 
-// A string of the string table whose text differs between the images, of
-// those that no record of either image names: both texts whole (not cut as
+// A string of the string table whose text differs between the images,
+// unless some record of either image names it and every record that does
+// shows a different name in each: both texts whole (not cut as
 // a name field is), in Shift-JIS as names are held, an empty string as a
 // name shows it (－－－).
 struct StringChange {
@@ -56,8 +57,8 @@ struct RomDiff {
   // The records with at least one change, in record order.
   std::vector<RecordChanges> monsters;
   std::vector<RecordChanges> items;
-  // The strings no record names that changed, in number order, over the
-  // strings both tables have.
+  // The strings listed as changed (see StringChange), in number order, over
+  // the strings both tables have.
   std::vector<StringChange> strings;
   OtherBytes otherBytes;
   // The sizes of the images without their copier headers.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view Arrow = " → ";
 
-// The strings no record names: their key (JSON, CSV and the page's ids)
+// The listed strings: their key (JSON, CSV and the page's ids)
 // and what people call them.
 constexpr std::string_view StringsKey = "strings";
 constexpr std::string_view StringsLabel = "文字列";
@@ -124,38 +124,60 @@ std::string IndexText(std::uint16_t index) {
   return text;
 }
 
+// A value as the summary and the CSV show it (see ValueText), put into
+// `out`.
+template <typename Record>
+void PutValue(TextBuilder& out, const Field<Record>& field,
+              const Record& record) {
+  if (field.text) {
+    out.Commit(exports::PutName(out, field.text(record)).size());
+  } else {
+    out.Number(field.get(record));
+  }
+}
+
+// The summary's line of each changed field: the record's kind, number and
+// new name, made once for each record, then the field and both values.
 template <typename Record, std::size_t N>
-void AppendChangeLines(std::string& text, const TableDiff<Record, N>& t) {
+void PutChangeLines(TextBuilder& out, const TableDiff<Record, N>& t) {
+  std::string head;
   for (const RecordChanges& record : t.changes) {
     const Record& before = t.oldRecords[record.index];
     const Record& after = t.newRecords[record.index];
-    std::string head(t.label);
+    head.assign(t.label);
     head += ' ';
     head += IndexText(record.index);
     head += ' ';
-    head += exports::NameText(after.name);
+    exports::AppendNameText(head, after.name);
     head += ": ";
     for (const std::uint8_t entry : record.entries) {
       const Field<Record>& field = t.fields[entry];
-      text += head;
-      text += Label(field);
-      text += ' ';
-      text += ValueText(field, before);
-      text += Arrow;
-      text += ValueText(field, after);
-      text += '\n';
+      const std::string_view label = Label(field);
+      char* at = out.Room(head.size() + label.size() + 1);
+      at = TextBuilder::PutShort(at, head);
+      at = TextBuilder::PutShort(at, label);
+      out.CommitAt(TextBuilder::Put(at, ' '));
+      PutValue(out, field, before);
+      out.AppendShort(Arrow);
+      PutValue(out, field, after);
+      out.Append('\n');
     }
   }
 }
 
-void AppendStringLines(std::string& text, const RomDiff& diff) {
+void PutStringLines(TextBuilder& out, const RomDiff& diff) {
   for (const StringChange& change : diff.strings) {
-    text += StringsLabel;
-    AppendFormat(text, " %u: ", change.number);
-    AppendUtf8(text, change.oldText);
-    text += Arrow;
-    AppendUtf8(text, change.newText);
-    text += '\n';
+    char* at = out.Room(StringsLabel.size() + TextBuilder::MaxDigits + 3 +
+                        3 * change.oldText.size() + Arrow.size() +
+                        3 * change.newText.size() + 1);
+    at = TextBuilder::Put(at, StringsLabel);
+    at = TextBuilder::Put(at, ' ');
+    at = TextBuilder::PutNumber(at, change.number);
+    at = TextBuilder::Put(at, ": ");
+    at = PutUtf8(change.oldText, at);
+    at = TextBuilder::Put(at, Arrow);
+    at = PutUtf8(change.newText, at);
+    out.CommitAt(TextBuilder::Put(at, '\n'));
   }
 }
 
@@ -163,6 +185,26 @@ std::size_t FieldCount(std::span<const RecordChanges> changes) {
   std::size_t count = 0;
   for (const RecordChanges& record : changes) count += record.entries.size();
   return count;
+}
+
+// Room for the change lines, made once: a line's kind, number, name, field
+// and two values (names, in UTF-8, at the most) for each changed field, and
+// each listed string at three bytes of UTF-8 to a byte of Shift-JIS. What is
+// reserved and never written is never touched.
+std::size_t ChangeLinesRoom(const RomDiff& diff) {
+  constexpr std::size_t LineRoom = 64 + 3 * 3 * NameSize;
+  std::size_t room =
+      (FieldCount(diff.monsters) + FieldCount(diff.items)) * LineRoom;
+  for (const StringChange& change : diff.strings) {
+    room += 32 + 3 * (change.oldText.size() + change.newText.size());
+  }
+  return room;
+}
+
+void PutChangeLines(TextBuilder& out, const RomDiff& diff) {
+  PutChangeLines(out, Monsters(diff));
+  PutChangeLines(out, Items(diff));
+  PutStringLines(out, diff);
 }
 
 void JsonFile(JsonWriter& json, std::string_view key, const RomInfo& info) {
@@ -457,7 +499,8 @@ void PageTable(std::string& html, const TableDiff<Record, N>& t) {
   html += "</tbody>\n</table></div>\n</section>\n";
 }
 
-// The strings no record names that changed: number, old, new.
+// The listed strings (those whose change no record's name shows): number,
+// old, new.
 void PageStrings(std::string& html, const RomDiff& diff) {
   SectionStart(html, StringsKey, StringsLabel);
   AppendFormat(html, "%u 個", diff.strings.size());
@@ -512,11 +555,9 @@ void PageOtherBytes(std::string& html, const RomDiff& diff) {
 }  // namespace
 
 std::string RenderChangeLines(const RomDiff& diff) {
-  std::string text;
-  AppendChangeLines(text, Monsters(diff));
-  AppendChangeLines(text, Items(diff));
-  AppendStringLines(text, diff);
-  return text;
+  TextBuilder out(ChangeLinesRoom(diff));
+  PutChangeLines(out, diff);
+  return out.Take();
 }
 
 std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff) {
@@ -547,13 +588,16 @@ std::string RenderDiffTotals(const DiffFiles& files, const RomDiff& diff) {
 }
 
 std::string RenderDiffText(const DiffFiles& files, const RomDiff& diff) {
-  std::string text = RenderChangeLines(diff);
+  const std::string totals = RenderDiffTotals(files, diff);
+  TextBuilder out(ChangeLinesRoom(diff) + OnlyUnlistedLine.size() + 1 +
+                  totals.size());
+  PutChangeLines(out, diff);
   if (diff.OnlyUnlistedDiffer()) {
-    text += OnlyUnlistedLine;
-    text += '\n';
+    out.Append(OnlyUnlistedLine);
+    out.Append('\n');
   }
-  text += RenderDiffTotals(files, diff);
-  return text;
+  out.Append(totals);
+  return out.Take();
 }
 
 std::string RenderDiffJson(const DiffFiles& files, const RomDiff& diff) {

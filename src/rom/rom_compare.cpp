@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,10 +83,21 @@ class RunFollower {
       segments_.push_back(std::move(fresh));
     }
     Segment& s = segments_.back();
-    // Equal blocks are passed over with memcmp, the bytes of a block that
-    // differs are looked at one by one.
+    // Equal stretches are passed over with memcmp, a large stretch first
+    // and then, within one that differs, small blocks; the bytes of a small
+    // block that differs are looked at one by one.
+    constexpr std::uint64_t Stretch = 4096;
     constexpr std::uint64_t Block = 64;
+    std::uint64_t differing = 0;  // the end of a stretch known to differ
     for (std::uint64_t i = 0; i < count;) {
+      if (!s.inRun && i >= differing) {
+        const std::uint64_t n = std::min(Stretch, count - i);
+        if (std::memcmp(a + i, b + i, static_cast<std::size_t>(n)) == 0) {
+          i += n;
+          continue;
+        }
+        differing = i + n;
+      }
       const std::uint64_t n = std::min(Block, count - i);
       if (!s.inRun &&
           std::memcmp(a + i, b + i, static_cast<std::size_t>(n)) == 0) {
@@ -543,11 +555,17 @@ bool ImagePair::Attach(std::size_t side, File& file, std::uint64_t size,
     error = RomError::WrongSize;
     return false;
   }
-  // The old image's digests are fed by the thread that reads and compares
-  // both, the new one's on a thread of their own: two threads for two
-  // files, which two CPUs can run without taking turns.
+  // The new image's digests are fed on threads of their own. The old one's
+  // are too where the machine runs a thread for each digest of both images
+  // and one more for the reader at a time: the reader then only reads and
+  // compares, and keeps pace with the digests. With fewer, they are fed
+  // by the thread that reads and compares both files, so that two CPUs run
+  // two threads for two files without taking turns.
+  const std::size_t threads =
+      2 * static_cast<std::size_t>(std::popcount(digests_)) + 1;
+  const bool onThreads = side != 0 || hash::ThreadsAtOnce() >= threads;
   sides_[side] =
-      std::make_unique<Side>(file, size, headerOffset, digests_, side != 0);
+      std::make_unique<Side>(file, size, headerOffset, digests_, onThreads);
   return true;
 }
 
@@ -710,19 +728,30 @@ RomDiff ImagePair::Compare() const {
   }
   diff.otherBytes = follower_->runs.Finish(leftOut);
 
-  // The strings that a record of either image names show as its name.
-  std::vector<bool> named(FixedStringCount);
-  const auto name = [&](std::uint16_t nameId) {
-    if (nameId < named.size()) named[nameId] = true;
+  // A string whose text differs is listed unless its change shows in the
+  // name of every record that names it, in either image: unless some record
+  // names it and every such record's name differs between the images. A
+  // string that a record names whose name stays the same (the change lies
+  // past the bytes a name holds) is listed as one that no record names is.
+  enum class Naming : std::uint8_t { None, AllShow, SomeHide };
+  std::vector<Naming> naming(FixedStringCount, Naming::None);
+  const auto name = [&](const auto& before, const auto& after) {
+    const bool shows = !SameName(before.name, after.name);
+    for (const std::uint16_t nameId : {before.nameId, after.nameId}) {
+      if (nameId >= naming.size()) continue;
+      Naming& n = naming[nameId];
+      n = !shows ? Naming::SomeHide : n == Naming::None ? Naming::AllShow : n;
+    }
   };
-  for (const auto* monsters : {&diff.oldMonsters, &diff.newMonsters}) {
-    for (const MonsterRecord& record : *monsters) name(record.nameId);
-  }
-  for (const auto* items : {&diff.oldItems, &diff.newItems}) {
-    for (const ItemRecord& record : *items) name(record.nameId);
-  }
+  const auto names = [&](const auto& before, const auto& after) {
+    for (std::size_t r = 0; r < std::min(before.size(), after.size()); ++r) {
+      name(before[r], after[r]);
+    }
+  };
+  names(diff.oldMonsters, diff.newMonsters);
+  names(diff.oldItems, diff.newItems);
   for (const StringPairs::Pair& pair : follower_->strings.Differing()) {
-    if (named[pair.number]) continue;
+    if (naming[pair.number] == Naming::AllShow) continue;
     StringChange change{pair.number, FixedStringText(pair.oldCodes),
                         FixedStringText(pair.newCodes)};
     // Codes that differ may still read as the same text.

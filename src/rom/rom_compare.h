@@ -1,7 +1,8 @@
 // Comparing two images: each decoded as the dump decodes it, then record by
-// record, field by field, string by string for the strings no record
-// names, and byte by byte outside the regions whose contents the records
-// and the strings already show (or that follow from every other byte).
+// record, field by field, string by string for the strings whose change
+// no record's name shows, and byte by byte outside the regions whose contents
+// the records and the strings already show (or that follow from every other
+// byte).
 #pragma once
 
 #include <array>

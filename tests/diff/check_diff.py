@@ -369,7 +369,8 @@ def check_strings(source, work):
     """Edits of the string table and of bytes never listed, each diffed
     against the sample: a string no record names is listed whole, by
     number, old → new, and makes the status 1; one a record names shows as
-    that record's name; an image differing only in its checksum bytes or in
+    that record's name, and is listed too when the names its records show
+    stay the same (its change lies past a name field's bytes); an image differing only in its checksum bytes or in
     a bit no field reads gets the one summary line, and the status 0."""
     data = open(os.path.join(work, source), "rb").read()
     monsters, items = exported(source, work)
@@ -391,8 +392,11 @@ def check_strings(source, work):
         long_text += names[n]
     assert len(long_text.encode("cp932")) > 31, long_text
     named_by = next(n for n in whole[3:] if names[n] != names[q])
-    # The old image: strings x, y, z hold string p's codes.
-    old = with_strings(data, {x: strings[p], y: strings[p], z: strings[p]})
+    long_named = next(n for n in whole[3:] if n != named_by)
+    # The old image: strings x, y, z hold string p's codes, string long_named
+    # (which records name) the long codes, longer than its name shows.
+    old = with_strings(data, {x: strings[p], y: strings[p], z: strings[p],
+                              long_named: long_codes})
     cases = [
         ("a string no record names", {x: strings[q]}, None,
          [(x, names[p], names[q])]),
@@ -403,6 +407,11 @@ def check_strings(source, work):
          [(x, names[p], long_text)]),
         ("a string a record names: shown as its name",
          {named_by: strings[q]}, None, []),
+        # Its records show the same name in both images: the string is
+        # listed as one that no record names.
+        ("named, changed past what its names show: listed",
+         {long_named: long_codes + strings[q]}, None,
+         [(long_named, long_text, long_text + names[q])]),
         ("the checksum bytes only", {},
          lambda d: d.__setitem__(slice(CHECKSUM_BYTES, CHECKSUM_BYTES + 4),
                                  bytes(b ^ 0xFF for b in
@@ -472,6 +481,27 @@ def check_strings(source, work):
               f"{label}: page {shown}")
 
 
+def check_unnamed_bytes(work):
+    """A file name that is not UTF-8 (Shift-JIS here) is written into the
+    JSON with each ill-formed sequence replaced by U+FFFD, as Python's
+    decoder with errors="replace" replaces it; the JSON stays UTF-8."""
+    name = b"\x83\x8d\x83\x80.smc"
+    with open(os.path.join(os.fsencode(work), name), "wb") as f:
+        f.write(open(os.path.join(work, "a.smc"), "rb").read())
+    out = tempfile.mkdtemp(dir=work)
+    done = run("diff", "--format", "json", "-o", out, "a.smc", name, cwd=work)
+    check(done.returncode == 0, f"Shift-JIS name: exit {done.returncode}")
+    raw = open(os.path.join(out, "ZT8Diff.json"), "rb").read()
+    try:
+        doc = json.loads(raw.decode("utf-8"))
+    except UnicodeDecodeError as error:
+        check(False, f"Shift-JIS name: the JSON is not UTF-8: {error}")
+        return
+    want = name.decode("utf-8", errors="replace")
+    check(doc["new"]["file"] == want,
+          f"Shift-JIS name: file {doc['new']['file']!r}, not {want!r}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         os.chdir(work)
@@ -484,6 +514,7 @@ def main():
         edit_derived(os.path.join(work, "a.smc"), os.path.join(work, "d.smc"))
         check_derived("a.smc", "d.smc", work)
         check_strings("a.smc", work)
+        check_unnamed_bytes(work)
         for old, new in (("a.smc", "a.smc"), ("a.smc", "h.smc"),
                          ("a.smc", "e.smc"), ("h.smc", "e.smc"),
                          ("a.smc", "eh.smc"), ("eh.smc", "a.smc")):

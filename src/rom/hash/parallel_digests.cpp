@@ -1,6 +1,7 @@
 #include "rom/hash/parallel_digests.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace zt8::hash {
@@ -50,13 +51,7 @@ void Update(DigestSet& set, int digest, Bytes bytes) {
 }
 
 std::size_t LanesFor(std::size_t tasks) {
-#if ZT8_HASH_THREADS
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::max<std::size_t>(1, std::min(tasks, cores));
-#else
-  (void)tasks;
-  return 1;
-#endif
+  return std::max<std::size_t>(1, std::min(tasks, ThreadsAtOnce()));
 }
 
 #if ZT8_HASH_THREADS
@@ -222,14 +217,42 @@ void StreamDigests::Work(std::size_t lane) {
 #if ZT8_HASH_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    more_.wait(lock, [&] { return stopped_ || arrived_ > fed_[lane]; });
+    more_.wait(lock, [&] {
+      return stopped_ || arrived_ > fed_[lane] ||
+             (lane == 0 && claimed_ < BufferCount);
+    });
     if (stopped_) return;
+    if (arrived_ == fed_[lane]) {
+      // Nothing to feed yet: the first lane touches the pages of the next
+      // buffer not handed out, so that the caller's reads into it, which
+      // would otherwise be the first to touch them, only copy.
+      const std::size_t slot = claimed_++;
+      touching_[slot] = true;
+      lock.unlock();
+      std::memset(buffers_[slot].data(), 0, buffers_[slot].size());
+      lock.lock();
+      touching_[slot] = false;
+      if (touchWaiter_) {
+        touchWaiter_ = false;
+        lock.unlock();
+        freed_.notify_one();
+        lock.lock();
+      }
+      continue;
+    }
     const std::uint64_t piece = fed_[lane];
     lock.unlock();
     Feed(lane, piece);
     lock.lock();
     fed_[lane] = piece + 1;
-    freed_.notify_one();
+    // The waiting caller is woken once what it waits for is there, and to
+    // a free lock.
+    if (wakeAt_ != NoWaiter && FedByAll() >= wakeAt_) {
+      wakeAt_ = NoWaiter;
+      lock.unlock();
+      freed_.notify_one();
+      lock.lock();
+    }
   }
 #else
   (void)lane;
@@ -237,11 +260,31 @@ void StreamDigests::Work(std::size_t lane) {
 }
 
 std::span<std::uint8_t> StreamDigests::Next() {
-  // The buffer of piece arrived_ held piece arrived_ - BufferCount.
+  // The buffer of piece arrived_ held piece arrived_ - BufferCount. When
+  // it is not free yet, the caller waits until half of the buffers are, and
+  // then fills them one after another without waiting: it is woken once
+  // for every few pieces, not for each (a wake-up costs the thread that
+  // wakes as much as a good part of a piece's digest).
 #if ZT8_HASH_THREADS
-  if (arrived_ >= BufferCount) {
+  if (arrived_ < BufferCount && !threads_.empty()) {
+    // A buffer used for the first time: taken at once unless the first lane
+    // is touching it.
+    const auto slot = static_cast<std::size_t>(arrived_);
     std::unique_lock<std::mutex> lock(mutex_);
-    freed_.wait(lock, [&] { return FedByAll() + BufferCount > arrived_; });
+    if (claimed_ <= slot) {
+      claimed_ = slot + 1;
+    } else if (touching_[slot]) {
+      touchWaiter_ = true;
+      freed_.wait(lock, [&] { return !touching_[slot]; });
+    }
+  } else if (arrived_ >= BufferCount) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (FedByAll() + BufferCount <= arrived_) {
+      const std::uint64_t wanted = arrived_ + RefillCount - BufferCount;
+      wakeAt_ = wanted;
+      freed_.wait(lock, [&] { return FedByAll() >= wanted; });
+      wakeAt_ = NoWaiter;
+    }
   }
 #endif
   return buffers_[static_cast<std::size_t>(arrived_ % BufferCount)];
@@ -270,7 +313,24 @@ void StreamDigests::Arrived(std::size_t size) {
 void StreamDigests::Finish() {
 #if ZT8_HASH_THREADS
   std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [&] { return FedByAll() == arrived_; });
+  if (FedByAll() < arrived_) {
+    wakeAt_ = arrived_;
+    freed_.wait(lock, [&] { return FedByAll() == arrived_; });
+    wakeAt_ = NoWaiter;
+  }
+  // Nothing more arrives: the threads end while the caller goes on, and
+  // the destructor only has to join them.
+  stopped_ = true;
+  lock.unlock();
+  more_.notify_all();
+#endif
+}
+
+std::size_t ThreadsAtOnce() {
+#if ZT8_HASH_THREADS
+  return std::max(1u, std::thread::hardware_concurrency());
+#else
+  return 1;
 #endif
 }
 

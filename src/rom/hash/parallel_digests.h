@@ -29,6 +29,9 @@
 
 namespace zt8::hash {
 
+// How many threads the machine runs at a time; 1 where there are none.
+std::size_t ThreadsAtOnce();
+
 // Which of the four digests a job computes: a set of these bits.
 enum DigestKind : unsigned {
   Crc32Digest = 1,
@@ -106,11 +109,17 @@ class ParallelDigests {
 // hashed in the same small memory: threads of their own (one for each
 // digest asked for, as far as the machine runs them at a time) feed each
 // piece to the digests while the next ones are read, and a buffer is handed
-// out again only once every digest has been fed from it. Where there are no
-// threads, each piece is fed as it is handed over.
+// out again only once every digest has been fed from it; a caller that
+// has to wait for one is woken once half of them are free. While the first
+// thread has nothing to feed it touches the pages of the buffers not yet
+// handed out, which the caller's reads would otherwise be the first to touch.
+// Where there are no threads, each piece is fed as it is handed over.
 class StreamDigests {
  public:
   static constexpr std::size_t BufferCount = 4;
+  // How many buffers a caller that had to wait for one fills before it
+  // waits again.
+  static constexpr std::size_t RefillCount = BufferCount / 2;
 
   // `set` must stay until Finish has returned. Without `onThreads`, the
   // digests are fed by the caller's thread as each piece arrives.
@@ -127,7 +136,8 @@ class StreamDigests {
   std::span<std::uint8_t> Next();
   // The first `size` bytes of the buffer Next gave are the next piece.
   void Arrived(std::size_t size);
-  // Returns once every piece has been fed to every digest.
+  // Returns once every piece has been fed to every digest; no piece may
+  // follow. The threads end meanwhile.
   void Finish();
 
  private:
@@ -149,7 +159,16 @@ class StreamDigests {
   bool stopped_ = false;
   mutable std::mutex mutex_;
   std::condition_variable more_;   // a piece arrived, or stop
-  std::condition_variable freed_;  // a lane fed a piece
+  std::condition_variable freed_;  // a lane fed what the caller waits for
+  // The pieces every lane must have fed before the caller, who waits, is
+  // woken; NoWaiter while it does not wait.
+  static constexpr std::uint64_t NoWaiter = UINT64_MAX;
+  std::uint64_t wakeAt_ = NoWaiter;
+  // The buffers handed out or being touched, from the first; those being
+  // touched, and whether the caller waits for one of them.
+  std::size_t claimed_ = 1;
+  std::array<bool, BufferCount> touching_{};
+  bool touchWaiter_ = false;
   std::vector<std::thread> threads_;
 #endif
 };
