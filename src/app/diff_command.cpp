@@ -24,8 +24,9 @@ namespace {
 
 constexpr char Description[] =
     "Compares two ROM images record by record: every stored field and the "
-    "name of each monster and item, then each changed string that no "
-    "record names, then the bytes outside the record tables, the string "
+    "name of each monster and item, then each changed string whose change "
+    "no record's name shows, then the bytes outside the record tables, the "
+    "string "
     "table and the checksum, and the sizes. Both must "
     "be images the dump accepts (any layout; a copier header is left out). "
     "Without --format a summary is printed; it reads the images only.";
