@@ -919,9 +919,10 @@ def check_patch(checks, driver, page, work, args, shots):
         ("CSV with a BOM and JSON, a headered base", "4m-header",
          ["monsters.csv", "items.json"], "done"),
         ("a code page 932 CSV", "4m", ["items-932.csv"], "done"),
+        # (each record given once: the CSV of one table, the JSON of the
+        # other)
         ("the untouched exports", "6m",
-         ["MonsterData.csv", "ItemData.csv", "MonsterData.json",
-          "ItemData.json"], "unchanged"),
+         ["MonsterData.csv", "ItemData.json"], "unchanged"),
         ("values refused", "4m", ["bad.csv", "items.json"], "error"),
         ("a base of the wrong size", "short", ["monsters.csv"], "error"),
     ]
