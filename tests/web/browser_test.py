@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 from selenium import webdriver
@@ -97,8 +98,9 @@ def linux_cli_has_options(zt8dump):
     return run([zt8dump, "--version"]).returncode == 0
 
 
-def linux_reference(zt8dump, rom, out, with_options):
-    """The Linux program's files for `rom`: {(run, name): bytes}."""
+def linux_reference(zt8dump, rom, out, with_options, base=None):
+    """The Linux program's files for `rom` (a patch applied to `base`, if
+    given): {(run, name): bytes}."""
     expected = {}
     runs = [("sjis", ["--format", "all"]), ("utf8", ["--encoding", "utf-8"])]
     if not with_options:
@@ -107,6 +109,8 @@ def linux_reference(zt8dump, rom, out, with_options):
         folder = out / name
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
+        if base is not None:
+            args = [*args, "--base", str(base.resolve())]
         result = run([zt8dump, *args, str(rom.resolve())], cwd=folder)
         if result.returncode != 0:
             raise RuntimeError(f"{zt8dump} {args} {rom}: "
@@ -152,9 +156,13 @@ def wait_for(driver, script, timeout=30):
     WebDriverWait(driver, timeout).until(lambda d: d.execute_script(script))
 
 
-def upload(driver, rom):
-    """Gives `rom` to the page's file input; the run's final state."""
-    driver.find_element(By.ID, "rom").send_keys(str(rom.resolve()))
+def upload(driver, rom, *more):
+    """Gives `rom` (and `more` files with it) to the page's file input, as
+    a new choice; the run's final state."""
+    driver.execute_script("document.body.dataset.state = '';"
+                          "document.getElementById('rom').value = ''")
+    driver.find_element(By.ID, "rom").send_keys(
+        "\n".join(str(f.resolve()) for f in (rom, *more)))
     try:
         wait_for(driver, "return ['done', 'error'].includes("
                          "document.body.dataset.state)")
@@ -513,7 +521,8 @@ def requests_made(driver):
 
 # What may stand in either language's text: the product's names, units,
 # file names and the language switch's label for the other language.
-NAMES = ["zt8dump", "ZT8", "SFC", "ROM", "MiB", ".smc", ".fig"]
+NAMES = ["zt8dump", "ZT8", "SFC", "ROM", "MiB", ".smc", ".fig", "BPS", "IPS",
+         "UPS"]
 JAPANESE = re.compile(r"[\u3040-\u30ff\u3400-\u9fff\uff00-\uffef]")
 LATIN = re.compile(r"[A-Za-z]")
 
@@ -727,10 +736,16 @@ def check_compare(checks, driver, page, work, args, shots):
     for side in ("old", "new"):
         (folder / side).mkdir()
         shutil.copyfile(roms["sample.smc"], folder / side / "sample.smc")
+    # A patch from the sample to the edited image, for the new box.
+    write_ups(image_of(roms["sample.smc"]), image_of(roms["edited.smc"]),
+              folder / "hack.ups")
     cases = [
         ("an edited copy", "sample.smc", "edited.smc", 1),
         ("a headered original", "sample-header.smc", "edited.smc", 1),
         ("the same image", "old/sample.smc", "new/sample.smc", 0),
+        ("a patch as the new one", "sample.smc", "hack.ups", 1),
+        ("a patch on a headered original", "sample-header.smc", "hack.ups",
+         1),
     ]
     for case, old, new, status in cases:
         out = work / "compare-linux" / case.replace(" ", "-")
@@ -787,6 +802,23 @@ def check_compare(checks, driver, page, work, args, shots):
                  state == ["done", "1"],
                  "compare: a file dropped on each box is that box's, "
                  "through its input", f"{held} {state}")
+
+    # A patch the old image already has: refused as the tool refuses it.
+    result = run([args.zt8dump, "diff", "--", "edited.smc", "hack.ups"],
+                 cwd=folder)
+    state = compare_in_page(driver, roms["edited.smc"], folder / "hack.ups")
+    tool = driver.execute_script(
+        "const t = document.getElementById('compare-tool');"
+        "return t ? t.textContent : null")
+    offered = driver.execute_script(
+        "return document.querySelectorAll('#compare-files a').length")
+    checks.check(result.returncode == 2 and state == "error" and
+                 tool == result.stderr.decode("utf-8").strip() and
+                 tool.startswith("zt8dump: hack.ups: ") and offered == 0,
+                 "compare a patch the old image already has: the program's "
+                 "line, nothing offered", f"{result.returncode} {state} "
+                 f"{tool!r} {result.stderr.decode('utf-8')!r} {offered}")
+    screenshot(driver, shots / "compare-patch-refused.png")
 
     result = run([args.zt8dump, "diff", "--", "short.smc", "sample.smc"],
                  cwd=folder)
@@ -887,9 +919,10 @@ def check_patch(checks, driver, page, work, args, shots):
         ("CSV with a BOM and JSON, a headered base", "4m-header",
          ["monsters.csv", "items.json"], "done"),
         ("a code page 932 CSV", "4m", ["items-932.csv"], "done"),
+        # (each record given once: the CSV of one table, the JSON of the
+        # other)
         ("the untouched exports", "6m",
-         ["MonsterData.csv", "ItemData.csv", "MonsterData.json",
-          "ItemData.json"], "unchanged"),
+         ["MonsterData.csv", "ItemData.json"], "unchanged"),
         ("values refused", "4m", ["bad.csv", "items.json"], "error"),
         ("a base of the wrong size", "short", ["monsters.csv"], "error"),
     ]
@@ -977,6 +1010,267 @@ def check_patch(checks, driver, page, work, args, shots):
                          f"offered", f"{tool!r} {lines!r} {offered}")
             if layout == "4m":
                 screenshot(driver, shots / "patch-error.png")
+
+
+def ups_number(n):
+    """A UPS (and BPS) variable-length number."""
+    out = bytearray()
+    while True:
+        low = n & 0x7F
+        n >>= 7
+        if n == 0:
+            out.append(0x80 | low)
+            return bytes(out)
+        out.append(low)
+        n -= 1
+
+
+def write_ups(source, target, path):
+    """A UPS patch from `source` to `target` (images of one size), written
+    here from the format's description: each run of changed bytes after a
+    skip, XORed, ended by a zero; the three CRC-32s (zlib's) at the end."""
+    assert len(source) == len(target)
+    out = bytearray(b"UPS1" + ups_number(len(source)) +
+                    ups_number(len(target)))
+    i = at = 0
+    while i < len(target):
+        if source[i] == target[i]:
+            i += 1
+            continue
+        out += ups_number(i - at)
+        while i < len(target) and source[i] != target[i]:
+            out.append(source[i] ^ target[i])
+            i += 1
+        out.append(0)
+        i += 1
+        at = i
+    for data in (source, target):
+        out += zlib.crc32(data).to_bytes(4, "little")
+    out += zlib.crc32(bytes(out)).to_bytes(4, "little")
+    path.write_bytes(bytes(out))
+
+
+def image_of(path):
+    """The image in a file, behind its copier header if it has one."""
+    data = path.read_bytes()
+    return data[512:] if len(data) % 0x8000 == 512 else data
+
+
+def make_hack(args, folder, layout, kind):
+    """zt8.smc of `layout`, and hack.KIND that changes a monster's attack in
+    it: BPS and IPS written by the Linux program, UPS by write_ups from the
+    image the Linux program patched."""
+    base = folder / "zt8.smc"
+    subprocess.run([args.sample_rom, str(base), "--layout", layout],
+                   check=True)
+    subprocess.run([args.zt8dump, "--format", "csv,json", "zt8.smc"],
+                   cwd=folder, check=True, capture_output=True)
+    make_patch_edits(folder)
+    hack = folder / f"hack.{kind}"
+    out = hack.name if kind != "ups" else "edited.smc"
+    subprocess.run([args.zt8dump, "patch", "-o", out, "--", "zt8.smc",
+                    "monsters.csv"], cwd=folder, check=True,
+                   capture_output=True)
+    if kind == "ups":
+        write_ups(image_of(base), image_of(folder / out), hack)
+    return base, hack
+
+
+def linux_patch_line(zt8dump, folder, args):
+    """The first line the Linux program prints of a refused patch, run in
+    `folder` on files named as the page names them, and its status."""
+    out = folder / "refused-out"
+    out.mkdir(exist_ok=True)
+    result = run([zt8dump, "-o", str(out.resolve()), *args], cwd=folder)
+    lines = result.stderr.decode("utf-8").splitlines()
+    return result.returncode, (lines[0] if lines else ""), sorted(
+        os.listdir(out))
+
+
+PATCH_PANEL = """
+const facts = (id) => {
+  const got = {};
+  for (const dd of document.querySelectorAll('#' + id + ' dd')) {
+    got[dd.dataset.key] = dd.textContent;
+  }
+  return got;
+};
+return {hidden: document.getElementById('info-section').hidden,
+        patch: facts('info-list'),
+        imageHidden: document.getElementById('info-image').hidden,
+        image: facts('info-image'),
+        labels: [...document.querySelectorAll('#info-section dt, '
+                                              + '#info-section h2, '
+                                              + '#info-section h3')]
+            .filter((e) => !e.hidden).map((e) => e.textContent)
+            .join('\\n')};
+"""
+
+
+def check_patch_panel(checks, driver, case, want, refusal=None):
+    """The info panel describes the patch as the Linux program's
+    `info --json [--base ROM] PATCH` does: its format and CRC-32s, whether
+    it applies (and the tool's line when it does not), and the patched
+    image's digests and title."""
+    shown = driver.execute_script(PATCH_PANEL)
+    if not checks.check(not shown["hidden"],
+                        f"{case}: the info panel shown"):
+        return
+    p = want["patch"]
+    expected = {"file": want["file"], "patch.format": p["format"].upper()}
+    if p["format"] == "ips":
+        expected["patch.records"] = str(p["records"])
+    else:
+        expected["patch.sourceCrc32"] = p["sourceCrc32"]
+        expected["patch.targetCrc32"] = p["targetCrc32"]
+    got = {key: shown["patch"].get(key) for key in expected}
+    checks.check(got == expected, f"{case}: the patch's facts", str(got))
+    if "applies" not in want:
+        checks.check("applies" not in shown["patch"] and
+                     shown["imageHidden"],
+                     f"{case}: no base, nothing said of applying",
+                     str(shown["patch"]))
+        return
+    applies = shown["patch"].get("applies")
+    checks.check(applies in ("yes", "no", "当てられます", "当てられません") and
+                 (applies in ("yes", "当てられます")) == want["applies"],
+                 f"{case}: whether the patch applies", str(applies))
+    checks.check(shown["patch"].get("refusal") == refusal,
+                 f"{case}: the tool's line of why it does not apply",
+                 f"{shown['patch'].get('refusal')!r} {refusal!r}")
+    if want["applies"]:
+        image = {key: shown["image"].get("romHashes." + key)
+                 for key in ("crc32", "md5", "sha1", "sha256")}
+        checks.check(not shown["imageHidden"] and
+                     image == want["romHashes"] and
+                     shown["image"].get("header.title") ==
+                     want["header"]["title"],
+                     f"{case}: the patched image's digests and title",
+                     str(shown["image"]))
+    else:
+        checks.check(shown["imageHidden"],
+                     f"{case}: no patched image when it does not apply")
+
+
+def linux_patch_info(zt8dump, folder, *args):
+    result = run([zt8dump, "info", "--json", *args], cwd=folder)
+    return json.loads(result.stdout.decode("utf-8"))
+
+
+def check_dump_patches(checks, driver, page, work, args, shots):
+    """The one-ROM mode given a ROM and a patch (chosen together, dropped
+    together, or the patch dropped after the ROM): the Linux program's
+    files of `--base ROM PATCH` byte for byte, the patched image's tables,
+    and the patch in the info panel; refused patches with the Linux
+    program's line and nothing offered; in both languages."""
+    cases = [
+        # (format, the base's layout, how the two are given)
+        ("bps", "4m-header", "chosen"),
+        ("ips", "4m", "dropped"),
+        ("ups", "6m", "after"),
+    ]
+    hacks = {}
+    for kind, layout, given in cases:
+        case = f"dump {kind} patch on a {layout} base, {given}"
+        folder = work / "dump-patch" / kind
+        folder.mkdir(parents=True)
+        base, hack = make_hack(args, folder, layout, kind)
+        hacks[kind] = (folder, base, hack)
+        expected = linux_reference(args.zt8dump, hack, folder / "linux",
+                                   True, base=base)
+        driver.get("about:blank")
+        driver.get(page.as_uri())
+        wait_for(driver, "return document.body.dataset.ready === '1'")
+        if given == "chosen":
+            state = upload(driver, base, hack)
+        elif given == "dropped":
+            # The patch first: the files are told apart by their bytes.
+            _, state = drop_files(driver, [[hack, base]])
+        else:
+            upload(driver, base)
+            _, state = drop_files(driver, [[hack]])
+        shown = driver.execute_script(
+            "return [document.body.dataset.rom, document.body.dataset.base]")
+        if not checks.check(state == "done" and
+                            shown == [hack.name, base.name],
+                            f"{case}: run finished on the patched image",
+                            f"{state} {shown} {shown_message(driver)}"):
+            continue
+        check_downloads(checks, driver, case, expected)
+        check_tables(checks, driver, case,
+                     folder / "linux" / "sjis" / "ZT8Data.html")
+        check_patch_panel(checks, driver, case, linux_patch_info(
+            args.zt8dump, folder, "--base", base.name, "--", hack.name))
+        if kind == "bps":
+            driver.execute_script("window.scrollTo(0, 0)")
+            screenshot(driver, shots / "dump-patched.png", full=True)
+            # Said again in Japanese: the page's words and the panel's
+            # labels; the tool's own words stay.
+            driver.find_element(
+                By.CSS_SELECTOR, '#languages button[data-lang="ja"]').click()
+            said = driver.execute_script(
+                "return document.querySelector('#message .detail')"
+                ".textContent + '\\n' + arguments[0]",
+                driver.execute_script(PATCH_PANEL)["labels"])
+            wrong = foreign_text(said, "ja",
+                                 [base.name, hack.name, "CRC-32", "MD5",
+                                  "SHA-1", "SHA-256"])
+            checks.check(not wrong and hack.name in said,
+                         f"{case}: the result said again in Japanese",
+                         str(wrong))
+            check_patch_panel(checks, driver, case + " (ja)",
+                              linux_patch_info(args.zt8dump, folder,
+                                               "--base", base.name, "--",
+                                               hack.name))
+            screenshot(driver, shots / "dump-patched-ja.png", full=True)
+            driver.find_element(
+                By.CSS_SELECTOR, '#languages button[data-lang="en"]').click()
+            said = driver.execute_script(
+                "return document.querySelector('#message .detail')"
+                ".textContent")
+            checks.check(not foreign_text(said, "en", [base.name, hack.name]),
+                         f"{case}: the result said again in English", said)
+
+    # Refused: a ROM the patch is not for, a UPS patch given the image it
+    # makes, a patch with no ROM given or shown.
+    bps_folder, bps_base, bps_hack = hacks["bps"]
+    other = bps_folder / "other.smc"
+    subprocess.run([args.sample_rom, str(other), "--seed", "7"], check=True)
+    ups_folder, _, ups_hack = hacks["ups"]
+    refused = [
+        ("a BPS patch on another ROM", bps_folder, other, bps_hack, 1),
+        ("a UPS patch on the image it makes", ups_folder,
+         ups_folder / "edited.smc", ups_hack, 1),
+        ("a patch with no ROM", bps_folder, None, bps_hack, 2),
+    ]
+    for case, folder, base, hack, status in refused:
+        with_base = ["--base", base.name] if base else []
+        want_status, line, written = linux_patch_line(
+            args.zt8dump, folder, [*with_base, "--", hack.name])
+        driver.get("about:blank")
+        driver.get(page.as_uri())
+        wait_for(driver, "return document.body.dataset.ready === '1'")
+        state = upload(driver, *([base, hack] if base else [hack]))
+        message = driver.execute_script(
+            "const t = document.getElementById('message-text');"
+            "return [t ? t.textContent : null, t ? t.lang : null,"
+            " document.getElementById('message').className,"
+            " document.querySelectorAll('#file-list a').length,"
+            " document.getElementById('results').hidden &&"
+            " document.getElementById('table-section').hidden]")
+        checks.check(want_status == status and line.startswith(
+                         f"zt8dump: {hack.name}: ") and not written and
+                     state == "error" and
+                     message == [line, "ja", "error", 0, True],
+                     f"dump refused, {case}: the Linux program's line, "
+                     f"nothing offered",
+                     f"{want_status} {line!r} {written} {state} {message}")
+        check_patch_panel(checks, driver, f"dump refused, {case}",
+                          linux_patch_info(args.zt8dump, folder, *with_base,
+                                           "--", hack.name),
+                          refusal=line if base else None)
+        if base is other:
+            screenshot(driver, shots / "dump-patch-refused.png", full=True)
 
 
 def main():
@@ -1163,6 +1457,7 @@ def main():
         check_info_without_browser_digests(checks, driver, page, work,
                                            args.zt8dump)
         check_patch(checks, driver, page, work, args, shots)
+        check_dump_patches(checks, driver, page, work, args, shots)
 
         folder = page.parent.as_uri() + "/"
         seen = requests_made(driver)

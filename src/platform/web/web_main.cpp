@@ -32,6 +32,11 @@
 //
 // and the same zt8_caption ... zt8_free read its result.
 //
+//   int zt8_is_patch(const uint8_t* first_bytes, size_t size);
+//                                     1 when a file starting with these
+//                                     bytes is read as a patch (BPS, IPS,
+//                                     UPS), whatever its name
+//
 //   double zt8_image_start(double file_size);  where the image begins in a
 //                                     file of that size: after its copier
 //                                     header, or at 0
@@ -55,6 +60,7 @@
 
 #include "app/run_sequence.h"
 #include "platform/memory/memory_file_system.h"
+#include "rom/patch_reader.h"
 #include "rom/rom_survey.h"
 
 namespace {
@@ -194,6 +200,14 @@ EMSCRIPTEN_KEEPALIVE Zt8Run* zt8_command_run(Zt8Command* command) {
     files.AddImage(path, std::move(image));
   }
   return Run(files, owned->args).release();
+}
+
+EMSCRIPTEN_KEEPALIVE int zt8_is_patch(const std::uint8_t* firstBytes,
+                                      std::size_t size) {
+  return zt8::PatchKindOf(std::span<const std::uint8_t>(firstBytes, size)) !=
+                 zt8::PatchKind::None
+             ? 1
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double zt8_image_start(double fileSize) {
