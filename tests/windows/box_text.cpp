@@ -34,19 +34,37 @@ BOOL CALLBACK FindBox(HWND window, LPARAM data) {
 }
 
 // The box's text is its one static control with a text (the icon's has
-// none); its control id differs between systems.
+// none); its control id differs between systems. The program's window for
+// long texts holds it in an edit control instead, its lines ending in CR LF,
+// which are read back as line feeds.
 BOOL CALLBACK FindText(HWND control, LPARAM data) {
   auto* text = reinterpret_cast<std::wstring*>(data);
   wchar_t type[32] = {};
-  if (::GetClassNameW(control, type, 32) == 0 ||
-      _wcsicmp(type, L"Static") != 0) {
-    return TRUE;
-  }
-  const int length = ::GetWindowTextLengthW(control);
+  if (::GetClassNameW(control, type, 32) == 0) return TRUE;
+  const bool edit = _wcsicmp(type, L"Edit") == 0;
+  if (!edit && _wcsicmp(type, L"Static") != 0) return TRUE;
+  // GetWindowText reads another program's control's text only for a
+  // static one; an edit control is asked with the message, which the system
+  // carries across.
+  const int length =
+      edit ? static_cast<int>(::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0))
+           : ::GetWindowTextLengthW(control);
   if (length <= 0) return TRUE;
   std::wstring value(static_cast<std::size_t>(length) + 1, L'\0');
   value.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(control, value.data(), length + 1)));
+      edit ? ::SendMessageW(control, WM_GETTEXT, length + 1,
+                            reinterpret_cast<LPARAM>(value.data()))
+           : ::GetWindowTextW(control, value.data(), length + 1)));
+  if (edit) {
+    std::wstring lines;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == L'\r' && i + 1 < value.size() && value[i + 1] == L'\n') {
+        continue;
+      }
+      lines += value[i];
+    }
+    value = lines;
+  }
   *text = value;
   return FALSE;
 }

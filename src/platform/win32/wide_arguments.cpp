@@ -1,6 +1,9 @@
 #include "platform/win32/wide_arguments.h"
 
+#include <windows.h>
+
 #include "app/command_line.h"
+#include "app/dropped_files.h"
 #include "app/run_sequence.h"
 #include "platform/win32/wide_text.h"
 
@@ -24,6 +27,18 @@ std::string Shown(std::wstring arg) {
   return WideToUtf8(arg, text) ? text : std::string("?");
 }
 
+// When the file at `path` was last written, in 100 ns steps; 0 when that
+// cannot be told.
+std::int64_t ModifiedTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return 0;
+  }
+  return static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime);
+}
+
 }  // namespace
 
 int RunWideProgram(FileSystem& files, UserInterface& user,
@@ -40,6 +55,21 @@ int RunWideProgram(FileSystem& files, UserInterface& user,
       return 2;
     }
     utf8.push_back(text == "/?" ? "--help" : text);
+  }
+  // Files dropped on the icon (or on a shortcut to it) arrive as the
+  // arguments: their kinds choose the command.
+  if (AreDroppedFiles(utf8)) {
+    std::vector<DroppedFile> dropped;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      dropped.push_back(
+          {utf8[i], KindOfDroppedFile(files, utf8[i]), ModifiedTime(args[i])});
+    }
+    DropRoute route = RouteDroppedFiles(dropped, files);
+    if (route.refused) {
+      user.ShowUsage(kDropCombinations, true);
+      return 2;
+    }
+    utf8 = std::move(route.arguments);
   }
   return RunProgram(files, user, utf8);
 }

@@ -15,12 +15,20 @@ class Win32UserInterface final : public UserInterface {
   // On success `path` holds the chosen file as UTF-8.
   bool ChooseRomFile(std::string& path) override;
 
-  // A modal message box with an OK button, and the error icon for errors.
+  // A modal message box with an OK button, and the error icon for errors;
+  // the success message names the folder the files went into. With
+  // standard output redirected, the message's line goes to a stream
+  // instead, as the Linux program writes it: errors to standard error.
   void ShowMessage(const Message& message) override;
 
-  // A box with the caption "zt8dump": the help, the version, or a usage
-  // error (with the error icon).
+  // A box with the caption "zt8dump": the help, the version, a command's
+  // lines or a usage error (with the error icon); a text longer than a
+  // short box shows well goes into a resizable window instead
+  // (text_window.h). With standard output redirected, written there (an
+  // error to standard error) instead.
   void ShowUsage(std::string_view text, bool error) override;
+
+  void NoteWrittenFolder(const std::string& folder) override;
 
   // To standard output where the program was given one: a file, a pipe or
   // a device such as NUL gets the UTF-8 bytes. Otherwise to the console of
@@ -28,6 +36,9 @@ class Win32UserInterface final : public UserInterface {
   // this, as UTF-16 whatever its code page. False when there is neither (a
   // start from Explorer).
   bool PrintText(std::string_view text) override;
+
+ private:
+  std::string writtenFolder_;  // UTF-8; empty until a run has written
 };
 
 }  // namespace zt8
