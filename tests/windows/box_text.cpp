@@ -1,9 +1,11 @@
 // zt8-box-text CAPTION OUTPUT [SECONDS]: waits for a message box captioned
 // CAPTION (at most SECONDS, 20 by default), writes its text as UTF-8 into
-// the file OUTPUT, and presses its OK button. Run in the Wine prefix of the
-// program whose box it reads: the end-to-end test compares what a box says
-// with what the Linux program prints. Exit status 0 when the box was read,
-// 1 when none appeared, 2 for a usage error.
+// the file OUTPUT, and presses its OK button. On standard output it prints
+// the box's window rectangle and the work area of its screen, as
+// "window LEFT TOP RIGHT BOTTOM" and "work LEFT TOP RIGHT BOTTOM". Run in the
+// Wine prefix of the program whose box it reads: the end-to-end test compares
+// what a box says with what the Linux program prints. Exit status 0 when the
+// box was read, 1 when none appeared, 2 for a usage error.
 #include <windows.h>
 
 #include <cstdio>
@@ -104,6 +106,16 @@ int wmain(int argc, wchar_t** argv) {
   const bool written =
       std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
   const bool closed = std::fclose(out) == 0;
+  RECT window{};
+  ::GetWindowRect(search.found, &window);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ::GetMonitorInfoW(::MonitorFromWindow(search.found, MONITOR_DEFAULTTONEAREST),
+                    &screen);
+  std::printf("window %ld %ld %ld %ld\nwork %ld %ld %ld %ld\n", window.left,
+              window.top, window.right, window.bottom, screen.rcWork.left,
+              screen.rcWork.top, screen.rcWork.right, screen.rcWork.bottom);
+  std::fflush(stdout);
   // OK is the box's default button; pressing it ends the box as a user
   // would.
   ::PostMessageW(search.found, WM_COMMAND, IDOK, 0);

@@ -173,7 +173,13 @@ void Win32UserInterface::ShowUsage(std::string_view text, bool error) {
 }
 
 void Win32UserInterface::NoteWrittenFolder(const std::string& folder) {
+  // Shown as Explorer's address bar shows it: without the backslash that
+  // ends it, but for a drive's root (C:\).
   writtenFolder_ = folder;
+  if (writtenFolder_.size() > 1 && writtenFolder_.back() == '\\' &&
+      writtenFolder_[writtenFolder_.size() - 2] != ':') {
+    writtenFolder_.pop_back();
+  }
 }
 
 bool Win32UserInterface::PrintText(std::string_view text) {
