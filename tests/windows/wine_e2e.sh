@@ -1204,6 +1204,17 @@ case_redirected_output() {
     fail "done.txt: '$(cat "$dir/done.txt")'"
   [ -s "$dir/MonsterData.txt" ] || fail "no MonsterData.txt"
   no_window "$done_caption" || fail "a box was shown"
+  # Standard output appended to the ROM itself: no text goes into it.
+  local before command
+  before=$(sha256sum <"$dir/rom.smc")
+  for command in "info rom.smc" "rom.smc" "info --json rom.smc"; do
+    (cd "$dir" && timeout 30 "$wine" cmd /c \
+      "$(winpath "$exe") $command >> rom.smc") >>"$tmp/wine.log" 2>&1
+    status=$?
+    [ "$status" = 1 ] || fail "$command >> rom.smc: exit status $status"
+    [ "$(sha256sum <"$dir/rom.smc")" = "$before" ] ||
+      fail "$command >> rom.smc changed the ROM"
+  done
 }
 
 case_done_folder() {

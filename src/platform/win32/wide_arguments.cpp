@@ -56,6 +56,14 @@ int RunWideProgram(FileSystem& files, UserInterface& user,
     }
     utf8.push_back(text == "/?" ? "--help" : text);
   }
+  // A file named on the command line that standard output or error is
+  // redirected into (`zt8dump.exe rom.smc >>rom.smc`) gets no text, even
+  // when it cannot be opened: the shell holds it open for writing, which
+  // keeps the ROM's own open from taking it.
+  for (const std::string& arg : utf8) {
+    const FileSystem::PathStatus status = files.StatusOf(arg);
+    if (status.identified) (void)user.KeepOutputOff(status.identity);
+  }
   // Files dropped on the icon (or on a shortcut to it) arrive as the
   // arguments: their kinds choose the command.
   if (AreDroppedFiles(utf8)) {

@@ -117,25 +117,6 @@ bool WriteToParentConsole(std::string_view text) {
   return true;
 }
 
-// With standard output redirected (a file, a pipe: a run from cmd.exe or a
-// script), a text goes to a stream as on Linux instead of a box: an error to
-// standard error when that is redirected too, else to the console, else to
-// standard output; the rest to standard output. False, and nothing written,
-// when standard output is not redirected.
-bool ToStream(std::string_view text, bool error) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!IsRedirection(output)) return false;
-  const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (!error) {
-    WriteAll(output, text);  // a lost write is lost as on a terminal
-  } else if (IsRedirection(errors)) {
-    WriteAll(errors, text);
-  } else if (!WriteToParentConsole(text)) {
-    WriteAll(output, text);
-  }
-  return true;
-}
-
 // A short text in a message box, a long one in the text window.
 void ShowBox(std::wstring_view caption, const std::wstring& text,
              std::string_view utf8Text, bool error) {
@@ -147,7 +128,42 @@ void ShowBox(std::wstring_view caption, const std::wstring& text,
                 MB_OK | (error ? MB_ICONERROR : 0));
 }
 
+// True when the standard handle `handle` is open on the file `file`.
+bool IsFile(HANDLE handle, const FileIdentity& file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return IsRedirection(handle) && ::GetFileType(handle) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(handle, &info) &&
+         FileIdentity{info.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 |
+                          info.nFileIndexLow} == file;
+}
+
 }  // namespace
+
+bool Win32UserInterface::ToStream(std::string_view text, bool error) const {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!IsRedirection(output)) return false;
+  const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+  const bool outputFree = !outputKeptOff_;
+  const bool errorsFree = IsRedirection(errors) && !errorsKeptOff_;
+  if (error ? errorsFree : outputFree) {
+    // A lost write is lost, as on a terminal.
+    WriteAll(error ? errors : output, text);
+  } else if (error && !IsRedirection(errors) && WriteToParentConsole(text)) {
+    // standard error is the console's
+  } else if (error ? outputFree : errorsFree) {
+    WriteAll(error ? output : errors, text);
+  }
+  return true;
+}
+
+bool Win32UserInterface::KeepOutputOff(const FileIdentity& file) {
+  const bool output = IsFile(::GetStdHandle(STD_OUTPUT_HANDLE), file);
+  const bool errors = IsFile(::GetStdHandle(STD_ERROR_HANDLE), file);
+  outputKeptOff_ = outputKeptOff_ || output;
+  errorsKeptOff_ = errorsKeptOff_ || errors;
+  return output || errors;
+}
 
 void Win32UserInterface::ShowMessage(const Message& message) {
   if (ToStream(LineOf(message), !message.success)) return;
@@ -183,10 +199,8 @@ void Win32UserInterface::NoteWrittenFolder(const std::string& folder) {
 }
 
 bool Win32UserInterface::PrintText(std::string_view text) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (IsRedirection(output)) {
-    WriteAll(output, text);  // a lost write is lost as on a terminal
-    return true;
+  if (IsRedirection(::GetStdHandle(STD_OUTPUT_HANDLE))) {
+    return ToStream(text, false);
   }
   // A program of the GUI subsystem gets no console of its own; the one it
   // was started from is attached to.

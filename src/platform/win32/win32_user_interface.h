@@ -37,8 +37,22 @@ class Win32UserInterface final : public UserInterface {
   // start from Explorer).
   bool PrintText(std::string_view text) override;
 
+  // Keeps the texts off a redirected standard output or error that is
+  // `file`: they go to the other stream, or nowhere.
+  bool KeepOutputOff(const FileIdentity& file) override;
+
  private:
+  // With standard output redirected (a file, a pipe: a run from cmd.exe or
+  // a script), writes `text` to a stream as the Linux program does instead
+  // of showing a box: an error to standard error when that is redirected
+  // too, else to the console, else to standard output; the rest to
+  // standard output; a stream kept off gives way to the other. False, and
+  // nothing written, when standard output is not redirected.
+  bool ToStream(std::string_view text, bool error) const;
+
   std::string writtenFolder_;  // UTF-8; empty until a run has written
+  bool outputKeptOff_ = false;
+  bool errorsKeptOff_ = false;
 };
 
 }  // namespace zt8
