@@ -1177,6 +1177,35 @@ PY
   [ -z "$(ls -A "$work")" ] || fail "files written: $(ls -A "$work")"
 }
 
+case_long_dry_run() {
+  # A dry run of 160 changes with no console: the change list in the window
+  # within the work area, as the Linux program prints it; nothing written.
+  local dir="$tmp/long-dry"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  python3 - "$dir" <<'PY'
+import csv, sys
+d = sys.argv[1]
+with open(f"{d}/MonsterData.csv", encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.reader(f))
+column = rows[0].index("attack")
+for row in rows[1:]:
+    row[column] = "1" if row[column] != "1" else "2"
+with open(f"{d}/all.csv", "w", encoding="utf-8", newline="") as f:
+    csv.writer(f, lineterminator="\r\n").writerows(rows)
+PY
+  start_exe "$dir" patch --dry-run -o out.bps rom.smc all.csv
+  read_window zt8dump "$tmp/long-dry.txt" long-dry-run
+  wait_exe && expect_status 0
+  expect_within_work_area "$tmp/long-dry.txt" 300
+  (cd "$dir" && "$linux_dump" patch --dry-run -o out.bps rom.smc all.csv \
+    >"$tmp/long-dry-linux.txt") || fail "Linux reference run failed"
+  [ "$(grep -c '^モンスター' "$tmp/long-dry-linux.txt")" -ge 160 ] ||
+    fail "fewer than 160 changes listed"
+  cmp "$tmp/long-dry.txt" "$tmp/long-dry-linux.txt" ||
+    fail "the change list differs from the Linux output"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
 case_redirected_output() {
   # Standard output redirected in cmd.exe: the text goes there, not into a
   # box, for info, the dump and an error (to standard error), with the
@@ -1325,6 +1354,7 @@ run_case "drop: a ROM and edits, twice" case_drop_patch
 run_case "drop: combinations not taken" case_drop_refused
 run_case "long text: info of 16 ROMs" case_long_info
 run_case "long text: 100 patch errors" case_long_errors
+run_case "long text: a dry run of 160 changes" case_long_dry_run
 if [ "$mode" = english ]; then
   run_case "a killed run's temporary file, removed by the next run" \
     case_killed_run_leftovers
