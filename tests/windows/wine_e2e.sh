@@ -932,12 +932,12 @@ case_patch_dry_run() {
 }
 
 case_patch_no_change() {
-  # The untouched exports: 変更はありません, status 0, nothing written.
+  # The untouched exports, one of each table (a record given by two files
+  # is an error): 変更はありません, status 0, nothing written.
   local dir="$tmp/patch-same" ref="$tmp/patch-same-ref"
   patch_files "$dir" || { fail "no sample files"; return; }
   cp -r "$dir" "$ref"
-  patch_both "$dir" "$ref" -o out.bps rom.smc MonsterData.csv ItemData.csv \
-    MonsterData.json ItemData.json
+  patch_both "$dir" "$ref" -o out.bps rom.smc MonsterData.csv ItemData.json
   expect_same_as_linux "no change"
   expect_status 0
   [ "$(cat "$tmp/patch-box.txt")" = '変更はありません' ] ||

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "app/command_line.h"
 #include "app/dropped_files.h"
 #include "app/run_sequence.h"
