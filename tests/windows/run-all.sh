@@ -12,7 +12,7 @@ started=$SECONDS
 # --- Packages. Wine and the X tools as Debian recommends them (so Wine has
 # its fonts and libraries); the rest without extras.
 bash scripts/install-packages.sh --with-recommends g++-mingw-w64-x86-64-posix \
-  wine wine64 xvfb xdotool fonts-ipafont-gothic
+  wine wine64 xvfb xdotool xclip fonts-ipafont-gothic
 bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux \
   icoutils
 

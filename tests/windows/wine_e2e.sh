@@ -1145,6 +1145,39 @@ case_long_info() {
     fail "the window's text differs from the Linux output"
 }
 
+case_long_keys() {
+  # The window for long texts: its Copy button (Alt+C) puts the whole text
+  # on the clipboard, which X shares (read back with xclip); Escape closes
+  # it, and so does Enter.
+  local dir="$tmp/long-keys" i names=() key id
+  new_rom "$dir" 4m 34 >/dev/null || { fail "no sample ROM"; return; }
+  for i in 1 2 3; do
+    cp "$dir/rom.smc" "$dir/r$i.smc"
+    names+=("r$i.smc")
+  done
+  (cd "$dir" && "$linux_dump" info "${names[@]}" >"$tmp/long-keys-linux.txt")
+  for key in Escape Return; do
+    echo "  $key"
+    start_exe "$dir" info "${names[@]}"
+    if ! id=$(find_window zt8dump 20); then
+      fail "no window"
+      continue
+    fi
+    sleep 1
+    focus "$id" || fail "the window takes no focus"
+    if [ "$key" = Escape ]; then
+      xdo key alt+c
+      sleep 1
+      timeout 10 xclip -o -selection clipboard | tr -d '\r' >"$tmp/long-keys-copied.txt"
+      cmp -s "$tmp/long-keys-copied.txt" "$tmp/long-keys-linux.txt" ||
+        fail "the clipboard holds '$(head -c 200 "$tmp/long-keys-copied.txt")'"
+      focus "$id"
+    fi
+    xdo key "$key"
+    wait_exe && expect_status 0
+  done
+}
+
 case_long_errors() {
   # A ROM and an edits file with 150 errors dropped: the first 100 and the
   # line that says the rest were left out, in the window within the work
@@ -1354,6 +1387,9 @@ run_case "drop: a ROM and edits, twice" case_drop_patch
 run_case "drop: combinations not taken" case_drop_refused
 run_case "long text: info of 16 ROMs" case_long_info
 run_case "long text: 100 patch errors" case_long_errors
+if [ "$mode" = english ]; then
+  run_case "long text: Copy, Escape and Enter" case_long_keys
+fi
 run_case "long text: a dry run of 160 changes" case_long_dry_run
 if [ "$mode" = english ]; then
   run_case "a killed run's temporary file, removed by the next run" \
