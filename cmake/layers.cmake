@@ -91,6 +91,7 @@ add_library(zt8app STATIC
   src/app/command_line.cpp
   src/app/edit_reader.cpp
   src/app/diff_command.cpp
+  src/app/dropped_files.cpp
   src/app/info_command.cpp
   src/app/name_encoder.cpp
   src/app/options.cpp

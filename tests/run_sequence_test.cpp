@@ -400,6 +400,18 @@ TEST_F(RunOnDiskTest, ChosenFormatsAreWrittenIntoTheOutputFolder) {
   EXPECT_EQ(Names(out.path()), (std::vector<std::string>{
                                    ItemJsonName, MonsterJsonName, HtmlName}));
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"sample rom.smc"});
+  // The folder is told, as a full path, just before the completion message.
+  ASSERT_EQ(user.writtenFolders.size(), 1u);
+  EXPECT_TRUE(fs::path(user.writtenFolders[0].first).is_absolute());
+  const FileSystem::PathStatus told =
+      disk.StatusOf(user.writtenFolders[0].first);
+  const FileSystem::PathStatus folder = disk.StatusOf(out.path().string());
+  EXPECT_TRUE(told.identified && folder.identified &&
+              told.identity == folder.identity)
+      << user.writtenFolders[0].first;
+  EXPECT_EQ(user.writtenFolders[0].second, 0u);
+  ASSERT_EQ(user.shown.size(), 1u);
+  EXPECT_TRUE(user.shown[0].success);
   // The ROM is unchanged and closed.
   EXPECT_EQ(test::ReadBytes(romPath), before);
   EXPECT_NE(disk.OpenExclusive(romPath), nullptr);

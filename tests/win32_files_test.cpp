@@ -377,6 +377,10 @@ TEST(WideArguments, EveryArgumentIsAPathOrADashOptionOrRefused) {
        true},
       {"/o:DIR is no option", {L"/o:out", L"/roms/zt8.smc"}, 2, false},
       {"/? with more after it", {L"/?x"}, 1, false},
+      // Dropped files choose the command: two equal ROMs compare equal, a
+      // patch alone is refused.
+      {"two ROMs dropped", {L"rom.smc", L"/roms/zt8.smc"}, 0, false},
+      {"a patch dropped alone", {L"a.bps"}, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -386,6 +390,7 @@ TEST(WideArguments, EveryArgumentIsAPathOrADashOptionOrRefused) {
                    MemoryImage::Of(sample::BuildSampleRom({})));
     files.AddFolder("out");
     files.AddFolder("/out");
+    files.AddFile("a.bps", "BPS1");
     test::RecordingUserInterface user;
     EXPECT_EQ(RunWideProgram(files, user, c.args), c.status);
     EXPECT_EQ(!test::Created(files).empty(), c.written);

@@ -252,8 +252,10 @@ int RunDiffCommand(FileSystem& files, UserInterface& user,
       }
     }
     if (formats.empty()) {
-      user.ShowUsage(
-          RenderDiffTotals(compared, diff) + outputs.PathOf(0) + "\n", false);
+      // The page's full path, so that the box says where it went.
+      user.ShowUsage(RenderDiffTotals(compared, diff) +
+                         files.AbsolutePath(outputs.PathOf(0)) + "\n",
+                     false);
     }
   }
   return diff.Empty() ? 0 : 1;

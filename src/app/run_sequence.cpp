@@ -132,6 +132,9 @@ class Run {
         }
       }
     }
+    // The folder the files went into, for a front end whose box names it.
+    user_.NoteWrittenFolder(
+        files_.FolderOf(files_.AbsolutePath(outputs_.PathOf(0))));
     user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
     return true;

@@ -40,6 +40,11 @@ class UserInterface {
     return true;
   }
 
+  // The folder (its full path, UTF-8) the files that the next success
+  // message reports were written into, told just before it is shown. A
+  // front end whose boxes name it keeps it; by default nothing.
+  virtual void NoteWrittenFolder(const std::string& /*folder*/) {}
+
   // Keeps every later message off `file` (the ROM): true when one of the
   // places the messages go to is that file, as a redirection of standard
   // output or error onto it makes it; they then go to the others only. A

@@ -35,6 +35,10 @@ bool RecordingUserInterface::PrintText(std::string_view text) {
   return true;
 }
 
+void RecordingUserInterface::NoteWrittenFolder(const std::string& folder) {
+  writtenFolders.emplace_back(folder, shown.size());
+}
+
 bool RecordingUserInterface::KeepOutputOff(const FileIdentity& file) {
   keptOff.push_back(file);
   return std::find(outputs.begin(), outputs.end(), file) != outputs.end();

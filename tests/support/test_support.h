@@ -45,6 +45,7 @@ class RecordingUserInterface final : public UserInterface {
   void ShowUsage(std::string_view text, bool error) override;
   bool KeepOutputOff(const FileIdentity& file) override;
   bool PrintText(std::string_view text) override;
+  void NoteWrittenFolder(const std::string& folder) override;
 
   std::optional<std::string> answer;
   // Called with each message as it is shown.
@@ -62,6 +63,9 @@ class RecordingUserInterface final : public UserInterface {
   std::vector<FileIdentity> keptOff;  // what KeepOutputOff was given
   std::vector<ShownMessage> shown;
   std::vector<std::string> usage;  // help, version and usage-error texts
+  // What NoteWrittenFolder was told, with the number of messages shown by
+  // then.
+  std::vector<std::pair<std::string, std::size_t>> writtenFolders;
 };
 
 // The image `bytes` as the file "rom.smc" of `files`, opened into `rom`

@@ -12,8 +12,9 @@ started=$SECONDS
 # --- Packages. Wine and the X tools as Debian recommends them (so Wine has
 # its fonts and libraries); the rest without extras.
 bash scripts/install-packages.sh --with-recommends g++-mingw-w64-x86-64-posix \
-  wine wine64 xvfb xdotool fonts-ipafont-gothic
-bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux
+  wine wine64 xvfb xdotool xclip fonts-ipafont-gothic
+bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux \
+  icoutils
 
 # The Japanese Wine needs the locale to exist on the machine.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then

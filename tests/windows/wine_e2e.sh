@@ -121,11 +121,15 @@ screenshot() {
   import -window root "$1" || fail "no screenshot $1"
 }
 
-# Starts the program in folder $1 with the remaining arguments.
+# Starts the program in folder $1 with the remaining arguments, as Explorer
+# starts it: no console and no standard handles (cmd's start gives it none),
+# so that what it says goes into boxes. exe_pid is cmd's, which ends with
+# the program's exit status.
 start_exe() {
   local dir=$1
   shift
-  (cd "$dir" && exec "$wine" "$exe" "$@") >>"$tmp/wine.log" 2>&1 &
+  (cd "$dir" && exec "$wine" cmd /c start /wait "$(winpath "$exe")" "$@") \
+    >>"$tmp/wine.log" 2>&1 &
   exe_pid=$!
 }
 
@@ -207,9 +211,12 @@ expect_status() {
 # Removes what a case wrote, so that the next one starts clean.
 clear_reports() { reports_anywhere | xargs -r rm -f; }
 
+# ZT8_WINE_CASES, when set, is a regular expression: only the cases whose
+# name it matches run (for working on a few).
 run_case() {
   local name=$1
   shift
+  [[ -z "${ZT8_WINE_CASES:-}" || "$name" =~ $ZT8_WINE_CASES ]] || return 0
   echo "== $mode: $name"
   case_failed=0
   shot=
@@ -582,14 +589,17 @@ case_held_folder() {
   rm -rf "$out"
 }
 
-# Starts the program in folder $1 through cmd /c, which gives it cmd's
-# console: Wine hands a SIGINT to the console control handlers of a process
-# with a console only. exe_pid is cmd's, which ends with the program's
-# status.
+# Starts the program in folder $1 through cmd /c in a terminal of its own
+# (script gives it one), so that it has cmd's console, as in a console
+# window, and its standard handles are that console, not a redirection:
+# Wine hands a SIGINT to the console control handlers of a process with a
+# console only. exe_pid is script's, which ends with the program's status.
 start_exe_in_console() {
-  local dir=$1
+  local dir=$1 command
   shift
-  (cd "$dir" && exec "$wine" cmd /c "$(winpath "$exe")" "$@") >>"$tmp/wine.log" 2>&1 &
+  command=$(printf '%q ' "$wine" cmd /c "$(winpath "$exe")" "$@")
+  (cd "$dir" && exec script -qefc "$command" /dev/null) </dev/null \
+    >>"$tmp/wine.log" 2>&1 &
   exe_pid=$!
 }
 
@@ -706,7 +716,8 @@ case_diff_no_console() {
   wait_exe
   mkdir -p "$tmp/ref-diff"
   (cd "$dir" && "$linux_dump" diff old.smc new.smc) | tail -n 3 >"$tmp/diff-totals.txt"
-  echo ZT8Diff.html >>"$tmp/diff-totals.txt"
+  # The page's full path, as Windows names it.
+  echo "$(winpath "$dir/ZT8Diff.html")" >>"$tmp/diff-totals.txt"
   cmp "$tmp/diff-box.txt" "$tmp/diff-totals.txt" ||
     fail "the box does not show the totals: $(cat "$tmp/diff-box.txt")"
   # The page names the files as given, so the reference run is started in
@@ -980,6 +991,308 @@ case_patch_stored_name() {
   done
 }
 
+# --- Files dropped on the program (started as Explorer starts it, with the
+# dropped files' full paths as its arguments), and texts longer than a box.
+
+# A screenshot named $1 in the Japanese run, of whatever is on the screen.
+snap() {
+  [ "$mode" != japanese ] || screenshot "$shots/$1.png"
+}
+
+# Waits for the window captioned $1, takes the Japanese run's screenshot $3
+# of it, reads its text into the file $2 and answers it; its rectangle and
+# the work area of its screen land in $2.rect.
+read_window() {
+  if ! find_window "$1" 20 >/dev/null; then
+    fail "no window captioned '$1'"
+    return 1
+  fi
+  [ -z "${3:-}" ] || snap "$3"
+  if ! timeout 30 "$wine" "$box_text" "$1" "$(winpath "$2")" 20 \
+    >"$2.rect" 2>>"$tmp/wine.log"; then
+    fail "no window captioned '$1' to read"
+    return 1
+  fi
+}
+
+# The window whose rectangle read_window kept in $1.rect lies within the
+# work area of its screen, and is at least $2 pixels tall.
+expect_within_work_area() {
+  local window work
+  window=$(grep '^window ' "$1.rect" | tr -d '\r')
+  work=$(grep '^work ' "$1.rect" | tr -d '\r')
+  read -r _ l t r b <<<"$window"
+  read -r _ wl wt wr wb <<<"$work"
+  echo "  window $l,$t-$r,$b in the work area $wl,$wt-$wr,$wb"
+  if [ -z "$b" ] || [ -z "$wb" ]; then
+    fail "no rectangle read: $(cat "$1.rect")"
+    return
+  fi
+  ((t >= wt && b <= wb && l >= wl && r <= wr)) ||
+    fail "the window $l,$t-$r,$b is not within the work area $wl,$wt-$wr,$wb"
+  ((b - t >= $2)) || fail "the window is only $((b - t)) pixels tall"
+}
+
+# Replaces each Windows path (Z:\...) of the Unix paths given after the file
+# $1 in that file with the Unix path, as the Linux program names the file.
+unix_paths_in() {
+  python3 - "$@" <<'PY'
+import sys
+name, paths = sys.argv[1], sys.argv[2:]
+data = open(name, "rb").read()
+for path in paths:
+    data = data.replace(("Z:" + path.replace("/", "\\")).encode(), path.encode())
+open(name, "wb").write(data)
+PY
+}
+
+case_drop_diff() {
+  # Two ROMs dropped, the newer one first: diff, the older as OLD. The page
+  # goes into the starting folder and equals the Linux program's of the
+  # pair (the paths as given aside); the box gives the totals and the
+  # page's full path; the exit status is diff's.
+  local dir="$tmp/drop-diff" work="$tmp/work-drop-diff" ref="$tmp/drop-diff-ref"
+  diff_pair "$dir" || { fail "no sample ROM"; return; }
+  mkdir -p "$work" "$ref"
+  touch -d '2020-01-01 00:00:00' "$dir/old.smc"
+  touch -d '2021-06-01 00:00:00' "$dir/new.smc"
+  start_exe "$work" "$(winpath "$dir/new.smc")" "$(winpath "$dir/old.smc")"
+  read_window zt8dump "$tmp/drop-diff-box.txt" drop-diff
+  wait_exe && expect_status 1
+  "$linux_dump" diff "$dir/old.smc" "$dir/new.smc" | tail -n 3 >"$tmp/drop-diff-want.txt"
+  echo "$(winpath "$work/ZT8Diff.html")" >>"$tmp/drop-diff-want.txt"
+  unix_paths_in "$tmp/drop-diff-box.txt" "$dir/old.smc" "$dir/new.smc"
+  cmp -s "$tmp/drop-diff-box.txt" "$tmp/drop-diff-want.txt" ||
+    fail "the box says '$(cat "$tmp/drop-diff-box.txt")'"
+  "$linux_dump" diff --format html -o "$ref" "$dir/old.smc" "$dir/new.smc"
+  [ -f "$work/ZT8Diff.html" ] || { fail "no ZT8Diff.html in $work"; return; }
+  unix_paths_in "$work/ZT8Diff.html" "$dir/old.smc" "$dir/new.smc"
+  cmp "$work/ZT8Diff.html" "$ref/ZT8Diff.html" ||
+    fail "ZT8Diff.html differs from the Linux program's"
+  [ "$(ls -A "$work")" = ZT8Diff.html ] || fail "files in $work: $(ls -A "$work")"
+}
+
+case_drop_patch() {
+  # A ROM and two edits files dropped, an edits file first: patch writes
+  # rom.bps into the starting folder, equal to the Linux program's, and the
+  # box names its full path. A second drop writes rom-2.bps and leaves the
+  # first as it was.
+  local dir="$tmp/drop-patch" work="$tmp/work-drop-patch" ref="$tmp/drop-patch-ref"
+  local name
+  patch_files "$dir" || { fail "no sample files"; return; }
+  mkdir -p "$work" "$ref"
+  (cd "$dir" && "$linux_dump" patch -o "$ref/rom.bps" rom.smc edit-bom.csv \
+    edit.json >/dev/null) || fail "Linux reference run failed"
+  for name in rom.bps rom-2.bps; do
+    start_exe "$work" "$(winpath "$dir/edit-bom.csv")" \
+      "$(winpath "$dir/rom.smc")" "$(winpath "$dir/edit.json")"
+    read_window zt8dump "$tmp/drop-patch-box.txt" "drop-${name%.bps}"
+    wait_exe && expect_status 0
+    [ "$(cat "$tmp/drop-patch-box.txt")" = "$(winpath "$work/$name") を書き出しました" ] ||
+      fail "the box says '$(cat "$tmp/drop-patch-box.txt")'"
+    cmp "$work/$name" "$ref/rom.bps" || fail "$name is not the Linux program's patch"
+  done
+  cmp "$work/rom.bps" "$ref/rom.bps" || fail "rom.bps was changed"
+  [ "$(ls -A "$work" | tr '\n' ' ')" = "rom-2.bps rom.bps " ] ||
+    fail "files in $work: $(ls -A "$work")"
+}
+
+case_drop_refused() {
+  # What the program does not take: a box listing what it does, status 2,
+  # nothing written.
+  local dir="$tmp/drop-refused" work="$tmp/work-drop-refused" set first=1
+  mkdir -p "$work"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  cp "$dir/rom.smc" "$dir/two.smc"
+  cp "$dir/rom.smc" "$dir/three.smc"
+  printf 'BPS1' >"$dir/a.bps"
+  printf 'UPS1' >"$dir/b.ups"
+  for set in "rom.smc two.smc three.smc" "edit-bom.csv" "a.bps b.ups" \
+    "rom.smc a.bps edit.json" "rom.smc two.smc edit.json"; do
+    echo "  $set"
+    local args=() file
+    for file in $set; do args+=("$(winpath "$dir/$file")"); done
+    start_exe "$work" "${args[@]}"
+    if ((first)); then
+      read_window zt8dump "$tmp/drop-refused.txt" drop-refused
+      first=0
+    else
+      read_window zt8dump "$tmp/drop-refused.txt"
+    fi
+    wait_exe && expect_status 2
+    grep -q '^zt8dump: このファイルの組み合わせには対応していません。$' \
+      "$tmp/drop-refused.txt" || fail "the box says '$(cat "$tmp/drop-refused.txt")'"
+    grep -q '^・ROM 2 つ: ' "$tmp/drop-refused.txt" || fail "no combinations listed"
+  done
+  [ -z "$(ls -A "$work")" ] || fail "files written: $(ls -A "$work")"
+}
+
+case_long_info() {
+  # info of 16 ROMs: one resizable window within the work area, holding the
+  # Linux program's text.
+  local dir="$tmp/long-info" i names=()
+  new_rom "$dir" 4m 31 >/dev/null || { fail "no sample ROM"; return; }
+  for i in $(seq -w 1 16); do
+    cp "$dir/rom.smc" "$dir/r$i.smc"
+    names+=("r$i.smc")
+  done
+  start_exe "$dir" info "${names[@]}"
+  read_window zt8dump "$tmp/long-info.txt" long-info
+  wait_exe && expect_status 0
+  expect_within_work_area "$tmp/long-info.txt" 300
+  (cd "$dir" && "$linux_dump" info "${names[@]}" >"$tmp/long-info-linux.txt")
+  cmp "$tmp/long-info.txt" "$tmp/long-info-linux.txt" ||
+    fail "the window's text differs from the Linux output"
+}
+
+case_long_keys() {
+  # The window for long texts: its Copy button (Alt+C) puts the whole text
+  # on the clipboard, which X shares (read back with xclip); Escape closes
+  # it, and so does Enter.
+  local dir="$tmp/long-keys" i names=() key id
+  new_rom "$dir" 4m 34 >/dev/null || { fail "no sample ROM"; return; }
+  for i in 1 2 3; do
+    cp "$dir/rom.smc" "$dir/r$i.smc"
+    names+=("r$i.smc")
+  done
+  (cd "$dir" && "$linux_dump" info "${names[@]}" >"$tmp/long-keys-linux.txt")
+  for key in Escape Return; do
+    echo "  $key"
+    start_exe "$dir" info "${names[@]}"
+    if ! id=$(find_window zt8dump 20); then
+      fail "no window"
+      continue
+    fi
+    sleep 1
+    focus "$id" || fail "the window takes no focus"
+    if [ "$key" = Escape ]; then
+      xdo key alt+c
+      sleep 1
+      timeout 10 xclip -o -selection clipboard | tr -d '\r' >"$tmp/long-keys-copied.txt"
+      cmp -s "$tmp/long-keys-copied.txt" "$tmp/long-keys-linux.txt" ||
+        fail "the clipboard holds '$(head -c 200 "$tmp/long-keys-copied.txt")'"
+      focus "$id"
+    fi
+    xdo key "$key"
+    wait_exe && expect_status 0
+  done
+}
+
+case_long_errors() {
+  # A ROM and an edits file with 150 errors dropped: the first 100 and the
+  # line that says the rest were left out, in the window within the work
+  # area, as the Linux program prints them; status 1, nothing written.
+  local dir="$tmp/long-errors" work="$tmp/work-long-errors"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  mkdir -p "$work"
+  python3 - "$dir" <<'PY'
+import csv, sys
+d = sys.argv[1]
+with open(f"{d}/MonsterData.csv", encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.reader(f))
+column = rows[0].index("attack")
+for row in rows[1:151]:
+    row[column] = "x"
+with open(f"{d}/errors.csv", "w", encoding="utf-8", newline="") as f:
+    csv.writer(f, lineterminator="\r\n").writerows(rows)
+PY
+  start_exe "$work" "$(winpath "$dir/rom.smc")" "$(winpath "$dir/errors.csv")"
+  read_window zt8dump "$tmp/long-errors.txt" long-errors
+  wait_exe && expect_status 1
+  expect_within_work_area "$tmp/long-errors.txt" 300
+  [ "$(wc -l <"$tmp/long-errors.txt")" -eq 101 ] ||
+    fail "$(wc -l <"$tmp/long-errors.txt") lines, wanted 101"
+  "$linux_dump" patch -o "$tmp/never.bps" "$dir/rom.smc" "$dir/errors.csv" \
+    >"$tmp/long-errors-linux.txt" 2>&1
+  unix_paths_in "$tmp/long-errors.txt" "$dir/errors.csv"
+  cmp "$tmp/long-errors.txt" "$tmp/long-errors-linux.txt" ||
+    fail "the errors differ from the Linux program's: $(head -n 2 "$tmp/long-errors.txt")"
+  [ -z "$(ls -A "$work")" ] || fail "files written: $(ls -A "$work")"
+}
+
+case_long_dry_run() {
+  # A dry run of 160 changes with no console: the change list in the window
+  # within the work area, as the Linux program prints it; nothing written.
+  local dir="$tmp/long-dry"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  python3 - "$dir" <<'PY'
+import csv, sys
+d = sys.argv[1]
+with open(f"{d}/MonsterData.csv", encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.reader(f))
+column = rows[0].index("attack")
+for row in rows[1:]:
+    row[column] = "1" if row[column] != "1" else "2"
+with open(f"{d}/all.csv", "w", encoding="utf-8", newline="") as f:
+    csv.writer(f, lineterminator="\r\n").writerows(rows)
+PY
+  start_exe "$dir" patch --dry-run -o out.bps rom.smc all.csv
+  read_window zt8dump "$tmp/long-dry.txt" long-dry-run
+  wait_exe && expect_status 0
+  expect_within_work_area "$tmp/long-dry.txt" 300
+  (cd "$dir" && "$linux_dump" patch --dry-run -o out.bps rom.smc all.csv \
+    >"$tmp/long-dry-linux.txt") || fail "Linux reference run failed"
+  [ "$(grep -c '^モンスター' "$tmp/long-dry-linux.txt")" -ge 160 ] ||
+    fail "fewer than 160 changes listed"
+  cmp "$tmp/long-dry.txt" "$tmp/long-dry-linux.txt" ||
+    fail "the change list differs from the Linux output"
+  [ ! -e "$dir/out.bps" ] || fail "out.bps was written"
+}
+
+case_redirected_output() {
+  # Standard output redirected in cmd.exe: the text goes there, not into a
+  # box, for info, the dump and an error (to standard error), with the
+  # Linux program's text and exit status.
+  local dir="$tmp/redirected" status
+  new_rom "$dir" 4m 32 >/dev/null || { fail "no sample ROM"; return; }
+  (cd "$dir" && timeout 30 "$wine" cmd /c \
+    "$(winpath "$exe") info --json rom.smc > info.json") >>"$tmp/wine.log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "info: exit status $status"
+  (cd "$dir" && "$linux_dump" info --json rom.smc >"$tmp/info-linux.json")
+  cmp "$dir/info.json" "$tmp/info-linux.json" || fail "info.json is not the Linux output"
+  (cd "$dir" && timeout 30 "$wine" cmd /c \
+    "$(winpath "$exe") info missing.smc > out.txt 2> err.txt") >>"$tmp/wine.log" 2>&1
+  status=$?
+  [ "$status" = 1 ] || fail "info of a missing file: exit status $status"
+  (cd "$dir" && "$linux_dump" info missing.smc 2>"$tmp/err-linux.txt")
+  cmp "$dir/err.txt" "$tmp/err-linux.txt" || fail "err.txt: '$(cat "$dir/err.txt")'"
+  [ ! -s "$dir/out.txt" ] || fail "out.txt: '$(cat "$dir/out.txt")'"
+  (cd "$dir" && timeout 30 "$wine" cmd /c \
+    "$(winpath "$exe") rom.smc > done.txt") >>"$tmp/wine.log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || fail "the dump: exit status $status"
+  [ "$(cat "$dir/done.txt")" = '終了: 終了しました' ] ||
+    fail "done.txt: '$(cat "$dir/done.txt")'"
+  [ -s "$dir/MonsterData.txt" ] || fail "no MonsterData.txt"
+  no_window "$done_caption" || fail "a box was shown"
+  # Standard output appended to the ROM itself: no text goes into it.
+  local before command
+  before=$(sha256sum <"$dir/rom.smc")
+  for command in "info rom.smc" "rom.smc" "info --json rom.smc"; do
+    (cd "$dir" && timeout 30 "$wine" cmd /c \
+      "$(winpath "$exe") $command >> rom.smc") >>"$tmp/wine.log" 2>&1
+    status=$?
+    [ "$status" = 1 ] || fail "$command >> rom.smc: exit status $status"
+    [ "$(sha256sum <"$dir/rom.smc")" = "$before" ] ||
+      fail "$command >> rom.smc changed the ROM"
+  done
+}
+
+case_done_folder() {
+  # The dump's completion box names the folder the reports went into.
+  local rom work="$tmp/work-done-folder"
+  rom=$(new_rom "$tmp/roms-done-folder" 4m 33) || { fail "no sample ROM"; return; }
+  mkdir -p "$work"
+  start_exe "$work" "$(winpath "$rom")"
+  read_window "$done_caption" "$tmp/done-folder.txt" done-folder
+  wait_exe && expect_status 0
+  [ "$(cat "$tmp/done-folder.txt")" = "終了しました
+
+出力先: $(winpath "$work")" ] || fail "the box says '$(cat "$tmp/done-folder.txt")'"
+  expect_reports_in "$work" "$rom"
+}
+
 # --- Japanese Wine: the screenshots.
 
 case_japanese_screenshots() {
@@ -1029,6 +1342,8 @@ if [ "$mode" = japanese ]; then
   run_case "screenshots of the dialog and the completion box" \
     case_japanese_screenshots
 else
+  run_case "command line: standard output redirected in cmd" \
+    case_redirected_output
   run_case "dialog, full path typed" case_dialog_full_path
   run_case "dialog, folder browsed to" case_dialog_browsed
   run_case "dialog, started elsewhere, full path typed" case_dialog_remembered
@@ -1064,6 +1379,18 @@ else
   run_case "patch: refused runs" case_patch_refused
   run_case "patch: OUT ending with a dot or a space" case_patch_stored_name
 fi
+# In both: the drops and the long texts (the screenshots in the Japanese
+# run).
+run_case "drop: the completion box names the folder" case_done_folder
+run_case "drop: two ROMs, the newer first" case_drop_diff
+run_case "drop: a ROM and edits, twice" case_drop_patch
+run_case "drop: combinations not taken" case_drop_refused
+run_case "long text: info of 16 ROMs" case_long_info
+run_case "long text: 100 patch errors" case_long_errors
+if [ "$mode" = english ]; then
+  run_case "long text: Copy, Escape and Enter" case_long_keys
+fi
+run_case "long text: a dry run of 160 changes" case_long_dry_run
 if [ "$mode" = english ]; then
   run_case "a killed run's temporary file, removed by the next run" \
     case_killed_run_leftovers
