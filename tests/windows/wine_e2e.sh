@@ -1097,6 +1097,22 @@ case_drop_patch() {
     fail "files in $work: $(ls -A "$work")"
 }
 
+case_drop_rom_and_patch() {
+  # A patch and a ROM dropped, the patch first: the dump of the patched
+  # image, its reports those the Linux program writes of the image `apply`
+  # makes; the completion box as the dump's.
+  local dir="$tmp/drop-soft" work="$tmp/work-drop-soft"
+  patch_files "$dir" || { fail "no sample files"; return; }
+  mkdir -p "$work" "$shots"
+  (cd "$dir" && "$linux_dump" patch -o hack.bps rom.smc edit-bom.csv &&
+    "$linux_dump" apply -o patched.smc rom.smc hack.bps) >/dev/null ||
+    { fail "Linux reference run failed"; return; }
+  start_exe "$work" "$(winpath "$dir/hack.bps")" "$(winpath "$dir/rom.smc")"
+  read_window "$done_caption" "$tmp/drop-soft.txt" drop-soft
+  wait_exe && expect_status 0
+  expect_reports_in "$work" "$dir/patched.smc"
+}
+
 case_drop_refused() {
   # What the program does not take: a box listing what it does, status 2,
   # nothing written.
@@ -1384,6 +1400,7 @@ fi
 run_case "drop: the completion box names the folder" case_done_folder
 run_case "drop: two ROMs, the newer first" case_drop_diff
 run_case "drop: a ROM and edits, twice" case_drop_patch
+run_case "drop: a patch and its ROM" case_drop_rom_and_patch
 run_case "drop: combinations not taken" case_drop_refused
 run_case "long text: info of 16 ROMs" case_long_info
 run_case "long text: 100 patch errors" case_long_errors
