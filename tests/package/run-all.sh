@@ -23,7 +23,8 @@ started=$SECONDS
 # Wine and the X tools as Debian recommends them (Wine needs its fonts and
 # libraries); the rest without extras.
 bash scripts/install-packages.sh --with-recommends wine wine64 xvfb xdotool
-bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
+bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip \
+  python3
 
 echo "== making the packages (scripts/package.sh)"
 bash scripts/package.sh || { echo "scripts/package.sh failed"; exit 1; }

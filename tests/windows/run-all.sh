@@ -13,7 +13,8 @@ started=$SECONDS
 # its fonts and libraries); the rest without extras.
 bash scripts/install-packages.sh --with-recommends g++-mingw-w64-x86-64-posix \
   wine wine64 xvfb xdotool fonts-ipafont-gothic
-bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux
+bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux \
+  python3
 
 # The Japanese Wine needs the locale to exist on the machine.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
