@@ -142,12 +142,15 @@ git ls-files -z --cached --others --exclude-standard |
   tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
   tar -xf - -C "$root$dest" || exit 1
 
-# --- What a machine has running: /proc, /dev (with its terminals), name
-# resolution; the downloaded packages kept between runs.
+# --- What a machine has running: its root a mount of its own (as / is
+# everywhere, so that a test can make a mount namespace with its own
+# propagation), /proc, /dev (with its terminals), name resolution; the
+# downloaded packages kept between runs.
 bind() { # SOURCE TARGET [OPTIONS...]
   mount "${@:3}" "$1" "$2" || exit 1
   mounted+=("$2")
 }
+bind "$root" "$root" --bind
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
 mount -t proc proc "$root/proc" || exit 1
 mounted+=("$root/proc")
