@@ -135,12 +135,19 @@ else
 fi
 echo "   root ready after $((SECONDS - started)) s"
 
-# --- The checkout, without build folders or anything git ignores.
+# --- The checkout, without build folders or anything git ignores (a copy
+# that is no git checkout, such as the one in a root of this check, without
+# the folders .gitignore names).
 dest=/root/zt8dump
 mkdir -p "$root$dest" || exit 1
-git ls-files -z --cached --others --exclude-standard |
-  tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
-  tar -xf - -C "$root$dest" || exit 1
+if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
+    tar -xf - -C "$root$dest" || exit 1
+else
+  tar --exclude=./build --exclude='./build-*' --exclude=./dist -cf - . |
+    tar -xf - -C "$root$dest" || exit 1
+fi
 
 # --- What a machine has running: its root a mount of its own (as / is
 # everywhere, so that a test can make a mount namespace with its own
