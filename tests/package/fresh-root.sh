@@ -8,9 +8,11 @@
 # machine's build of the same files writes from the same sample image (and
 # the sample image must be this build's too). With --second, runs the
 # README's second command (its second ```sh block: every test) instead, and
-# passes when it does.
+# passes when it does; with --run, a command of one's own (a part of the
+# suite, say), the same way.
 #
-#   bash tests/package/fresh-root.sh [--second] [--reference BUILD] [--keep]
+#   bash tests/package/fresh-root.sh [--second | --run COMMAND]
+#                                    [--reference BUILD] [--keep]
 #
 #   --reference BUILD  a build folder of this checkout holding zt8dump and
 #                      zt8-sample-rom to compare with (else build-fresh-ref/
@@ -31,16 +33,22 @@ checkout=$PWD
 mode=first
 reference=
 keep=
+run=
 while [ $# -gt 0 ]; do
   case $1 in
     --second) mode=second ;;
+    --run)
+      mode=run
+      run=${2:?--run needs a command}
+      shift
+      ;;
     --reference)
       reference=$(realpath "${2:?--reference needs a folder}")
       shift
       ;;
     --keep) keep=1 ;;
     *)
-      echo "usage: $0 [--second] [--reference BUILD] [--keep]" >&2
+      echo "usage: $0 [--second | --run COMMAND] [--reference BUILD] [--keep]" >&2
       exit 2
       ;;
   esac
@@ -63,9 +71,13 @@ if [ -z "${ZT8_FRESH_ROOT_NAMESPACE:-}" ]; then
   if ! unshare -m --propagation private true 2>/dev/null; then
     skip "cannot make a mount namespace here (unshare -m)"
   fi
+  again=()
+  [ -z "$reference" ] || again+=(--reference "$reference")
+  [ -z "$keep" ] || again+=(--keep)
+  [ "$mode" != second ] || again+=(--second)
+  [ "$mode" != run ] || again+=(--run "$run")
   ZT8_FRESH_ROOT_NAMESPACE=1 exec unshare -m --propagation private \
-    "$BASH" "$0" ${reference:+--reference "$reference"} \
-    ${keep:+--keep} $([ "$mode" = second ] && echo --second)
+    "$BASH" "$0" "${again[@]}"
 fi
 
 # The archive must answer (debootstrap, and the commands' apt-get, need it).
@@ -78,12 +90,17 @@ fi
 # The commands, as README.md writes them: the lines of its first (second)
 # ```sh block.
 block=1
-[ "$mode" = first ] || block=2
+[ "$mode" != second ] || block=2
 command=$(awk -v want="$block" '
   /^```sh[[:space:]]*$/ { n++; inside = (n == want); next }
   /^```/ { inside = 0; next }
   inside { print }
 ' README.md)
+what="the README's $mode command"
+if [ "$mode" = run ]; then
+  command=$run
+  what="the command"
+fi
 if [ -z "$command" ]; then
   echo "fresh-root: README.md has no ${mode} \`\`\`sh block" >&2
   exit 1
@@ -151,8 +168,8 @@ fi
 
 # --- What a machine has running: its root a mount of its own (as / is
 # everywhere, so that a test can make a mount namespace with its own
-# propagation), /proc, /dev (with its terminals), name resolution; the
-# downloaded packages kept between runs.
+# propagation), /proc, /sys, /dev (with its terminals and shared memory),
+# name resolution; the downloaded packages kept between runs.
 bind() { # SOURCE TARGET [OPTIONS...]
   mount "${@:3}" "$1" "$2" || exit 1
   mounted+=("$2")
@@ -163,11 +180,13 @@ mount -t proc proc "$root/proc" || exit 1
 mounted+=("$root/proc")
 bind /dev "$root/dev" --bind
 bind /dev/pts "$root/dev/pts" --bind
+bind tmpfs "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev
+bind sysfs "$root/sys" -t sysfs -o ro,nosuid,nodev,noexec
 bind "$cache/apt-archives" "$root/var/cache/apt/archives" --bind
 
 # --- The command, as a user runs it in the checkout: a login's environment,
 # no input.
-echo "== in a fresh $suite root, the README's $mode command:"
+echo "== in a fresh $suite root, $what:"
 echo "$command" | sed 's/^/   /'
 run_started=$SECONDS
 chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root \
@@ -177,9 +196,9 @@ chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root \
   /bin/bash -c "cd $dest && $command" </dev/null
 status=$?
 took=$((SECONDS - run_started))
-echo "== the README's $mode command exited with $status after $took s"
-if [ "$mode" = second ]; then
-  echo "== fresh-root --second took $((SECONDS - started)) s in all"
+echo "== $what exited with $status after $took s"
+if [ "$mode" != first ]; then
+  echo "== fresh-root --$mode took $((SECONDS - started)) s in all"
   if [ "$status" -eq 0 ]; then
     echo "fresh-root: 1 passed, 0 failed"
   else
