@@ -43,9 +43,9 @@ timeout=${ZT8_APT_LOCK_TIMEOUT:-600}
 locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
   /var/cache/apt/archives/lock)
 
-# The processes that have one of apt's or dpkg's lock files open, as
-# "PID (command line)", one a line; nothing when /proc cannot tell (a
-# process of another user, without root).
+# The processes of this system (the same root folder) that have one of
+# apt's or dpkg's lock files open, as "PID (command line)", one a line;
+# nothing when /proc cannot tell (a process of another user, without root).
 lock_holders() {
   local fd target pid
   for fd in /proc/[0-9]*/fd/*; do
@@ -55,6 +55,7 @@ lock_holders() {
         pid=${fd#/proc/}
         pid=${pid%%/*}
         [ "$pid" != $$ ] || continue
+        [ "/proc/$pid/root/" -ef / ] || continue
         echo "$pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
         ;;
     esac
