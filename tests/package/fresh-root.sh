@@ -21,9 +21,10 @@
 #
 # The finished root is kept as a tarball in the cache folder
 # (ZT8_FRESH_ROOT_CACHE, /var/cache/zt8dump by default), and so are the
-# packages the commands download (bound on the root's
-# /var/cache/apt/archives), so that a second run starts in seconds; each run
-# unpacks a fresh root of its own. Needs root and the Debian archive; exits
+# packages the commands download (put in the root's /var/cache/apt/archives
+# before, the new ones taken back after), so that a second run starts in
+# seconds; each run unpacks a fresh root of its own, and runs side by side
+# share no lock. Needs root and the Debian archive; exits
 # 77 (skipped) with a line saying why when it cannot have them. Builds inside
 # use CMAKE_BUILD_PARALLEL_LEVEL when set.
 set -uo pipefail
@@ -110,7 +111,7 @@ bash scripts/install-packages.sh debootstrap || exit 1
 
 cache=${ZT8_FRESH_ROOT_CACHE:-/var/cache/zt8dump}
 tarball=$cache/$suite-minbase.tar
-mkdir -p "$cache/apt-archives/partial" || exit 1
+mkdir -p "$cache/apt-archives" || exit 1
 
 work=$(mktemp -d /var/tmp/zt8-fresh-root.XXXXXX) || exit 1
 root=$work/root
@@ -122,6 +123,11 @@ cleanup() {
       echo "fresh-root: could not unmount ${mounted[i]}" >&2
   done
   mounted=()
+  # The packages downloaded, kept for the next run.
+  if [ -d "$root/var/cache/apt/archives" ]; then
+    find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+      -exec cp -n -t "$cache/apt-archives" {} + 2>/dev/null
+  fi
   if [ -n "$keep" ]; then
     echo "fresh-root: the root is kept in $root"
   elif grep -q " $work/" /proc/self/mounts; then
@@ -182,7 +188,12 @@ bind /dev "$root/dev" --bind
 bind /dev/pts "$root/dev/pts" --bind
 bind tmpfs "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev
 bind sysfs "$root/sys" -t sysfs -o ro,nosuid,nodev,noexec
-bind "$cache/apt-archives" "$root/var/cache/apt/archives" --bind
+# Links to the packages downloaded before (apt never writes into a package
+# it has; it may remove one, which removes the link).
+find "$cache/apt-archives" -maxdepth 1 -name '*.deb' \
+  -exec cp -l -n -t "$root/var/cache/apt/archives" {} + 2>/dev/null ||
+  find "$cache/apt-archives" -maxdepth 1 -name '*.deb' \
+    -exec cp -n -t "$root/var/cache/apt/archives" {} +
 
 # --- The command, as a user runs it in the checkout: a login's environment,
 # no input.
