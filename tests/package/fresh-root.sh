@@ -153,8 +153,11 @@ else
     tail -n 20 "$work/debootstrap.log"
     skip "debootstrap could not make the root (log above)"
   fi
-  tar -cpf "$tarball.$$" -C "$root" . && mv "$tarball.$$" "$tarball" ||
-    { rm -f "$tarball.$$"; exit 1; }
+  if ! tar -cpf "$tarball.$$" -C "$root" . ||
+    ! mv "$tarball.$$" "$tarball"; then
+    rm -f "$tarball.$$"
+    exit 1
+  fi
 fi
 echo "   root ready after $((SECONDS - started)) s"
 
