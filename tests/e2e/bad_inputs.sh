@@ -23,6 +23,8 @@ zt8dump=$(realpath "$1")
 romtool=$(realpath "$2")
 holdtool=$(realpath "$3")
 case_name=$4
+# The Python of the prompt cases (ctest names the one CMake found).
+python=${ZT8_PYTHON:-python3}
 
 # What the user sees, one line per message, as the terminal shows it. These
 # are typed here in UTF-8, as the program prints them; the rows of the
@@ -780,7 +782,7 @@ case_prompt_on_terminal_stderr_appends_to_rom() {
   old_reports
   local before shown
   before=$(rom_print)
-  shown=$(timeout -k 5 "$RUN_TIMEOUT" /usr/bin/python3 - "$zt8dump" "$rom" <<'PY'
+  shown=$(timeout -k 5 "$RUN_TIMEOUT" "$python" - "$zt8dump" "$rom" <<'PY'
 import os, pty, sys
 program, rom = sys.argv[1], sys.argv[2]
 pid, terminal = pty.fork()
@@ -1040,7 +1042,7 @@ case_prompt_pasted_path() {
   make_rom "$rom" sample
   local escaped uri form
   escaped=$(printf '%s' "$rom" | sed "s/[ '()]/\\\\&/g")
-  uri=file://$(/usr/bin/python3 -c \
+  uri=file://$("$python" -c \
     'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$rom")
   for form in "'${rom//\'/\'\\\'\'}' " "$escaped " "$uri" "  \"$rom\""$'\r'; do
     rm -f MonsterData.txt ItemData.txt

@@ -25,6 +25,6 @@ for run in "sjis:--seed 1" "utf-8:--seed 7 --layout 6m"; do
   echo "== exports of a run with --encoding $encoding"
   "$zt8dump" -o "$folder" --format all --encoding "$encoding" \
     "$folder/sample.smc" >/dev/null
-  /usr/bin/python3 "$checker" "$folder" || status=1
+  "${ZT8_PYTHON:-python3}" "$checker" "$folder" || status=1
 done
 exit "$status"

@@ -12,8 +12,8 @@ cd "$(dirname "$0")/../.."
 build=${1:-build-exports}
 started=$SECONDS
 
-bash scripts/install-deps.sh --with-recommends chromium chromium-driver \
-  python3-selenium fonts-ipafont-gothic cmake ninja-build
+bash scripts/install-deps.sh --tests --with-recommends chromium \
+  chromium-driver python3-selenium fonts-ipafont-gothic cmake ninja-build
 
 echo "== building zt8dump and zt8-sample-rom ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

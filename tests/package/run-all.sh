@@ -23,7 +23,8 @@ started=$SECONDS
 # Wine and the X tools as Debian recommends them (Wine needs its fonts and
 # libraries); the rest without extras.
 bash scripts/install-packages.sh --with-recommends wine wine64 xvfb xdotool
-bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip
+bash scripts/install-packages.sh lintian man-db groff-base dpkg-dev file unzip \
+  python3
 
 echo "== making the packages (scripts/package.sh)"
 bash scripts/package.sh || { echo "scripts/package.sh failed"; exit 1; }
@@ -179,11 +180,15 @@ case_deb_program() {
 
 case_deb_man_page() {
   local page="$tmp/deb/usr/share/man/man1/zt8dump.1.gz"
-  MANWIDTH=80 man --warnings -l "$page" >"$tmp/man.txt" 2>"$tmp/man.err" ||
+  # The page holds Japanese: it is rendered in a UTF-8 locale, whatever
+  # the machine's (a fresh system may have none set).
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" \
+    >"$tmp/man.txt" 2>"$tmp/man.err" ||
     fail "man -l exited with $?"
   [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man -l warned"; }
   grep -q '^NAME' "$tmp/man.txt" || fail "man -l rendered no NAME section"
-  zcat "$page" | groff -k -ww -z -man -Tutf8 2>"$tmp/groff.err"
+  zcat "$page" | LANG=C.UTF-8 LC_ALL=C.UTF-8 groff -k -ww -z -man -Tutf8 \
+    2>"$tmp/groff.err"
   [ ! -s "$tmp/groff.err" ] || { cat "$tmp/groff.err"; fail "groff -ww warned"; }
   zcat "$page" | grep -q "^\.TH ZT8DUMP 1 .*\"zt8dump $version\"" ||
     fail "the page's .TH line does not name version $version"

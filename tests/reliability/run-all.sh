@@ -10,8 +10,8 @@ cd "$(dirname "$0")/../.."
 
 # Clang with libFuzzer and the sanitizer runtimes; flock and setpriv for the
 # end-to-end table; iconv for its Shift-JIS checks.
-bash scripts/install-deps.sh clang-14 libclang-rt-14-dev util-linux libc-bin \
-  ninja-build
+bash scripts/install-deps.sh --tests clang-14 libclang-rt-14-dev util-linux \
+  libc-bin ninja-build
 
 echo "== asan workflow"
 cmake --workflow --preset asan

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 
-bash scripts/install-deps.sh --with-recommends emscripten chromium \
+bash scripts/install-deps.sh --tests --with-recommends emscripten chromium \
   chromium-driver python3-selenium cmake ninja-build googletest \
   fonts-ipafont-gothic
 

@@ -14,7 +14,7 @@ started=$SECONDS
 bash scripts/install-packages.sh --with-recommends g++-mingw-w64-x86-64-posix \
   wine wine64 xvfb xdotool xclip fonts-ipafont-gothic
 bash scripts/install-deps.sh cmake ninja-build googletest imagemagick locales tmux \
-  icoutils
+  icoutils python3
 
 # The Japanese Wine needs the locale to exist on the machine.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
@@ -46,7 +46,11 @@ wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 # once before ctest runs tests side by side in it.
 echo "== unit tests under Wine"
 unit_tmp=$(mktemp -d /tmp/zt8-wine-unit-XXXXXXXX)
-export WINEPREFIX="$unit_tmp/prefix" WINEDEBUG=-all
+# Wine names Unix files in the locale's encoding: UTF-8, whatever the
+# machine's locale (a fresh system may have none set), as the end-to-end
+# runs have it too.
+export WINEPREFIX="$unit_tmp/prefix" WINEDEBUG=-all LANG=C.UTF-8
+unset LC_ALL
 cleanup_unit() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$unit_tmp"
