@@ -83,7 +83,7 @@ class Run {
     }
     if (const OutputSet::Check check = outputs_.Prepare();
         check.problem != OutputSet::Problem::None) {
-      return outputs_.Refuse(check);
+      return PatchChecked() && outputs_.Refuse(check);
     }
 
     // Both tables are decoded before any file is begun, and what the
@@ -97,6 +97,8 @@ class Run {
     const RomError monsterError = decoded.monsters;
     const RomError itemError = decoded.items;
     rom_.DropCaches();
+    // A patch's image is refused, if it is, before any file is begun.
+    if (!PatchChecked()) return false;
 
     // The monster report is in place before the item report is begun;
     // after a failed monster report the item report is not touched. Each
@@ -147,6 +149,7 @@ class Run {
       return false;
     }
     if (options_.basePath) inputs_.SetBase(*options_.basePath);
+    inputs_.ServePatchesLazily();
     InputFile input = inputs_.Open(path, InputUse::Rom);
     // A patch needs the ROM it applies to, and --base is for a patch alone.
     if (input.refusal == InputRefusal::NeedsBase ||
@@ -160,17 +163,27 @@ class Run {
           true);
       return false;
     }
-    if (!input && input.patch != PatchKind::None) {
-      // A patch that could not be applied is named with why.
-      user_.ShowUsage(
-          AboutFile(input.refusedPath, Inputs::PatchRefusalText(input)), true);
-      return false;
-    }
+    if (!input && input.patch != PatchKind::None) return RefusePatch(input);
     if (!input) return Fail(MessageFor(input.refusal));
     if (input.headeredIps) {
       user_.ShowUsage(AboutFile(path, apply_messages::kHeaderedIps()), true);
     }
-    return Succeeded(rom_.Open(std::move(input.file)));
+    const RomError opened = rom_.Open(std::move(input.file));
+    return (opened == RomError::None || PatchChecked()) && Succeeded(opened);
+  }
+
+  // A patch that could not be applied is named with why.
+  bool RefusePatch(const InputFile& input) {
+    user_.ShowUsage(
+        AboutFile(input.refusedPath, Inputs::PatchRefusalText(input)), true);
+    return false;
+  }
+
+  // The checks of a patch read lazily, awaited: false, with the patch's
+  // refusal shown, when they refuse it.
+  bool PatchChecked() {
+    const InputFile checked = inputs_.FinishPatchChecks();
+    return checked.refusal == InputRefusal::None || RefusePatch(checked);
   }
 
   // The ROM is closed once the message is dismissed, when the run ends.

@@ -38,7 +38,7 @@ constexpr Tables T = MakeTables();
 constexpr std::uint32_t Polynomial = 0xEDB88320u;
 
 // a * b modulo the polynomial, both reflected (the top bit is x^0).
-std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
+constexpr std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
   std::uint32_t product = 0;
   for (std::uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
     if ((a & bit) != 0) product ^= b;
@@ -47,14 +47,24 @@ std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
   return product;
 }
 
+// powers[k] is x^(8 * 2^k) modulo the polynomial: appending 2^k zero bytes.
+constexpr std::array<std::uint32_t, 64> MakePowers() {
+  std::array<std::uint32_t, 64> powers{};
+  powers[0] = 0x00800000u;  // x^8
+  for (std::size_t k = 1; k < powers.size(); ++k) {
+    powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+  }
+  return powers;
+}
+
+constexpr std::array<std::uint32_t, 64> Powers = MakePowers();
+
 // x^(8 * bytes) modulo the polynomial: what appending that many zero
-// bytes multiplies a register by.
+// bytes multiplies a register by; one product for each bit of `bytes`.
 std::uint32_t ZeroBytesOperator(std::uint64_t bytes) {
   std::uint32_t result = 0x80000000u;  // x^0
-  std::uint32_t square = 0x00800000u;  // x^8
-  for (; bytes != 0; bytes >>= 1) {
-    if ((bytes & 1) != 0) result = MultiplyModP(result, square);
-    square = MultiplyModP(square, square);
+  for (std::size_t k = 0; bytes != 0; bytes >>= 1, ++k) {
+    if ((bytes & 1) != 0) result = MultiplyModP(result, Powers[k]);
   }
   return result;
 }
