@@ -239,6 +239,19 @@ InputFile Inputs::FinishPatchChecks() {
   return result;
 }
 
+bool Inputs::AwaitPatchChecks() {
+  if (checksRefused_) return false;
+  const InputFile checked = FinishPatchChecks();
+  if (checked.refusal == InputRefusal::None) return true;
+  checksRefused_ = true;
+  ShowPatchRefusal(checked);
+  return false;
+}
+
+void Inputs::ShowPatchRefusal(const InputFile& input) {
+  user_.ShowUsage(AboutFile(input.refusedPath, PatchRefusalText(input)), true);
+}
+
 PatchKind Inputs::PatchKindAt(FileSystem& files, const std::string& path) {
   const std::unique_ptr<File> file = files.OpenForReading(path);
   std::uint64_t size = 0;

@@ -109,6 +109,11 @@ class Inputs {
   // InputFile without a file, whose refusal is None when the image is the
   // patch's target, and else says why as Open would have.
   InputFile FinishPatchChecks();
+  // The same, for the run's outputs: true when there are no checks or they
+  // pass; else false, the refusal shown (once; false after it).
+  bool AwaitPatchChecks();
+  // Shows why the patch `input` could not be applied, naming its file.
+  void ShowPatchRefusal(const InputFile& input);
 
   // Opens `path` for `use`. On failure the file is null and `refusal` says
   // why; nothing has been shown.
@@ -154,6 +159,7 @@ class Inputs {
   // The checks of the patch read lazily, and what Open said of it.
   std::unique_ptr<PatchedImageCheck> check_;
   InputFile checked_;
+  bool checksRefused_ = false;
 };
 
 // The text that tells why a patch did not apply, after "zt8dump: PATCH: ".

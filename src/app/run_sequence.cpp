@@ -97,8 +97,13 @@ class Run {
     const RomError monsterError = decoded.monsters;
     const RomError itemError = decoded.items;
     rom_.DropCaches();
-    // A patch's image is refused, if it is, before any file is begun.
-    if (!PatchChecked()) return false;
+    // A patch's image still being checked is refused, if it is, before a
+    // failure to decode it is shown, and before any file is moved into
+    // place (the output set waits for the checks then).
+    if ((monsterError != RomError::None || itemError != RomError::None) &&
+        !PatchChecked()) {
+      return false;
+    }
 
     // The monster report is in place before the item report is begun;
     // after a failed monster report the item report is not touched. Each
@@ -134,6 +139,7 @@ class Run {
         }
       }
     }
+    if (!PatchChecked()) return false;
     user_.ShowMessage(messages::kDone);
     rom_.Close();  // only once the message has been dismissed
     return true;
@@ -174,17 +180,13 @@ class Run {
 
   // A patch that could not be applied is named with why.
   bool RefusePatch(const InputFile& input) {
-    user_.ShowUsage(
-        AboutFile(input.refusedPath, Inputs::PatchRefusalText(input)), true);
+    inputs_.ShowPatchRefusal(input);
     return false;
   }
 
   // The checks of a patch read lazily, awaited: false, with the patch's
   // refusal shown, when they refuse it.
-  bool PatchChecked() {
-    const InputFile checked = inputs_.FinishPatchChecks();
-    return checked.refusal == InputRefusal::None || RefusePatch(checked);
-  }
+  bool PatchChecked() { return inputs_.AwaitPatchChecks(); }
 
   // The ROM is closed once the message is dismissed, when the run ends.
   bool Succeeded(RomError error) {

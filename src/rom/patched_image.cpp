@@ -1,6 +1,8 @@
 #include "rom/patched_image.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -10,6 +12,18 @@
 #include "rom/hash/parallel_digests.h"
 
 namespace zt8 {
+
+// A part of the base summed on its own: from `start` to `end`, and the
+// marks within it, its CRC32 and those up to each mark counted from
+// `start`.
+struct BaseLane {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::size_t firstMark = 0;
+  std::size_t endMark = 0;
+  std::uint32_t crc = 0;
+  bool read = true;
+};
 
 // What the image file and its checks share: the base file (read by both,
 // one read at a time), the patch and its pieces.
@@ -35,6 +49,9 @@ struct PatchedImageState {
   bool read = true;
 
   void Check();
+  // Reads the lane's part of the base and sums it.
+  void Stream(BaseLane& lane, const std::vector<std::uint64_t>& marks,
+              std::vector<std::uint32_t>& upTo);
 };
 
 namespace {
@@ -104,7 +121,79 @@ class PatchedImageFile final : public File {
 
 }  // namespace
 
+namespace {
+// The lanes the base is summed in: one for each 1 MiB, at most four (the
+// reads are one at a time: more would wait on them).
+std::size_t LanesFor(std::uint64_t size) {
+  std::size_t lanes = static_cast<std::size_t>(
+      std::min<std::uint64_t>(4, std::max<std::uint64_t>(1, size >> 20)));
+#if ZT8_HASH_THREADS
+  lanes = std::min<std::size_t>(
+      lanes, std::max(1u, std::thread::hardware_concurrency()));
+#else
+  lanes = 1;
+#endif
+  return lanes;
+}
+
+// Runs run(lane) for every lane, the first here and each other on a thread
+// of its own as far as threads can be made, and waits for them all.
+template <typename Run>
+void RunLanes(std::vector<BaseLane>& lanes, const Run& run) {
+#if ZT8_HASH_THREADS
+  std::vector<std::thread> threads;
+  threads.reserve(lanes.size());
+  std::size_t started = 1;
+  for (; started < lanes.size(); ++started) {
+    try {
+      threads.emplace_back([&run, &lanes, started] { run(lanes[started]); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  run(lanes[0]);
+  for (std::size_t i = started; i < lanes.size(); ++i) run(lanes[i]);
+  for (std::thread& thread : threads) thread.join();
+#else
+  for (BaseLane& lane : lanes) run(lane);
+#endif
+}
+
+}  // namespace
+
+static auto T0 = std::chrono::steady_clock::now();
+static void Stamp(const char* what) { if (!getenv("ZT8STAMP")) return; std::fprintf(stderr, "%s %.3f\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count()); }
+void PatchedImageState::Stream(BaseLane& lane,
+                               const std::vector<std::uint64_t>& marks,
+                               std::vector<std::uint32_t>& upTo) {
+  std::vector<std::uint8_t> buffer(CheckBuffer);
+  hash::Crc32 crc;
+  std::size_t mark = lane.firstMark;
+  for (std::uint64_t at = lane.start; at < lane.end;) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer.size(), lane.end - at));
+    if (!ReadBase(headerOffset + at, buffer.data(), count)) {
+      lane.read = false;
+      return;
+    }
+    const std::uint64_t end = at + count;
+    while (at < end) {
+      while (mark < lane.endMark && marks[mark] == at) {
+        upTo[mark++] = crc.Final();
+      }
+      const std::uint64_t stop =
+          mark < lane.endMark ? std::min(end, marks[mark]) : end;
+      crc.Update(std::span(buffer).subspan(
+          static_cast<std::size_t>(at + count - end),
+          static_cast<std::size_t>(stop - at)));
+      at = stop;
+    }
+  }
+  lane.crc = crc.Final();
+}
+
 void PatchedImageState::Check() {
+  Stamp("check start");
   // The places where a piece of the base begins or ends, and its end: the
   // CRC32 of the base up to each is kept on the way through it.
   std::vector<std::uint64_t> marks;
@@ -119,32 +208,39 @@ void PatchedImageState::Check() {
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   std::vector<std::uint32_t> upTo(marks.size());
 
-  std::vector<std::uint8_t> buffer(CheckBuffer);
-  hash::Crc32 crc;
+  // The base in lanes of whole buffers, each read and summed on a thread
+  // of its own (the reads one at a time, the sums at once); each lane's
+  // CRC32s count from its own start, and are carried on after.
+  std::vector<BaseLane> lanes(LanesFor(info.sourceSize));
+  const std::uint64_t buffers = (info.sourceSize + CheckBuffer - 1) / CheckBuffer;
   std::size_t mark = 0;
-  for (std::uint64_t at = 0; at < info.sourceSize;) {
-    const auto count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer.size(), info.sourceSize - at));
-    if (!ReadBase(headerOffset + at, buffer.data(), count)) {
+  for (std::size_t i = 0; i < lanes.size(); ++i) {
+    BaseLane& lane = lanes[i];
+    lane.start = std::min(info.sourceSize,
+                          buffers * i / lanes.size() * CheckBuffer);
+    lane.end = std::min(info.sourceSize,
+                        buffers * (i + 1) / lanes.size() * CheckBuffer);
+    lane.firstMark = mark;
+    while (mark < marks.size() && marks[mark] < lane.end) ++mark;
+    lane.endMark = mark;
+  }
+  const auto run = [&](BaseLane& lane) { Stream(lane, marks, upTo); };
+  RunLanes(lanes, run);
+  std::uint32_t before = 0;  // the CRC32 of the base before the lane
+  for (const BaseLane& lane : lanes) {
+    if (!lane.read) {
       read = false;
       return;
     }
-    const std::uint64_t end = at + count;
-    while (at < end) {
-      while (marks[mark] == at) upTo[mark++] = crc.Final();
-      const std::uint64_t stop = std::min(end, marks[mark]);
-      crc.Update(
-          std::span(buffer).subspan(static_cast<std::size_t>(at + count - end),
-                                    static_cast<std::size_t>(stop - at)));
-      at = stop;
+    for (std::size_t m = lane.firstMark; m < lane.endMark; ++m) {
+      upTo[m] = hash::Crc32::Combine(before, upTo[m], marks[m] - lane.start);
     }
+    before = hash::Crc32::Combine(before, lane.crc, lane.end - lane.start);
   }
-  while (mark < marks.size() && marks[mark] == info.sourceSize) {
-    upTo[mark++] = crc.Final();
-  }
-
+  upTo.back() = before;  // the base's end, the last mark
+  Stamp("streamed");
   // As ApplyPatch checks the base: the source, or else the target.
-  info.baseCrc = crc.Final();
+  info.baseCrc = before;
   if (info.baseCrc != info.sourceCrc) {
     error = info.sourceSize == info.targetSize && info.baseCrc == info.targetCrc
                 ? PatchError::AlreadyApplied
@@ -174,6 +270,7 @@ void PatchedImageState::Check() {
     target = hash::Crc32::Combine(target, part, piece.length);
   }
   info.resultCrc = target;
+  Stamp("combined");
   error = target == info.targetCrc ? PatchError::None : PatchError::TargetCrc;
 }
 
@@ -208,7 +305,9 @@ PatchedImageCheck::~PatchedImageCheck() {
 
 PatchError PatchedImageCheck::Wait(PatchInfo& info, bool& read) {
 #if ZT8_HASH_THREADS
+  Stamp("wait");
   if (worker_ && worker_->thread.joinable()) worker_->thread.join();
+  Stamp("joined");
 #endif
   info = state_->info;
   read = state_->read;
