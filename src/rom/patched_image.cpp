@@ -1,8 +1,6 @@
 #include "rom/patched_image.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -21,6 +19,7 @@ struct BaseLane {
   std::uint64_t end = 0;
   std::size_t firstMark = 0;
   std::size_t endMark = 0;
+  File* reader = nullptr;  // the lane's own file on the base, if any
   std::uint32_t crc = 0;
   bool read = true;
 };
@@ -30,6 +29,7 @@ struct BaseLane {
 struct PatchedImageState {
   std::mutex baseLock;
   std::unique_ptr<File> base;
+  std::vector<std::unique_ptr<File>> readers;  // each lane's own, if any
   std::uint32_t headerOffset = 0;
   std::vector<std::uint8_t> patch;
   std::vector<PatchPiece> pieces;
@@ -38,10 +38,14 @@ struct PatchedImageState {
   // Reads `count` bytes of the base file at `position`, all of them.
   bool ReadBase(std::uint64_t position, std::uint8_t* to, std::size_t count) {
     const std::lock_guard<std::mutex> hold(baseLock);
+    return ReadFrom(*base, position, to, count);
+  }
+  static bool ReadFrom(File& file, std::uint64_t position, std::uint8_t* to,
+                       std::size_t count) {
     std::size_t got = 0;
     return position <= UINT32_MAX &&
-           base->Seek(static_cast<std::uint32_t>(position)) &&
-           base->Read(to, count, got) && got == count;
+           file.Seek(static_cast<std::uint32_t>(position)) &&
+           file.Read(to, count, got) && got == count;
   }
 
   // The checks' answer, set by Check.
@@ -161,8 +165,6 @@ void RunLanes(std::vector<BaseLane>& lanes, const Run& run) {
 
 }  // namespace
 
-static auto T0 = std::chrono::steady_clock::now();
-static void Stamp(const char* what) { if (!getenv("ZT8STAMP")) return; std::fprintf(stderr, "%s %.3f\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count()); }
 void PatchedImageState::Stream(BaseLane& lane,
                                const std::vector<std::uint64_t>& marks,
                                std::vector<std::uint32_t>& upTo) {
@@ -172,7 +174,9 @@ void PatchedImageState::Stream(BaseLane& lane,
   for (std::uint64_t at = lane.start; at < lane.end;) {
     const auto count = static_cast<std::size_t>(
         std::min<std::uint64_t>(buffer.size(), lane.end - at));
-    if (!ReadBase(headerOffset + at, buffer.data(), count)) {
+    if (lane.reader != nullptr
+            ? !ReadFrom(*lane.reader, headerOffset + at, buffer.data(), count)
+            : !ReadBase(headerOffset + at, buffer.data(), count)) {
       lane.read = false;
       return;
     }
@@ -183,9 +187,9 @@ void PatchedImageState::Stream(BaseLane& lane,
       }
       const std::uint64_t stop =
           mark < lane.endMark ? std::min(end, marks[mark]) : end;
-      crc.Update(std::span(buffer).subspan(
-          static_cast<std::size_t>(at + count - end),
-          static_cast<std::size_t>(stop - at)));
+      crc.Update(
+          std::span(buffer).subspan(static_cast<std::size_t>(at + count - end),
+                                    static_cast<std::size_t>(stop - at)));
       at = stop;
     }
   }
@@ -193,7 +197,6 @@ void PatchedImageState::Stream(BaseLane& lane,
 }
 
 void PatchedImageState::Check() {
-  Stamp("check start");
   // The places where a piece of the base begins or ends, and its end: the
   // CRC32 of the base up to each is kept on the way through it.
   std::vector<std::uint64_t> marks;
@@ -212,14 +215,16 @@ void PatchedImageState::Check() {
   // of its own (the reads one at a time, the sums at once); each lane's
   // CRC32s count from its own start, and are carried on after.
   std::vector<BaseLane> lanes(LanesFor(info.sourceSize));
-  const std::uint64_t buffers = (info.sourceSize + CheckBuffer - 1) / CheckBuffer;
+  const std::uint64_t buffers =
+      (info.sourceSize + CheckBuffer - 1) / CheckBuffer;
   std::size_t mark = 0;
   for (std::size_t i = 0; i < lanes.size(); ++i) {
     BaseLane& lane = lanes[i];
-    lane.start = std::min(info.sourceSize,
-                          buffers * i / lanes.size() * CheckBuffer);
+    lane.start =
+        std::min(info.sourceSize, buffers * i / lanes.size() * CheckBuffer);
     lane.end = std::min(info.sourceSize,
                         buffers * (i + 1) / lanes.size() * CheckBuffer);
+    if (i < readers.size()) lane.reader = readers[i].get();
     lane.firstMark = mark;
     while (mark < marks.size() && marks[mark] < lane.end) ++mark;
     lane.endMark = mark;
@@ -238,7 +243,6 @@ void PatchedImageState::Check() {
     before = hash::Crc32::Combine(before, lane.crc, lane.end - lane.start);
   }
   upTo.back() = before;  // the base's end, the last mark
-  Stamp("streamed");
   // As ApplyPatch checks the base: the source, or else the target.
   info.baseCrc = before;
   if (info.baseCrc != info.sourceCrc) {
@@ -270,7 +274,6 @@ void PatchedImageState::Check() {
     target = hash::Crc32::Combine(target, part, piece.length);
   }
   info.resultCrc = target;
-  Stamp("combined");
   error = target == info.targetCrc ? PatchError::None : PatchError::TargetCrc;
 }
 
@@ -305,9 +308,7 @@ PatchedImageCheck::~PatchedImageCheck() {
 
 PatchError PatchedImageCheck::Wait(PatchInfo& info, bool& read) {
 #if ZT8_HASH_THREADS
-  Stamp("wait");
   if (worker_ && worker_->thread.joinable()) worker_->thread.join();
-  Stamp("joined");
 #endif
   info = state_->info;
   read = state_->read;
@@ -316,6 +317,7 @@ PatchError PatchedImageCheck::Wait(PatchInfo& info, bool& read) {
 
 PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
                             std::unique_ptr<File>& base,
+                            std::vector<std::unique_ptr<File>>& readers,
                             std::uint32_t headerOffset, std::uint64_t baseSize,
                             PatchInfo& info, PatchedImage& image) {
   // A target in more pieces than this is made whole: its reads would cost
@@ -328,6 +330,7 @@ PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
     return error;
   }
   state->base = std::move(base);
+  state->readers = std::move(readers);
   state->headerOffset = headerOffset;
   state->patch = std::move(patch);
   state->info = info;

@@ -53,9 +53,17 @@ struct PatchedImage {
 // source has the base's size, in few enough pieces), `patch` and `base`
 // are taken and `image` filled; else both are left as they were (and with
 // None and no image, the patch is to be applied whole).
+// `readers`, when there are any, are more files open on the same base:
+// the checks read their parts of it through them, each its own, rather
+// than one at a time through `base`, which the image's reads then have to
+// themselves. They are taken with `base`.
 PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
                             std::unique_ptr<File>& base,
+                            std::vector<std::unique_ptr<File>>& readers,
                             std::uint32_t headerOffset, std::uint64_t baseSize,
                             PatchInfo& info, PatchedImage& image);
+
+// The most files the checks read the base through at once.
+inline constexpr std::size_t PatchedImageReaders = 4;
 
 }  // namespace zt8
