@@ -192,7 +192,8 @@ TEST(PatchedImage, PatchesNotServedSoAreLeftWhole) {
   run.TargetRead(Bytes{7});
   run.TargetCopy(199999, 0);
   // Made for an image of another size.
-  BpsBuilder shorter(Bytes(image.begin(), image.end() - 1), 10);
+  const Bytes shorterImage(image.begin(), image.end() - 1);
+  BpsBuilder shorter(shorterImage, 10);
   shorter.SourceRead(10);
   Bytes damaged = RandomPatch(random, image).Finish();
   damaged.back() ^= 1;
