@@ -1,6 +1,8 @@
 #include "rom/patched_image.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -11,29 +13,52 @@
 
 namespace zt8 {
 
-// A part of the base summed on its own: from `start` to `end`, and the
-// marks within it, its CRC32 and those up to each mark counted from
-// `start`.
-struct BaseLane {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  std::size_t firstMark = 0;
-  std::size_t endMark = 0;
-  File* reader = nullptr;  // the lane's own file on the base, if any
+namespace {
+
+// The base is summed in chunks of this size, each read through one buffer
+// of it that its reader uses again for the next.
+constexpr std::size_t ChunkSize = 64 * 1024;
+
+// The threads the checks start besides the one that waits for them.
+constexpr std::size_t CheckThreads = PatchedImageReaders - 1;
+
+// What is known of a chunk of the base once it is summed: its CRC32, and
+// whether it could be read.
+struct Chunk {
   std::uint32_t crc = 0;
-  bool read = true;
+  bool read = false;
 };
 
+}  // namespace
+
 // What the image file and its checks share: the base file (read by both,
-// one read at a time), the patch and its pieces.
+// one read at a time), the patch and its pieces, and the chunks of the
+// base summed so far.
 struct PatchedImageState {
   std::mutex baseLock;
   std::unique_ptr<File> base;
-  std::vector<std::unique_ptr<File>> readers;  // each lane's own, if any
+  std::vector<std::unique_ptr<File>> readers;  // each worker's own, if any
   std::uint32_t headerOffset = 0;
   std::vector<std::uint8_t> patch;
   std::vector<PatchPiece> pieces;
   PatchInfo info;
+
+  // The places where a piece of the base begins or ends, and its end, in
+  // order; the CRC32 of the base up to each (while the chunks are summed,
+  // up to it from its chunk's start); the first mark of each chunk, and
+  // one past the last chunk's.
+  std::vector<std::uint64_t> marks;
+  std::vector<std::uint32_t> upTo;
+  std::vector<std::size_t> chunkMarks;
+  std::vector<Chunk> chunks;
+  std::atomic<std::size_t> nextChunk{0};
+  std::mutex doneLock;
+  std::condition_variable doneChanged;
+  std::size_t chunksDone = 0;
+
+  // The checks' answer, set by Finish.
+  PatchError error = PatchError::None;
+  bool read = true;
 
   // Reads `count` bytes of the base file at `position`, all of them.
   bool ReadBase(std::uint64_t position, std::uint8_t* to, std::size_t count) {
@@ -48,21 +73,17 @@ struct PatchedImageState {
            file.Read(to, count, got) && got == count;
   }
 
-  // The checks' answer, set by Check.
-  PatchError error = PatchError::None;
-  bool read = true;
-
-  void Check();
-  // Reads the lane's part of the base and sums it.
-  void Stream(BaseLane& lane, const std::vector<std::uint64_t>& marks,
-              std::vector<std::uint32_t>& upTo);
+  void Plan();
+  // Sums chunks not yet taken until there are none, reading the base
+  // through `reader` (or, without one, through `base` one read at a time).
+  void Work(File* reader);
+  // Waits until every chunk is summed.
+  void AwaitChunks();
+  // Puts the chunks' CRC32s together and checks them.
+  void Finish();
 };
 
 namespace {
-
-// The base is read for its CRC32 through one buffer of this size, used
-// again for every piece of it.
-constexpr std::size_t CheckBuffer = 64 * 1024;
 
 class PatchedImageFile final : public File {
  public:
@@ -125,81 +146,7 @@ class PatchedImageFile final : public File {
 
 }  // namespace
 
-namespace {
-// The lanes the base is summed in: one for each 1 MiB, at most four (the
-// reads are one at a time: more would wait on them).
-std::size_t LanesFor(std::uint64_t size) {
-  std::size_t lanes = static_cast<std::size_t>(
-      std::min<std::uint64_t>(4, std::max<std::uint64_t>(1, size >> 20)));
-#if ZT8_HASH_THREADS
-  lanes = std::min<std::size_t>(
-      lanes, std::max(1u, std::thread::hardware_concurrency()));
-#else
-  lanes = 1;
-#endif
-  return lanes;
-}
-
-// Runs run(lane) for every lane, the first here and each other on a thread
-// of its own as far as threads can be made, and waits for them all.
-template <typename Run>
-void RunLanes(std::vector<BaseLane>& lanes, const Run& run) {
-#if ZT8_HASH_THREADS
-  std::vector<std::thread> threads;
-  threads.reserve(lanes.size());
-  std::size_t started = 1;
-  for (; started < lanes.size(); ++started) {
-    try {
-      threads.emplace_back([&run, &lanes, started] { run(lanes[started]); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  run(lanes[0]);
-  for (std::size_t i = started; i < lanes.size(); ++i) run(lanes[i]);
-  for (std::thread& thread : threads) thread.join();
-#else
-  for (BaseLane& lane : lanes) run(lane);
-#endif
-}
-
-}  // namespace
-
-void PatchedImageState::Stream(BaseLane& lane,
-                               const std::vector<std::uint64_t>& marks,
-                               std::vector<std::uint32_t>& upTo) {
-  std::vector<std::uint8_t> buffer(CheckBuffer);
-  hash::Crc32 crc;
-  std::size_t mark = lane.firstMark;
-  for (std::uint64_t at = lane.start; at < lane.end;) {
-    const auto count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer.size(), lane.end - at));
-    if (lane.reader != nullptr
-            ? !ReadFrom(*lane.reader, headerOffset + at, buffer.data(), count)
-            : !ReadBase(headerOffset + at, buffer.data(), count)) {
-      lane.read = false;
-      return;
-    }
-    const std::uint64_t end = at + count;
-    while (at < end) {
-      while (mark < lane.endMark && marks[mark] == at) {
-        upTo[mark++] = crc.Final();
-      }
-      const std::uint64_t stop =
-          mark < lane.endMark ? std::min(end, marks[mark]) : end;
-      crc.Update(
-          std::span(buffer).subspan(static_cast<std::size_t>(at + count - end),
-                                    static_cast<std::size_t>(stop - at)));
-      at = stop;
-    }
-  }
-  lane.crc = crc.Final();
-}
-
-void PatchedImageState::Check() {
-  // The places where a piece of the base begins or ends, and its end: the
-  // CRC32 of the base up to each is kept on the way through it.
-  std::vector<std::uint64_t> marks;
+void PatchedImageState::Plan() {
   marks.reserve(pieces.size() * 2 + 1);
   for (const PatchPiece& piece : pieces) {
     if (piece.fromPatch) continue;
@@ -209,40 +156,78 @@ void PatchedImageState::Check() {
   marks.push_back(info.sourceSize);
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  std::vector<std::uint32_t> upTo(marks.size());
-
-  // The base in lanes of whole buffers, each read and summed on a thread
-  // of its own (the reads one at a time, the sums at once); each lane's
-  // CRC32s count from its own start, and are carried on after.
-  std::vector<BaseLane> lanes(LanesFor(info.sourceSize));
-  const std::uint64_t buffers =
-      (info.sourceSize + CheckBuffer - 1) / CheckBuffer;
+  upTo.resize(marks.size());
+  const std::size_t count =
+      static_cast<std::size_t>((info.sourceSize + ChunkSize - 1) / ChunkSize);
+  chunks.resize(count);
+  chunkMarks.resize(count + 1);
   std::size_t mark = 0;
-  for (std::size_t i = 0; i < lanes.size(); ++i) {
-    BaseLane& lane = lanes[i];
-    lane.start =
-        std::min(info.sourceSize, buffers * i / lanes.size() * CheckBuffer);
-    lane.end = std::min(info.sourceSize,
-                        buffers * (i + 1) / lanes.size() * CheckBuffer);
-    if (i < readers.size()) lane.reader = readers[i].get();
-    lane.firstMark = mark;
-    while (mark < marks.size() && marks[mark] < lane.end) ++mark;
-    lane.endMark = mark;
+  for (std::size_t c = 0; c <= count; ++c) {
+    while (mark < marks.size() && marks[mark] < c * ChunkSize) ++mark;
+    chunkMarks[c] = mark;
   }
-  const auto run = [&](BaseLane& lane) { Stream(lane, marks, upTo); };
-  RunLanes(lanes, run);
-  std::uint32_t before = 0;  // the CRC32 of the base before the lane
-  for (const BaseLane& lane : lanes) {
-    if (!lane.read) {
+}
+
+void PatchedImageState::Work(File* reader) {
+  std::vector<std::uint8_t> buffer;
+  std::size_t done = 0;
+  for (;;) {
+    const std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks.size()) break;
+    if (buffer.empty()) buffer.resize(ChunkSize);
+    const std::uint64_t start = std::uint64_t{c} * ChunkSize;
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(ChunkSize, info.sourceSize - start));
+    Chunk& chunk = chunks[c];
+    chunk.read =
+        reader != nullptr
+            ? ReadFrom(*reader, headerOffset + start, buffer.data(), count)
+            : ReadBase(headerOffset + start, buffer.data(), count);
+    if (chunk.read) {
+      hash::Crc32 crc;
+      std::uint64_t at = start;
+      for (std::size_t m = chunkMarks[c]; m < chunkMarks[c + 1]; ++m) {
+        crc.Update(
+            std::span(buffer).subspan(static_cast<std::size_t>(at - start),
+                                      static_cast<std::size_t>(marks[m] - at)));
+        at = marks[m];
+        upTo[m] = crc.Final();
+      }
+      crc.Update(std::span(buffer).first(count).subspan(
+          static_cast<std::size_t>(at - start)));
+      chunk.crc = crc.Final();
+    }
+    ++done;
+  }
+  if (done == 0) return;
+  const std::lock_guard<std::mutex> hold(doneLock);
+  chunksDone += done;
+  if (chunksDone == chunks.size()) doneChanged.notify_all();
+}
+
+void PatchedImageState::AwaitChunks() {
+  std::unique_lock<std::mutex> hold(doneLock);
+  doneChanged.wait(hold, [this] { return chunksDone == chunks.size(); });
+}
+
+void PatchedImageState::Finish() {
+  // The CRC32s up to the marks, from their chunks' starts to the base's.
+  std::uint32_t before = 0;  // the CRC32 of the base before the chunk
+  for (std::size_t c = 0; c < chunks.size(); ++c) {
+    if (!chunks[c].read) {
       read = false;
       return;
     }
-    for (std::size_t m = lane.firstMark; m < lane.endMark; ++m) {
-      upTo[m] = hash::Crc32::Combine(before, upTo[m], marks[m] - lane.start);
+    const std::uint64_t start = std::uint64_t{c} * ChunkSize;
+    for (std::size_t m = chunkMarks[c]; m < chunkMarks[c + 1]; ++m) {
+      upTo[m] = hash::Crc32::Combine(before, upTo[m], marks[m] - start);
     }
-    before = hash::Crc32::Combine(before, lane.crc, lane.end - lane.start);
+    before = hash::Crc32::Combine(
+        before, chunks[c].crc,
+        std::min<std::uint64_t>(ChunkSize, info.sourceSize - start));
   }
   upTo.back() = before;  // the base's end, the last mark
+
   // As ApplyPatch checks the base: the source, or else the target.
   info.baseCrc = before;
   if (info.baseCrc != info.sourceCrc) {
@@ -251,27 +236,27 @@ void PatchedImageState::Check() {
                 : PatchError::WrongSource;
     return;
   }
-  // The target's CRC32, piece by piece: a piece of the base is the CRC32
-  // up to its end less that up to its start, run on through its length.
-  const auto crcAt = [&](std::uint64_t position) {
+  // The target's CRC32, piece by piece. A piece of the base from s to e is
+  // CRC(to e) - CRC(to s) run on through its length, and the CRC32 is
+  // linear: the target so far and CRC(to s) are run on together.
+  const auto crcAt = [this](std::uint64_t position) {
     return upTo[static_cast<std::size_t>(
         std::lower_bound(marks.begin(), marks.end(), position) -
         marks.begin())];
   };
   std::uint32_t target = 0;
   for (const PatchPiece& piece : pieces) {
-    std::uint32_t part = 0;
     if (piece.fromPatch) {
       hash::Crc32 bytes;
       bytes.Update(
           std::span(patch).subspan(static_cast<std::size_t>(piece.from),
                                    static_cast<std::size_t>(piece.length)));
-      part = bytes.Final();
+      target = hash::Crc32::Combine(target, bytes.Final(), piece.length);
     } else {
-      part = crcAt(piece.from + piece.length) ^
-             hash::Crc32::Combine(crcAt(piece.from), 0, piece.length);
+      target =
+          hash::Crc32::Combine(target ^ crcAt(piece.from),
+                               crcAt(piece.from + piece.length), piece.length);
     }
-    target = hash::Crc32::Combine(target, part, piece.length);
   }
   info.resultCrc = target;
   error = target == info.targetCrc ? PatchError::None : PatchError::TargetCrc;
@@ -279,40 +264,62 @@ void PatchedImageState::Check() {
 
 #if ZT8_HASH_THREADS
 struct PatchedImageCheck::Worker {
-  std::thread thread;
+  std::vector<std::thread> threads;
 };
 #else
 struct PatchedImageCheck::Worker {};
 #endif
 
 PatchedImageCheck::PatchedImageCheck(std::shared_ptr<PatchedImageState> state)
-    : state_(std::move(state)) {
+    : state_(std::move(state)), worker_(std::make_unique<Worker>()) {
+  PatchedImageState& s = *state_;
+  s.Plan();
 #if ZT8_HASH_THREADS
-  // Where no thread can be started, the checks are made at once.
-  try {
-    worker_ = std::make_unique<Worker>();
-    worker_->thread = std::thread([state = state_] { state->Check(); });
-    return;
-  } catch (const std::system_error&) {
-    worker_.reset();
+  // Threads sum the chunks from now on; whoever waits for them sums what
+  // is left, so that a thread slow to start, or none, only costs time.
+  const std::size_t threads = std::min<std::size_t>(
+      {CheckThreads, s.chunks.size(),
+       std::max(1u, std::thread::hardware_concurrency()) - 1});
+  worker_->threads.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    File* reader = i < s.readers.size() ? s.readers[i].get() : nullptr;
+    try {
+      worker_->threads.emplace_back(
+          [state = state_, reader] { state->Work(reader); });
+    } catch (const std::system_error&) {
+      break;
+    }
   }
+#else
+  // No threads: the checks are made at once.
+  (void)CheckThreads;
+  s.Work(nullptr);
+  s.Finish();
+  finished_ = true;
 #endif
-  state_->Check();
 }
 
 PatchedImageCheck::~PatchedImageCheck() {
   PatchInfo info;
   bool read = true;
   (void)Wait(info, read);
+#if ZT8_HASH_THREADS
+  for (std::thread& thread : worker_->threads) thread.join();
+#endif
 }
 
 PatchError PatchedImageCheck::Wait(PatchInfo& info, bool& read) {
-#if ZT8_HASH_THREADS
-  if (worker_ && worker_->thread.joinable()) worker_->thread.join();
-#endif
-  info = state_->info;
-  read = state_->read;
-  return state_->error;
+  PatchedImageState& s = *state_;
+  if (!finished_) {
+    const std::size_t mine = CheckThreads;
+    s.Work(mine < s.readers.size() ? s.readers[mine].get() : nullptr);
+    s.AwaitChunks();
+    s.Finish();
+    finished_ = true;
+  }
+  info = s.info;
+  read = s.read;
+  return s.error;
 }
 
 PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,

@@ -39,6 +39,7 @@ class PatchedImageCheck {
   std::shared_ptr<PatchedImageState> state_;
   struct Worker;
   std::unique_ptr<Worker> worker_;
+  bool finished_ = false;
 };
 
 struct PatchedImage {
