@@ -44,11 +44,13 @@ constexpr Tables T = MakeTables();
 constexpr std::uint32_t Polynomial = 0xEDB88320u;
 
 // a * b modulo the polynomial, both reflected (the top bit is x^0).
+// Without branches on the bits, which a CPU could not foresee.
 constexpr std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
   std::uint32_t product = 0;
-  for (std::uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
-    if ((a & bit) != 0) product ^= b;
-    b = (b & 1) != 0 ? b >> 1 ^ Polynomial : b >> 1;
+  for (int bit = 0; bit < 32; ++bit) {
+    product ^= b & (0u - (a >> 31));
+    a <<= 1;
+    b = b >> 1 ^ (Polynomial & (0u - (b & 1)));
   }
   return product;
 }
