@@ -69,10 +69,11 @@ constexpr std::array<std::uint32_t, 64> Powers = MakePowers();
 
 // x^(8 * bytes) modulo the polynomial: what appending that many zero
 // bytes multiplies a register by; one product for each bit of `bytes`.
-std::uint32_t ZeroBytesOperator(std::uint64_t bytes) {
+template <typename Multiply>
+std::uint32_t ZeroBytesOperator(std::uint64_t bytes, Multiply multiply) {
   std::uint32_t result = 0x80000000u;  // x^0
   for (std::size_t k = 0; bytes != 0; bytes >>= 1, ++k) {
-    if ((bytes & 1) != 0) result = MultiplyModP(result, Powers[k]);
+    if ((bytes & 1) != 0) result = multiply(result, Powers[k]);
   }
   return result;
 }
@@ -143,6 +144,30 @@ ZT8_CLMUL_TARGET std::uint32_t UpdateByFolding(std::uint32_t crc,
   return UpdateByTables(0, rest, sizeof rest);
 }
 
+// a * b modulo the polynomial on the carry-less multiply. The product's
+// 63 bits, moved up one, hold x^0 .. x^31 in the top half, reflected as
+// the register is; the bottom half is a register times x^32, which four
+// zero bytes through the tables reduce.
+ZT8_CLMUL_TARGET std::uint32_t MultiplyByClmul(std::uint32_t a,
+                                               std::uint32_t b) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                           _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  std::uint64_t bits = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), product);
+  bits <<= 1;
+  const auto low = static_cast<std::uint32_t>(bits);
+  return static_cast<std::uint32_t>(bits >> 32) ^ T[3][low & 0xFF] ^
+         T[2][low >> 8 & 0xFF] ^ T[1][low >> 16 & 0xFF] ^ T[0][low >> 24];
+}
+
+ZT8_CLMUL_TARGET std::uint32_t CombineByClmul(std::uint32_t crcA,
+                                              std::uint32_t crcB,
+                                              std::uint64_t lengthB) {
+  return MultiplyByClmul(ZeroBytesOperator(lengthB, MultiplyByClmul), crcA) ^
+         crcB;
+}
+
 #endif
 
 }  // namespace
@@ -152,7 +177,12 @@ std::uint32_t Crc32::Combine(std::uint32_t crcA, std::uint32_t crcB,
   // A's register runs on through B's length of zero bytes; the CRC is
   // linear, so B's own CRC (whose start and end are the same 0xFFFFFFFF as
   // the whole's) is then added.
-  return MultiplyModP(ZeroBytesOperator(lengthB), crcA) ^ crcB;
+#if ZT8_HAVE_X86_SHA
+  if (detail::ClmulInstructionsEnabled()) {
+    return CombineByClmul(crcA, crcB, lengthB);
+  }
+#endif
+  return MultiplyModP(ZeroBytesOperator(lengthB, MultiplyModP), crcA) ^ crcB;
 }
 
 void Crc32::Update(Bytes bytes) {
