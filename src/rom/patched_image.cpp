@@ -117,10 +117,27 @@ class PatchedImageFile final : public File {
     }
     if (got == count) return true;
     const std::uint64_t first = position_ - state.headerOffset;
+    const std::uint64_t end = first + (count - got);
     auto piece = std::upper_bound(
         state.pieces.begin(), state.pieces.end(), first,
         [](std::uint64_t at, const PatchPiece& p) { return at < p.target; });
     --piece;  // the pieces cover the image from 0
+    // A patch leaves most of the image where the base has it: when more
+    // than one piece here does, the base under the whole read is read at
+    // once, and only the other pieces are read apart.
+    const auto inPlace = [](const PatchPiece& p) {
+      return !p.fromPatch && p.from == p.target;
+    };
+    const std::uint64_t baseEnd = std::min(end, state.info.sourceSize);
+    std::size_t placed = 0;
+    for (auto p = piece; p != state.pieces.end() && p->target < end; ++p) {
+      if (inPlace(*p)) ++placed;
+    }
+    const bool whole = placed > 1 && first < baseEnd;
+    if (whole && !state.ReadBase(state.headerOffset + first, out + got,
+                                 static_cast<std::size_t>(baseEnd - first))) {
+      return false;
+    }
     for (; got < count; ++piece) {
       const std::uint64_t at = position_ - state.headerOffset;
       const std::uint64_t into = at - piece->target;
@@ -128,7 +145,8 @@ class PatchedImageFile final : public File {
           std::min<std::uint64_t>(count - got, piece->length - into));
       if (piece->fromPatch) {
         std::memcpy(out + got, state.patch.data() + piece->from + into, take);
-      } else if (!state.ReadBase(state.headerOffset + piece->from + into,
+      } else if ((!whole || !inPlace(*piece)) &&
+                 !state.ReadBase(state.headerOffset + piece->from + into,
                                  out + got, take)) {
         return false;
       }
