@@ -54,7 +54,7 @@ struct PatchedImageState {
   std::atomic<std::size_t> nextChunk{0};
   std::mutex doneLock;
   std::condition_variable doneChanged;
-  std::size_t chunksDone = 0;
+  std::atomic<std::size_t> chunksDone{0};
 
   // The checks' answer, set by Finish.
   PatchError error = PatchError::None;
@@ -218,14 +218,26 @@ void PatchedImageState::Work(File* reader) {
     ++done;
   }
   if (done == 0) return;
-  const std::lock_guard<std::mutex> hold(doneLock);
-  chunksDone += done;
-  if (chunksDone == chunks.size()) doneChanged.notify_all();
+  if (chunksDone.fetch_add(done, std::memory_order_acq_rel) + done ==
+      chunks.size()) {
+    const std::lock_guard<std::mutex> hold(doneLock);
+    doneChanged.notify_all();
+  }
 }
 
 void PatchedImageState::AwaitChunks() {
+  const auto summed = [this] {
+    return chunksDone.load(std::memory_order_acquire) == chunks.size();
+  };
+#if ZT8_HASH_THREADS
+  // What is left is a chunk a thread at most, a few microseconds: it is
+  // waited for awake, as long as that, rather than woken up from.
+  for (int spin = 0; spin < 1000 && !summed(); ++spin) {
+    std::this_thread::yield();
+  }
+#endif
   std::unique_lock<std::mutex> hold(doneLock);
-  doneChanged.wait(hold, [this] { return chunksDone == chunks.size(); });
+  doneChanged.wait(hold, summed);
 }
 
 void PatchedImageState::Finish() {
@@ -282,7 +294,10 @@ void PatchedImageState::Finish() {
 
 #if ZT8_HASH_THREADS
 struct PatchedImageCheck::Worker {
-  std::vector<std::thread> threads;
+  // The first thread, started here, starts the others: each costs the
+  // thread that starts it some time.
+  std::thread first;
+  std::vector<std::thread> others;
 };
 #else
 struct PatchedImageCheck::Worker {};
@@ -298,14 +313,25 @@ PatchedImageCheck::PatchedImageCheck(std::shared_ptr<PatchedImageState> state)
   const std::size_t threads = std::min<std::size_t>(
       {CheckThreads, s.chunks.size(),
        std::max(1u, std::thread::hardware_concurrency()) - 1});
-  worker_->threads.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) {
-    File* reader = i < s.readers.size() ? s.readers[i].get() : nullptr;
+  if (threads != 0) {
+    Worker& worker = *worker_;
     try {
-      worker_->threads.emplace_back(
-          [state = state_, reader] { state->Work(reader); });
+      worker.first = std::thread([state = state_, &worker, threads] {
+        worker.others.reserve(threads - 1);
+        for (std::size_t i = 1; i < threads; ++i) {
+          File* reader =
+              i < state->readers.size() ? state->readers[i].get() : nullptr;
+          try {
+            worker.others.emplace_back(
+                [state, reader] { state->Work(reader); });
+          } catch (const std::system_error&) {
+            break;
+          }
+        }
+        state->Work(state->readers.empty() ? nullptr : state->readers[0].get());
+      });
     } catch (const std::system_error&) {
-      break;
+      // None: the waiting thread sums every chunk.
     }
   }
 #else
@@ -322,7 +348,9 @@ PatchedImageCheck::~PatchedImageCheck() {
   bool read = true;
   (void)Wait(info, read);
 #if ZT8_HASH_THREADS
-  for (std::thread& thread : worker_->threads) thread.join();
+  // The first thread has started the others once it has ended.
+  if (worker_->first.joinable()) worker_->first.join();
+  for (std::thread& thread : worker_->others) thread.join();
 #endif
 }
 
