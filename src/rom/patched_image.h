@@ -3,10 +3,12 @@
 // the patch's own bytes, through the patch's pieces (rom/patch_reader.h).
 // The checks that need every byte, the base's CRC32 against the patch's
 // source and the image's against its target, take one pass over the base
-// in a small buffer (the target's CRC32 is put together from the CRC32s of
-// the base's pieces and the patch's) on a thread of their own while the
-// image is read; Wait gives their answer. Where there are no threads (the
-// browser build) they are done at once, before the image is handed out.
+// in chunks, each read into a small buffer used again (the target's CRC32
+// is put together from the CRC32s of the base up to the pieces' ends and
+// of the patch's bytes). Threads of their own sum the chunks while the
+// image is read, and Wait sums what they have not taken before it gives
+// the answer. Where there are no threads (the browser build) the checks
+// are made at once, before the image is handed out.
 #pragma once
 
 #include <cstdint>
