@@ -58,6 +58,7 @@ add_library(zt8rom STATIC
   src/rom/monster_record.cpp
   src/rom/patch_format.cpp
   src/rom/patch_reader.cpp
+  src/rom/patched_image.cpp
   src/rom/rom_edit.cpp
   src/rom/rom_image.cpp
   src/rom/rom_compare.cpp

@@ -189,6 +189,47 @@ TEST(Hash, ShaInstructionsAgreeWithThePortableCode) {
   }
 }
 
+// The CRC-32 on the carry-less multiply against the tables: combining
+// random registers over random lengths, and folding every length up to a
+// few folds and some long ones, from every alignment, after a first piece
+// that leaves the register anything but its start.
+TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
+  if (!UsesClmulInstructions()) GTEST_SKIP() << "no carry-less multiply here";
+  const std::vector<std::uint8_t> bytes = Noise(70000, 5);
+  const auto crcOf = [&bytes](std::size_t from, std::size_t size) {
+    Crc32 crc;
+    crc.Update(Bytes(bytes.data(), 3));
+    crc.Update(Bytes(bytes.data() + from, size));
+    return crc.Final();
+  };
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 300; ++size) sizes.push_back(size);
+  for (const std::size_t size : {1023u, 4096u, 65536u, 65536u + 63u}) {
+    sizes.push_back(size);
+  }
+  // Combining, which multiplies on it too.
+  std::uint32_t x = 1;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 1103515245u + 12345u;
+    const std::uint32_t a = x ^ 0x9E3779B9u * static_cast<std::uint32_t>(i);
+    const std::uint64_t length = std::uint64_t{x} << (i % 32) >> 16;
+    const std::uint32_t fast = Crc32::Combine(a, x, length);
+    AllowClmulInstructions(false);
+    const std::uint32_t tables = Crc32::Combine(a, x, length);
+    AllowClmulInstructions(true);
+    ASSERT_EQ(Hex(fast), Hex(tables)) << a << " after " << length;
+  }
+  for (std::size_t from = 0; from < 16; ++from) {
+    for (const std::size_t size : sizes) {
+      const std::uint32_t fast = crcOf(from, size);
+      AllowClmulInstructions(false);
+      const std::uint32_t tables = crcOf(from, size);
+      AllowClmulInstructions(true);
+      ASSERT_EQ(Hex(fast), Hex(tables)) << size << " bytes from " << from;
+    }
+  }
+}
+
 TEST(ParallelDigests, BytesArrivingInPiecesGiveTheDigestsOfTheWhole) {
   // Two runs in one buffer, as a file and the image behind its copier
   // header are; the bytes arrive in uneven steps.

@@ -147,6 +147,42 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
       input.refusedPath = basePath_;
       return;
     }
+    // A BPS patch read lazily; one whose image would have a size the dump
+    // refuses is applied whole, so that its checks come before that.
+    std::uint32_t imageHeader = 0;
+    if (base && lazy_ && !check_ && input.patch == PatchKind::Bps &&
+        input.patchError == PatchError::None &&
+        HeaderOffsetForSize(base.headerOffset + input.patchInfo.targetSize,
+                            imageHeader)) {
+      // More files on the base for the checks to read it through at once:
+      // only ones that are the base's own file.
+      std::vector<std::unique_ptr<File>> readers;
+      FileIdentity baseIdentity;
+      if (base.file->Identity(baseIdentity)) {
+        while (readers.size() < PatchedImageReaders) {
+          std::unique_ptr<File> reader = files_.OpenForReading(basePath_);
+          FileIdentity identity;
+          if (!reader || !reader->Identity(identity) ||
+              identity != baseIdentity) {
+            break;
+          }
+          readers.push_back(std::move(reader));
+        }
+      }
+      PatchedImage image;
+      if (OpenPatchedImage(patch, base.file, readers, base.headerOffset,
+                           base.size, input.patchInfo,
+                           image) == PatchError::None &&
+          image.image) {
+        input.size = base.headerOffset + input.patchInfo.targetSize;
+        input.headerOffset = imageHeader;
+        input.file = std::move(image.image);
+        check_ = std::move(image.check);
+        checked_.patch = input.patch;
+        checked_.refusedPath = input.refusedPath;
+        return;
+      }
+    }
     if (base) {
       baseBytes_.resize(static_cast<std::size_t>(base.size));
       std::size_t read = 0;
@@ -197,6 +233,39 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
   }
   input.file =
       std::make_unique<OwnedBytesFile>(std::move(result), std::move(target));
+}
+
+InputFile Inputs::FinishPatchChecks() {
+  InputFile result;
+  if (!check_) return result;
+  bool read = true;
+  PatchInfo info;
+  const PatchError error = check_->Wait(info, read);
+  check_.reset();
+  result.patch = checked_.patch;
+  result.patchInfo = info;
+  result.refusedPath = checked_.refusedPath;
+  if (!read) {
+    result.refusal = InputRefusal::NotRead;
+    result.refusedPath = basePath_;
+  } else if (error != PatchError::None) {
+    result.refusal = InputRefusal::PatchRefused;
+    result.patchError = error;
+  }
+  return result;
+}
+
+bool Inputs::AwaitPatchChecks() {
+  if (checksRefused_) return false;
+  const InputFile checked = FinishPatchChecks();
+  if (checked.refusal == InputRefusal::None) return true;
+  checksRefused_ = true;
+  ShowPatchRefusal(checked);
+  return false;
+}
+
+void Inputs::ShowPatchRefusal(const InputFile& input) {
+  user_.ShowUsage(AboutFile(input.refusedPath, PatchRefusalText(input)), true);
 }
 
 PatchKind Inputs::PatchKindAt(FileSystem& files, const std::string& path) {

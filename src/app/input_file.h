@@ -20,6 +20,7 @@
 #include "io/message.h"
 #include "io/user_interface.h"
 #include "rom/patch_reader.h"
+#include "rom/patched_image.h"
 
 namespace zt8 {
 
@@ -96,6 +97,24 @@ class Inputs {
   std::span<const std::uint8_t> BaseBytes() const { return baseBytes_; }
   std::uint32_t BaseHeaderOffset() const { return baseHeaderOffset_; }
 
+  // From now on a BPS patch opened in a ROM's place is read where its
+  // bytes lie (the base file and the patch) rather than applied whole, and
+  // the checks that need every byte (the base's CRC32 and the image's) run
+  // meanwhile: until FinishPatchChecks has said so, the file Open gave for
+  // it may be an image those checks refuse. For the dump, which reads a
+  // small part of the image.
+  void ServePatchesLazily() { lazy_ = true; }
+
+  // Waits for the checks of the patch read lazily, if there is one: an
+  // InputFile without a file, whose refusal is None when the image is the
+  // patch's target, and else says why as Open would have.
+  InputFile FinishPatchChecks();
+  // The same, for the run's outputs: true when there are no checks or they
+  // pass; else false, the refusal shown (once; false after it).
+  bool AwaitPatchChecks();
+  // Shows why the patch `input` could not be applied, naming its file.
+  void ShowPatchRefusal(const InputFile& input);
+
   // Opens `path` for `use`. On failure the file is null and `refusal` says
   // why; nothing has been shown.
   InputFile Open(const std::string& path, InputUse use);
@@ -136,6 +155,11 @@ class Inputs {
   std::uint32_t baseHeaderOffset_ = 0;
   bool baseRead_ = false;
   bool openingBase_ = false;  // a patch found now is refused, not applied
+  bool lazy_ = false;
+  // The checks of the patch read lazily, and what Open said of it.
+  std::unique_ptr<PatchedImageCheck> check_;
+  InputFile checked_;
+  bool checksRefused_ = false;
 };
 
 // The text that tells why a patch did not apply, after "zt8dump: PATCH: ".

@@ -71,6 +71,9 @@ bool OutputSet::Finish(Writing& writing, bool written, Partial partial) {
   if (!written && partial == Partial::Drop) {
     return Fail(index, messages::kWriteFailed);
   }
+  // No file is moved in over an older one for an image a patch's checks,
+  // still running, will refuse.
+  if (!inputs_.AwaitPatchChecks()) return false;
   if (!temporary.MoveIntoPlace()) {
     return Fail(index,
                 written ? messages::kNotCreated : messages::kWriteFailed);

@@ -25,7 +25,7 @@ namespace zt8 {
 
 class OutputSet {
  public:
-  OutputSet(FileSystem& files, UserInterface& user, const Inputs& inputs)
+  OutputSet(FileSystem& files, UserInterface& user, Inputs& inputs)
       : files_(files), user_(user), inputs_(inputs) {}
 
   // Adds the file `name` of the folder `folder` ("" the current one);
@@ -92,7 +92,7 @@ class OutputSet {
 
   FileSystem& files_;
   UserInterface& user_;
-  const Inputs& inputs_;
+  Inputs& inputs_;
   std::vector<Output> outputs_;
   std::vector<std::string> claimedFolders_;
   std::vector<std::unique_ptr<FileSystem::Claim>> claims_;

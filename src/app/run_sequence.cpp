@@ -83,7 +83,7 @@ class Run {
     }
     if (const OutputSet::Check check = outputs_.Prepare();
         check.problem != OutputSet::Problem::None) {
-      return outputs_.Refuse(check);
+      return PatchChecked() && outputs_.Refuse(check);
     }
 
     // Both tables are decoded before any file is begun, and what the
@@ -97,6 +97,13 @@ class Run {
     const RomError monsterError = decoded.monsters;
     const RomError itemError = decoded.items;
     rom_.DropCaches();
+    // A patch's image still being checked is refused, if it is, before a
+    // failure to decode it is shown, and before any file is moved into
+    // place (the output set waits for the checks then).
+    if ((monsterError != RomError::None || itemError != RomError::None) &&
+        !PatchChecked()) {
+      return false;
+    }
 
     // The monster report is in place before the item report is begun;
     // after a failed monster report the item report is not touched. Each
@@ -132,6 +139,7 @@ class Run {
         }
       }
     }
+    if (!PatchChecked()) return false;
     // The folder the files went into, for a front end whose box names it.
     user_.NoteWrittenFolder(
         files_.FolderOf(files_.AbsolutePath(outputs_.PathOf(0))));
@@ -150,6 +158,7 @@ class Run {
       return false;
     }
     if (options_.basePath) inputs_.SetBase(*options_.basePath);
+    inputs_.ServePatchesLazily();
     InputFile input = inputs_.Open(path, InputUse::Rom);
     // A patch needs the ROM it applies to, and --base is for a patch alone.
     if (input.refusal == InputRefusal::NeedsBase ||
@@ -163,18 +172,24 @@ class Run {
           true);
       return false;
     }
-    if (!input && input.patch != PatchKind::None) {
-      // A patch that could not be applied is named with why.
-      user_.ShowUsage(
-          AboutFile(input.refusedPath, Inputs::PatchRefusalText(input)), true);
-      return false;
-    }
+    if (!input && input.patch != PatchKind::None) return RefusePatch(input);
     if (!input) return Fail(MessageFor(input.refusal));
     if (input.headeredIps) {
       user_.ShowUsage(AboutFile(path, apply_messages::kHeaderedIps()), true);
     }
-    return Succeeded(rom_.Open(std::move(input.file)));
+    const RomError opened = rom_.Open(std::move(input.file));
+    return (opened == RomError::None || PatchChecked()) && Succeeded(opened);
   }
+
+  // A patch that could not be applied is named with why.
+  bool RefusePatch(const InputFile& input) {
+    inputs_.ShowPatchRefusal(input);
+    return false;
+  }
+
+  // The checks of a patch read lazily, awaited: false, with the patch's
+  // refusal shown, when they refuse it.
+  bool PatchChecked() { return inputs_.AwaitPatchChecks(); }
 
   // The ROM is closed once the message is dismissed, when the run ends.
   bool Succeeded(RomError error) {

@@ -346,6 +346,99 @@ PatchError ReadPatchInfo(std::span<const std::uint8_t> patch, PatchInfo& info) {
   return PatchError::Damaged;
 }
 
+PatchError PlanBps(std::span<const std::uint8_t> patch, PatchInfo& info,
+                   std::vector<PatchPiece>& pieces, std::size_t limit) {
+  pieces.clear();
+  info = PatchInfo{};
+  info.kind = PatchKindOf(patch);
+  info.size = patch.size();
+  if (info.kind != PatchKind::Bps) return PatchError::Damaged;
+  Reader reader(patch, 0, 0);
+  if (const PatchError error = ReadBps(patch, info, reader);
+      error != PatchError::None) {
+    return error;
+  }
+  // The actions were checked whole by ReadBps: every length and offset
+  // below lies within the two images.
+  const auto add = [&pieces](PatchPiece piece) {
+    if (!pieces.empty()) {
+      PatchPiece& last = pieces.back();
+      if (last.fromPatch == piece.fromPatch &&
+          last.from + last.length == piece.from) {
+        last.length += piece.length;
+        return;
+      }
+    }
+    pieces.push_back(piece);
+  };
+  std::uint64_t out = 0;
+  std::uint64_t sourceAt = 0;
+  std::uint64_t targetAt = 0;
+  while (!reader.AtEnd()) {
+    std::uint64_t data = 0;
+    if (!reader.Number(data)) return PatchError::Damaged;
+    const std::uint64_t length = (data >> 2) + 1;
+    switch (data & 3) {
+      case SourceRead:
+        add({out, length, out, false});
+        break;
+      case TargetRead: {
+        const std::uint8_t* bytes = nullptr;
+        if (!reader.Take(length, bytes)) return PatchError::Damaged;
+        add({out, length, static_cast<std::uint64_t>(bytes - patch.data()),
+             true});
+        break;
+      }
+      case SourceCopy: {
+        std::uint64_t offset = 0;
+        if (!reader.Number(offset) ||
+            !Move(sourceAt, offset, info.sourceSize)) {
+          return PatchError::Damaged;
+        }
+        add({out, length, sourceAt, false});
+        sourceAt += length;
+        break;
+      }
+      default: {  // TargetCopy: the pieces under the bytes it copies
+        std::uint64_t offset = 0;
+        if (!reader.Number(offset) || !Move(targetAt, offset, out)) {
+          return PatchError::Damaged;
+        }
+        // A copy that reads bytes it writes itself reads the pieces it
+        // adds: each is added before it is reached.
+        std::uint64_t at = targetAt;
+        std::uint64_t left = length;
+        std::uint64_t to = out;
+        while (left != 0) {
+          const auto after = std::upper_bound(
+              pieces.begin(), pieces.end(), at,
+              [](std::uint64_t position, const PatchPiece& piece) {
+                return position < piece.target;
+              });
+          const PatchPiece under = *(after - 1);
+          const std::uint64_t into = at - under.target;
+          const std::uint64_t take = std::min(left, under.length - into);
+          add({to, take, under.from + into, under.fromPatch});
+          if (pieces.size() > limit) {
+            pieces.clear();
+            return PatchError::None;
+          }
+          at += take;
+          to += take;
+          left -= take;
+        }
+        targetAt += length;
+      }
+    }
+    out += length;
+    if (pieces.size() > limit) {
+      pieces.clear();
+      return PatchError::None;
+    }
+  }
+  return PatchError::None;
+}
+
 PatchError ApplyPatch(std::span<const std::uint8_t> patch,
                       std::span<const std::uint8_t> source,
                       std::vector<std::uint8_t>& target, PatchInfo& info) {

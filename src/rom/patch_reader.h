@@ -96,4 +96,23 @@ PatchError ApplyPatch(std::span<const std::uint8_t> patch,
                       std::span<const std::uint8_t> source,
                       std::vector<std::uint8_t>& target, PatchInfo& info);
 
+// One piece of a BPS patch's target: `length` bytes at `target`, taken
+// from the source at `from`, or from the patch's own bytes at `from`.
+struct PatchPiece {
+  std::uint64_t target = 0;
+  std::uint64_t length = 0;
+  std::uint64_t from = 0;
+  bool fromPatch = false;
+};
+
+// The target of the BPS `patch` as pieces in target order, each copy of
+// target bytes already written resolved into the pieces it copies, so that
+// any byte of the target can be read from the source or the patch without
+// the target being made. ReadPatchInfo's checks first (and its error);
+// none of the base's. `pieces` is left empty, with None, when the target
+// would take more than `limit` pieces (a run repeated byte by byte): the
+// patch is then applied whole instead.
+PatchError PlanBps(std::span<const std::uint8_t> patch, PatchInfo& info,
+                   std::vector<PatchPiece>& pieces, std::size_t limit);
+
 }  // namespace zt8

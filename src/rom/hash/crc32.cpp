@@ -2,11 +2,17 @@
 // polynomial 0xEDB88320, the register starting at and finished with
 // 0xFFFFFFFF. Eight bytes go through eight tables a step ("slicing by
 // eight"), which costs about one table lookup a byte instead of a lookup
-// and a shift chain a byte.
+// and a shift chain a byte. On an x86 CPU with the carry-less multiply,
+// runs of 64 bytes and more are first folded, 64 bytes a step, into 16
+// bytes that leave the same remainder, which the tables then finish.
 #include <array>
 
 #include "rom/hash/hash.h"
 #include "rom/hash/hash_internal.h"
+
+#if ZT8_HAVE_X86_SHA
+#include <immintrin.h>
+#endif
 
 namespace zt8::hash {
 namespace {
@@ -38,41 +44,43 @@ constexpr Tables T = MakeTables();
 constexpr std::uint32_t Polynomial = 0xEDB88320u;
 
 // a * b modulo the polynomial, both reflected (the top bit is x^0).
-std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
+// Without branches on the bits, which a CPU could not foresee.
+constexpr std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
   std::uint32_t product = 0;
-  for (std::uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
-    if ((a & bit) != 0) product ^= b;
-    b = (b & 1) != 0 ? b >> 1 ^ Polynomial : b >> 1;
+  for (int bit = 0; bit < 32; ++bit) {
+    product ^= b & (0u - (a >> 31));
+    a <<= 1;
+    b = b >> 1 ^ (Polynomial & (0u - (b & 1)));
   }
   return product;
 }
 
+// powers[k] is x^(8 * 2^k) modulo the polynomial: appending 2^k zero bytes.
+constexpr std::array<std::uint32_t, 64> MakePowers() {
+  std::array<std::uint32_t, 64> powers{};
+  powers[0] = 0x00800000u;  // x^8
+  for (std::size_t k = 1; k < powers.size(); ++k) {
+    powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+  }
+  return powers;
+}
+
+constexpr std::array<std::uint32_t, 64> Powers = MakePowers();
+
 // x^(8 * bytes) modulo the polynomial: what appending that many zero
-// bytes multiplies a register by.
-std::uint32_t ZeroBytesOperator(std::uint64_t bytes) {
+// bytes multiplies a register by; one product for each bit of `bytes`.
+template <typename Multiply>
+std::uint32_t ZeroBytesOperator(std::uint64_t bytes, Multiply multiply) {
   std::uint32_t result = 0x80000000u;  // x^0
-  std::uint32_t square = 0x00800000u;  // x^8
-  for (; bytes != 0; bytes >>= 1) {
-    if ((bytes & 1) != 0) result = MultiplyModP(result, square);
-    square = MultiplyModP(square, square);
+  for (std::size_t k = 0; bytes != 0; bytes >>= 1, ++k) {
+    if ((bytes & 1) != 0) result = multiply(result, Powers[k]);
   }
   return result;
 }
 
-}  // namespace
-
-std::uint32_t Crc32::Combine(std::uint32_t crcA, std::uint32_t crcB,
-                             std::uint64_t lengthB) {
-  // A's register runs on through B's length of zero bytes; the CRC is
-  // linear, so B's own CRC (whose start and end are the same 0xFFFFFFFF as
-  // the whole's) is then added.
-  return MultiplyModP(ZeroBytesOperator(lengthB), crcA) ^ crcB;
-}
-
-void Crc32::Update(Bytes bytes) {
-  std::uint32_t crc = state_;
-  const std::uint8_t* p = bytes.data();
-  std::size_t n = bytes.size();
+// The register after `n` bytes from `p`, by the tables.
+std::uint32_t UpdateByTables(std::uint32_t crc, const std::uint8_t* p,
+                             std::size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
     const std::uint32_t lo = detail::LoadLe32(p) ^ crc;
     const std::uint32_t hi = detail::LoadLe32(p + 4);
@@ -83,7 +91,113 @@ void Crc32::Update(Bytes bytes) {
   for (; n != 0; --n, ++p) {
     crc = crc >> 8 ^ T[0][(crc ^ *p) & 0xFF];
   }
-  state_ = crc;
+  return crc;
+}
+
+#if ZT8_HAVE_X86_SHA
+
+// x^k modulo the polynomial, reflected and shifted as the folds use them:
+// k = 4*128+32 and 4*128-32 move a 128-bit lane on by 64 bytes, k = 128+32
+// and 128-32 by 16 bytes.
+constexpr std::uint64_t Fold64[2] = {0x0154442bd4, 0x01c6e41596};
+constexpr std::uint64_t Fold16[2] = {0x01751997d0, 0x00ccaa009e};
+
+// Moves the 128 bits of `x` on by the distance `k` stands for, adding them
+// to `next`.
+ZT8_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  const __m128i low = _mm_clmulepi64_si128(x, k, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+// The register after the `n` bytes from `p` (n a multiple of 16, at least
+// 64): four lanes of 16 bytes folded on 64 bytes a step, then into one,
+// whose 16 bytes give the same register from 0 as the whole did.
+ZT8_CLMUL_TARGET std::uint32_t UpdateByFolding(std::uint32_t crc,
+                                               const std::uint8_t* p,
+                                               std::size_t n) {
+  const auto load = [](const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x1 = load(p + 16);
+  __m128i x2 = load(p + 32);
+  __m128i x3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k64 = _mm_set_epi64x(static_cast<long long>(Fold64[1]),
+                                     static_cast<long long>(Fold64[0]));
+  for (; n >= 64; n -= 64, p += 64) {
+    x0 = Fold(x0, k64, load(p));
+    x1 = Fold(x1, k64, load(p + 16));
+    x2 = Fold(x2, k64, load(p + 32));
+    x3 = Fold(x3, k64, load(p + 48));
+  }
+  const __m128i k16 = _mm_set_epi64x(static_cast<long long>(Fold16[1]),
+                                     static_cast<long long>(Fold16[0]));
+  x0 = Fold(x0, k16, x1);
+  x0 = Fold(x0, k16, x2);
+  x0 = Fold(x0, k16, x3);
+  for (; n >= 16; n -= 16, p += 16) x0 = Fold(x0, k16, load(p));
+  alignas(16) std::uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x0);
+  return UpdateByTables(0, rest, sizeof rest);
+}
+
+// a * b modulo the polynomial on the carry-less multiply. The product's
+// 63 bits, moved up one, hold x^0 .. x^31 in the top half, reflected as
+// the register is; the bottom half is a register times x^32, which four
+// zero bytes through the tables reduce.
+ZT8_CLMUL_TARGET std::uint32_t MultiplyByClmul(std::uint32_t a,
+                                               std::uint32_t b) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                           _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  std::uint64_t bits = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), product);
+  bits <<= 1;
+  const auto low = static_cast<std::uint32_t>(bits);
+  return static_cast<std::uint32_t>(bits >> 32) ^ T[3][low & 0xFF] ^
+         T[2][low >> 8 & 0xFF] ^ T[1][low >> 16 & 0xFF] ^ T[0][low >> 24];
+}
+
+ZT8_CLMUL_TARGET std::uint32_t CombineByClmul(std::uint32_t crcA,
+                                              std::uint32_t crcB,
+                                              std::uint64_t lengthB) {
+  return MultiplyByClmul(ZeroBytesOperator(lengthB, MultiplyByClmul), crcA) ^
+         crcB;
+}
+
+#endif
+
+}  // namespace
+
+std::uint32_t Crc32::Combine(std::uint32_t crcA, std::uint32_t crcB,
+                             std::uint64_t lengthB) {
+  // A's register runs on through B's length of zero bytes; the CRC is
+  // linear, so B's own CRC (whose start and end are the same 0xFFFFFFFF as
+  // the whole's) is then added.
+#if ZT8_HAVE_X86_SHA
+  if (detail::ClmulInstructionsEnabled()) {
+    return CombineByClmul(crcA, crcB, lengthB);
+  }
+#endif
+  return MultiplyModP(ZeroBytesOperator(lengthB, MultiplyModP), crcA) ^ crcB;
+}
+
+void Crc32::Update(Bytes bytes) {
+  std::uint32_t crc = state_;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+#if ZT8_HAVE_X86_SHA
+  if (n >= 64 && detail::ClmulInstructionsEnabled()) {
+    const std::size_t folded = n & ~std::size_t{15};
+    crc = UpdateByFolding(crc, p, folded);
+    p += folded;
+    n -= folded;
+  }
+#endif
+  state_ = UpdateByTables(crc, p, n);
 }
 
 }  // namespace zt8::hash

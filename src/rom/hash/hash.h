@@ -14,7 +14,8 @@ namespace zt8::hash {
 using Bytes = std::span<const std::uint8_t>;
 
 // CRC-32 with the reflected polynomial 0xEDB88320, initial and final value
-// 0xFFFFFFFF; eight bytes a step through eight tables.
+// 0xFFFFFFFF; on the CPU's carry-less multiply where it has one, else
+// eight bytes a step through eight tables.
 class Crc32 {
  public:
   void Update(Bytes bytes);
@@ -103,5 +104,13 @@ bool UsesShaInstructions();
 // CPU, so that both ways can be checked on one machine. Set it only while
 // no hash is running.
 void AllowShaInstructions(bool allowed);
+
+// True when CRC-32 runs on the CPU's carry-less multiply (x86 PCLMULQDQ,
+// found at run time); false on every other machine and build.
+bool UsesClmulInstructions();
+
+// For tests: with false, CRC-32 takes the table code on every CPU. Set it
+// only while no CRC-32 is running.
+void AllowClmulInstructions(bool allowed);
 
 }  // namespace zt8::hash

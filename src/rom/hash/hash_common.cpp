@@ -15,6 +15,7 @@ namespace zt8::hash {
 namespace {
 
 std::atomic<bool> shaAllowed{true};
+std::atomic<bool> clmulAllowed{true};
 
 bool CpuHasShaInstructions() {
 #if ZT8_HAVE_X86_SHA
@@ -30,6 +31,18 @@ bool CpuHasShaInstructions() {
 #endif
 }
 
+bool CpuHasClmulInstructions() {
+#if ZT8_HAVE_X86_SHA
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool pclmul = (ecx >> 1 & 1) != 0;
+  const bool sse41 = (ecx >> 19 & 1) != 0;
+  return pclmul && sse41;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 namespace detail {
@@ -39,7 +52,16 @@ bool ShaInstructionsEnabled() {
   return available && shaAllowed.load(std::memory_order_relaxed);
 }
 
+bool ClmulInstructionsEnabled() {
+  static const bool available = CpuHasClmulInstructions();
+  return available && clmulAllowed.load(std::memory_order_relaxed);
+}
+
 }  // namespace detail
+
+bool UsesClmulInstructions() { return detail::ClmulInstructionsEnabled(); }
+
+void AllowClmulInstructions(bool allowed) { clmulAllowed.store(allowed); }
 
 bool UsesShaInstructions() { return detail::ShaInstructionsEnabled(); }
 

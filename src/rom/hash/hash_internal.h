@@ -13,6 +13,8 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define ZT8_HAVE_X86_SHA 1
 #define ZT8_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+// CRC-32 folds its input with the carry-less multiply, the same way.
+#define ZT8_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #else
 #define ZT8_HAVE_X86_SHA 0
 #endif
@@ -65,5 +67,9 @@ std::array<std::uint8_t, 4 * N> BigEndianDigest(
 // has them (and SSSE3 and SSE4.1, which the code also uses) and tests have
 // not turned them off.
 bool ShaInstructionsEnabled();
+
+// True when CRC-32 is to run on the carry-less multiply (PCLMULQDQ, with
+// SSE4.1): the CPU has it and tests have not turned it off.
+bool ClmulInstructionsEnabled();
 
 }  // namespace zt8::hash::detail
