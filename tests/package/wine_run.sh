@@ -41,7 +41,11 @@ source "$(dirname "$(realpath "$0")")/../windows/wine_session.sh"
 start_display
 make_prefix
 
-(cd "$work" && exec "$wine" "$exe" "Z:${rom//\//\\}") >"$tmp/wine.log" 2>&1 &
+# Started as Explorer starts it (through `start`, with no standard handles
+# of the script's): a program whose standard output is a file writes its
+# text there rather than in a box.
+(cd "$work" && exec "$wine" cmd /c start /wait "Z:${exe//\//\\}" \
+  "Z:${rom//\//\\}") >"$tmp/wine.log" 2>&1 &
 exe_pid=$!
 
 # The display is this script's own: the first visible window is the box.
