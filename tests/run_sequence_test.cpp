@@ -567,9 +567,6 @@ TEST(CommandLine, PlainCommandLinesAreTakenAsTheParserTakesThem) {
   }
 }
 
-// Each usage error names what is wrong, once: the first argument that was
-// not expected (never "--", nor the arguments after it in reverse), an
-// empty value however it is written, an empty item of a format list.
 // An option's choices ("{a,b}") as its line of the help shows them, so that
 // a new format or encoding changes no line of the tables below.
 std::string ChoicesInHelp(const std::string& option) {
@@ -584,6 +581,9 @@ std::string ChoicesInHelp(const std::string& option) {
   return help.substr(open, close + 1 - open);
 }
 
+// Each usage error names what is wrong, once: the first argument that was
+// not expected (never "--", nor the arguments after it in reverse), an
+// empty value however it is written, an empty item of a format list.
 TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
   const std::string formats = ChoicesInHelp("--format");
   const std::string formatNotIn = "--format:  not in " + formats;
