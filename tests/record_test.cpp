@@ -65,7 +65,7 @@ struct MonsterKind {
   // The stored fields Describe names, in its order (actions[k] is
   // "action<k+1>", actionAnims[k] "animation<k+1>", resistances[k] the
   // k-th resistance's key).
-  static constexpr std::array<std::string_view, 50> DescribedKeys = {
+  static constexpr auto DescribedKeys = std::to_array<std::string_view>({
       "nameId",
       "level",
       "experience",
@@ -116,7 +116,7 @@ struct MonsterKind {
       "paletteNumber",
       "graphicNumber",
       "maxAppearance",
-  };
+  });
   static_assert(CoversStoredFields(MonsterFields, DescribedKeys),
                 "Describe names every stored field of MonsterFields");
   static std::string Describe(const Record& r) {
@@ -252,7 +252,7 @@ struct MonsterKind {
   // Every field somewhere in its range.
   static constexpr unsigned RandomSeed = 5;
   // The stored fields Random sets, in its order.
-  static constexpr std::array<std::string_view, 50> RandomKeys = {
+  static constexpr auto RandomKeys = std::to_array<std::string_view>({
       "nameId",
       "level",
       "experience",
@@ -303,7 +303,7 @@ struct MonsterKind {
       "光",
       "maxHp",
       "maxAppearance",
-  };
+  });
   static_assert(CoversStoredFields(MonsterFields, RandomKeys),
                 "Random sets every stored field of MonsterFields");
   static Record Random(std::mt19937& random) {
@@ -371,11 +371,22 @@ struct ItemKind {
   static Bytes Pack(const Record& r) { return sample::PackItemRecord(r); }
 
   // The stored fields Describe names, in its order.
-  static constexpr std::array<std::string_view, 14> DescribedKeys = {
-      "nameId",   "category",  "statType", "statValue", "equipMask",
-      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
-      "sortable", "eventItem", "price",    "useMask",
-  };
+  static constexpr auto DescribedKeys = std::to_array<std::string_view>({
+      "nameId",
+      "category",
+      "statType",
+      "statValue",
+      "equipMask",
+      "reusable",
+      "sellable",
+      "valuable",
+      "cursed",
+      "genderLimit",
+      "sortable",
+      "eventItem",
+      "price",
+      "useMask",
+  });
   static_assert(CoversStoredFields(ItemFields, DescribedKeys),
                 "Describe names every stored field of ItemFields");
   static std::string Describe(const Record& r) {
@@ -435,11 +446,22 @@ struct ItemKind {
 
   static constexpr unsigned RandomSeed = 3;
   // The stored fields Random sets, in its order.
-  static constexpr std::array<std::string_view, 14> RandomKeys = {
-      "nameId",   "category",  "statType", "statValue", "equipMask",
-      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
-      "sortable", "eventItem", "price",    "useMask",
-  };
+  static constexpr auto RandomKeys = std::to_array<std::string_view>({
+      "nameId",
+      "category",
+      "statType",
+      "statValue",
+      "equipMask",
+      "reusable",
+      "sellable",
+      "valuable",
+      "cursed",
+      "genderLimit",
+      "sortable",
+      "eventItem",
+      "price",
+      "useMask",
+  });
   static_assert(CoversStoredFields(ItemFields, RandomKeys),
                 "Random sets every stored field of ItemFields");
   static Record Random(std::mt19937& random) {

@@ -567,11 +567,26 @@ TEST(CommandLine, PlainCommandLinesAreTakenAsTheParserTakesThem) {
   }
 }
 
+// An option's choices ("{a,b}") as its line of the help shows them, so that
+// a new format or encoding changes no line of the tables below.
+std::string ChoicesInHelp(const std::string& option) {
+  const std::string help = ParseCommandLine({"--help"}).text;
+  const std::size_t at = help.find(" " + option + " ");
+  const std::size_t open = help.find('{', at);
+  const std::size_t close = help.find('}', open);
+  if (at == std::string::npos || close == std::string::npos) {
+    ADD_FAILURE() << "the help shows no choices of " << option << ":\n" << help;
+    return {};
+  }
+  return help.substr(open, close + 1 - open);
+}
+
 // Each usage error names what is wrong, once: the first argument that was
 // not expected (never "--", nor the arguments after it in reverse), an
 // empty value however it is written, an empty item of a format list.
 TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
-  const std::string formatNotIn = "--format:  not in {text,csv,json,html,all}";
+  const std::string formats = ChoicesInHelp("--format");
+  const std::string formatNotIn = "--format:  not in " + formats;
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -590,17 +605,17 @@ TEST(CommandLine, UsageErrorsNameTheOneBadArgument) {
       {{"--output-dir=", "a.smc"}, "--output-dir: 1 required DIR missing"},
       {{"-o"}, "--output-dir: 1 required DIR missing"},
       {{"--format=", "a.smc"},
-       "--format: 1 required LIST:{text,csv,json,html,all} missing"},
+       "--format: 1 required LIST:" + formats + " missing"},
       {{"--encoding=", "a.smc"},
-       "--encoding: 1 required ENC:{sjis,utf-8} missing"},
+       "--encoding: 1 required ENC:" + ChoicesInHelp("--encoding") +
+           " missing"},
       {{"--format", ""}, formatNotIn},
       {{"--format", "csv,,json"}, formatNotIn},
       {{"--format", "csv,"}, formatNotIn},
       {{"--format", ",json"}, formatNotIn},
       {{"--format", ","}, formatNotIn},
       {{"--format", "csv", "--format", ""}, formatNotIn},
-      {{"--format", "text,pdf"},
-       "--format: pdf not in {text,csv,json,html,all}"},
+      {{"--format", "text,pdf"}, "--format: pdf not in " + formats},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -700,8 +715,9 @@ TEST_F(RunOnDiskTest, ProgramMessagesAndExitStatus) {
        "zt8dump: The following argument was not expected: --bogus\n"
        "usage: zt8dump [OPTIONS] [ROM]\n"},
       {"--format text,pdf '" + romPath + "'", "", 2, "",
-       "zt8dump: --format: pdf not in {text,csv,json,html,all}\n"
-       "usage: zt8dump [OPTIONS] [ROM]\n"},
+       "zt8dump: --format: pdf not in " + ChoicesInHelp("--format") +
+           "\n"
+           "usage: zt8dump [OPTIONS] [ROM]\n"},
       {"-- '" + romPath + "'", "", 0, "終了: 終了しました\n", ""},
   };
   for (const auto& c : cases) {

@@ -14,13 +14,6 @@ namespace {
 
 constexpr char UsageLine[] = "usage: zt8dump [OPTIONS] [ROM]\n";
 
-constexpr char Description[] =
-    "Reads the ROM image of the Super Famicom game ZT8 (4 MiB, 4 MiB with a "
-    "512-byte copier header, or 6 MiB) and writes its monster and item data: "
-    "MonsterData.txt and ItemData.txt (Shift-JIS text), and on request "
-    "MonsterData.csv, ItemData.csv, MonsterData.json, ItemData.json and "
-    "ZT8Data.html. Without ROM it asks for the file.";
-
 constexpr char Footer[] =
     "Exit status: 0 when the reports were written; 1 after a failure with ROM "
     "given; 2 for a usage error. Asked for the file, it always exits with 0 "
@@ -86,6 +79,29 @@ std::string NotAmong(const std::string& value,
     if (value == name) return {};
   }
   return value + " not in " + ChoiceList(names);
+}
+
+// The help's first paragraph, the exports' files named in the order the
+// run writes them: "... and on request MonsterData.csv, ... and ZT8Data.html".
+std::string Description() {
+  std::vector<std::string_view> exports;
+  for (const FormatName& entry : FormatNames) {
+    for (const ExportFile& file : entry.files) {
+      if (!file.name.empty()) exports.push_back(file.name);
+    }
+  }
+  std::string text =
+      std::string(
+          "Reads the ROM image of the Super Famicom game ZT8 (4 MiB, 4 MiB "
+          "with a 512-byte copier header, or 6 MiB) and writes its monster "
+          "and item data: ") +
+      MonsterReportName + " and " + ItemReportName +
+      " (Shift-JIS text), and on request ";
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    if (i > 0) text += i + 1 == exports.size() ? " and " : ", ";
+    text.append(exports[i]);
+  }
+  return text + ". Without ROM it asks for the file.";
 }
 
 // "What to write: text (the default), csv, json, html or all; ...".
@@ -231,7 +247,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     result.options = RunOptionsFrom(std::move(*given));
     return result;
   }
-  CLI::App app(Description, "zt8dump");
+  CLI::App app(Description(), "zt8dump");
   app.footer(std::string(Footer) + "\n\n" + CommandsHelp());
   app.set_version_flag("--version", std::string("zt8dump ") + ProgramVersion,
                        "Print the program's name and version and exit");

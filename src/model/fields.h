@@ -166,9 +166,9 @@ using K = FieldKind;
 // The 37 bytes of a monster, in the order of the exports' columns. Bits no
 // entry names (byte 23, bits 0-3 of byte 28, bit 0 and bits 5-7 of byte 36)
 // are not read.
-inline constexpr std::array<Field<MonsterRecord>, 62> MonsterFields = [] {
+inline constexpr auto MonsterFields = [] {
   using namespace fields;
-  return std::array<Field<MonsterRecord>, 62>{{
+  return std::to_array<Field<MonsterRecord>>({
       Derived<&M::index>("index", "番号", K::Index, ""),
       Stored<&M::nameId>("nameId", "名前ID", K::Number, 0, 16),
       NameText<&M::name>("name", "名前", K::Name),
@@ -238,15 +238,15 @@ inline constexpr std::array<Field<MonsterRecord>, 62> MonsterFields = [] {
       StoredAt<&M::actions, 7>("action8", "行動８", K::Action, 175, 9),
       StoredAt<&M::actionAnims, 7>("animation8", "", K::Animation, 220, 4,
                                    InExports),
-  }};
+  });
 }();
 
 // The 19 bytes of an item, in the order of the exports' columns. Bits no
 // entry names (bits 0-6 of byte 9, bits 1-7 of byte 14, bytes 15-18) are
 // not read.
-inline constexpr std::array<Field<ItemRecord>, 24> ItemFields = [] {
+inline constexpr auto ItemFields = [] {
   using namespace fields;
-  return std::array<Field<ItemRecord>, 24>{{
+  return std::to_array<Field<ItemRecord>>({
       Derived<&I::index>("index", "番号", K::Index, ""),
       Stored<&I::nameId>("nameId", "名前ID", K::Number, 0, 16),
       NameText<&I::name>("name", "名前", K::Name),
@@ -281,7 +281,7 @@ inline constexpr std::array<Field<ItemRecord>, 24> ItemFields = [] {
       Field<ItemRecord>{"sellingPrice", "売値", K::SellingPrice, 0, 0, 0, 0,
                         InExports | OnPage, &SellingPriceOf, nullptr, nullptr,
                         "price"},
-  }};
+  });
 }();
 
 // The index of the entry with `key` in `table`; the table's size when none.

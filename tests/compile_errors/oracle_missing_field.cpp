@@ -22,11 +22,22 @@ constexpr auto kGrown = [] {
   return grown;
 }();
 
-constexpr std::array<std::string_view, 14> kCovered = {
-    "nameId",   "category",  "statType", "statValue", "equipMask",
-    "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
-    "sortable", "eventItem", "price",    "useMask",
-};
+constexpr auto kCovered = std::to_array<std::string_view>({
+    "nameId",
+    "category",
+    "statType",
+    "statValue",
+    "equipMask",
+    "reusable",
+    "sellable",
+    "valuable",
+    "cursed",
+    "genderLimit",
+    "sortable",
+    "eventItem",
+    "price",
+    "useMask",
+});
 static_assert(zt8::sample::CoversStoredFields(ItemFields, kCovered));
 static_assert(zt8::sample::CoversStoredFields(kGrown, kCovered));
 

@@ -27,10 +27,20 @@
       with the lines below it up to the next command (blanks at the ends of
       lines not counted). A command must exit with 0: an example whose
       failure matters shows its status with "; echo $?".
+  check_manual.py json_keys ZT8DUMP ZT8_SAMPLE_ROM
+      Writes the JSON and CSV exports of the sample image and reads them
+      with Python's json and csv: the keys of each record are the manual's
+      key list (section "Formats", "### JSON", lines "- monsters: `...`" and
+      "- items: `...`"), in its order; the objects of `resistances` and
+      `actions` have the keys, the number and (resistances) the labels in
+      the order the manual gives; and each CSV header is the key list with
+      those two spread into columns as the manual's CSV section says.
 
 MANUAL is doc/manual.md beside this script's repository unless --manual
 names another. Exit status: 0 when the manual agrees, 1 when not.
 """
+import csv
+import json
 import os
 import re
 import shutil
@@ -248,6 +258,92 @@ def check_examples(manual, zt8dump, sample_rom):
     return ok
 
 
+def subsection(lines, title):
+    """The lines of the subsection "### TITLE" of a section's lines."""
+    text = "\n".join(lines)
+    match = re.search(r"^### " + re.escape(title) + r"\n(.*?)(?=^### |\Z)", text, re.M | re.S)
+    if not match:
+        sys.exit(f"FAIL: the manual has no subsection '### {title}'")
+    return match.group(1)
+
+
+def manual_json(manual):
+    """What the manual's JSON section says of the records: for "monsters"
+    and "items" the key list, and of the monsters' nested lists, for each
+    its object keys and number (and the labels of the resistances)."""
+    text = subsection(section(manual, "Formats"), "JSON")
+    keys = {}
+    for record in ("monsters", "items"):
+        match = re.search(r"^- " + record + r": `([^`]*)`", text, re.M)
+        if not match:
+            sys.exit(f"FAIL: the manual's JSON section has no line '- {record}: `...`'")
+        keys[record] = [key.strip() for key in match.group(1).split(",")]
+    nested = {}
+    for name in ("resistances", "actions"):
+        match = re.search(r"`" + name + r"`(?: is)? (\d+) objects\s+`(\{[^`]*\})`", text)
+        if not match:
+            sys.exit(f"FAIL: the manual's JSON section does not say what `{name}` holds")
+        nested[name] = (int(match.group(1)), re.findall(r'"(\w+)":', match.group(2)))
+    match = re.search(r"`resistances`.*?in the\s+order ([^,`]+),", text, re.S)
+    if not match:
+        sys.exit("FAIL: the manual's JSON section gives no order of the resistances")
+    labels = match.group(1).split()
+    return keys, nested, labels
+
+
+def check_json_keys(manual, zt8dump, sample_rom):
+    keys, nested, labels = manual_json(manual)
+    zt8dump, sample_rom = os.path.abspath(zt8dump), os.path.abspath(sample_rom)
+    ok = True
+
+    def expect(condition, what):
+        nonlocal ok
+        if not condition:
+            print(f"FAIL: {what}")
+            ok = False
+
+    with tempfile.TemporaryDirectory(prefix="zt8-manual-") as tmp:
+        subprocess.run([sample_rom, "zt8.smc"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([zt8dump, "--format", "json,csv", "zt8.smc"], cwd=tmp, check=True,
+                       stdout=subprocess.DEVNULL)
+        for record, stem in (("monsters", "Monster"), ("items", "Item")):
+            with open(os.path.join(tmp, stem + "Data.json"), encoding="utf-8") as f:
+                records = json.load(f)[record]
+            with open(os.path.join(tmp, stem + "Data.csv"), encoding="utf-8-sig", newline="") as f:
+                header = next(csv.reader(f))
+            expect(records, f"{stem}Data.json holds no record")
+            for row in records:
+                if list(row) != keys[record]:
+                    expect(False, f"{stem}Data.json record {row.get('index')}: keys\n  "
+                           f"{', '.join(row)}\n  the manual lists\n  {', '.join(keys[record])}")
+                    break
+            columns = []
+            for key in keys[record]:
+                if record == "monsters" and key == "resistances":
+                    columns += labels
+                elif record == "monsters" and key == "actions":
+                    count, names = nested["actions"]
+                    columns += [f"{name}{n}" for n in range(1, count + 1) for name in names]
+                else:
+                    columns.append(key)
+            expect(header == columns, f"{stem}Data.csv header\n  {', '.join(header)}\n  "
+                   f"the manual's keys make\n  {', '.join(columns)}")
+            if record != "monsters" or not records:
+                continue
+            for name, (count, names) in nested.items():
+                values = records[0].get(name, [])
+                expect(len(values) == count and all(list(v) == names for v in values),
+                       f"MonsterData.json's {name}: {values}; the manual says {count} "
+                       f"objects with keys {', '.join(names)}")
+            got = [v.get("label") for v in records[0].get("resistances", [])]
+            expect(got == labels, f"MonsterData.json's resistance labels {' '.join(map(str, got))}; "
+                   f"the manual's order {' '.join(labels)}")
+    if ok:
+        print(f"the manual's JSON keys ({len(keys['monsters'])} of a monster, "
+              f"{len(keys['items'])} of an item) are the exports' keys and CSV columns")
+    return ok
+
+
 def main(argv):
     manual_path = os.path.join(ROOT, "doc", "manual.md")
     if len(argv) > 2 and argv[-2] == "--manual":
@@ -263,6 +359,8 @@ def main(argv):
         return check_sentences(manual, argv[2], argv[3:])
     if len(argv) == 4 and argv[1] == "examples":
         return check_examples(manual, argv[2], argv[3])
+    if len(argv) == 4 and argv[1] == "json_keys":
+        return check_json_keys(manual, argv[2], argv[3])
     sys.exit(__doc__)
 
 

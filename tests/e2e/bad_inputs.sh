@@ -44,14 +44,24 @@ MONSTER_WRITE_FAILED="エラー: MonsterData.txtの書き込みに失敗"
 ITEM_WRITE_FAILED="エラー: ItemData.txtの書き込みに失敗"
 
 # Usage errors: the line that names the fault, then the usage line.
+# An option's choices ("{a,b}") are the ones its line of --help shows, so
+# that a new format or encoding changes no line here.
 USAGE="usage: zt8dump [OPTIONS] [ROM]"
+choices() {  # choices OPTION: the list of "--format LIST:{...}" in --help
+  local list
+  list=$("$zt8dump" --help | sed -n "s/^ *$1 [A-Z]*:\({[^}]*}\).*/\1/p")
+  [ -n "$list" ] || { echo "zt8dump --help shows no choices of $1" >&2; exit 1; }
+  printf '%s' "$list"
+}
+FORMATS=$(choices --format) || exit 1
+ENCODINGS=$(choices --encoding) || exit 1
 DIR_MISSING="zt8dump: --output-dir: 1 required DIR missing"$'\n'$USAGE
 # shellcheck disable=SC2034  # named by rows of the table only
-FORMAT_MISSING="zt8dump: --format: 1 required LIST:{text,csv,json,html,all} missing"$'\n'$USAGE
+FORMAT_MISSING="zt8dump: --format: 1 required LIST:$FORMATS missing"$'\n'$USAGE
 # shellcheck disable=SC2034  # named by rows of the table only
-ENCODING_MISSING="zt8dump: --encoding: 1 required ENC:{sjis,utf-8} missing"$'\n'$USAGE
+ENCODING_MISSING="zt8dump: --encoding: 1 required ENC:$ENCODINGS missing"$'\n'$USAGE
 # shellcheck disable=SC2034  # named by rows of the table only
-EMPTY_FORMAT="zt8dump: --format:  not in {text,csv,json,html,all}"$'\n'$USAGE
+EMPTY_FORMAT="zt8dump: --format:  not in $FORMATS"$'\n'$USAGE
 # shellcheck disable=SC2034  # named by rows of the table only
 UNEXPECTED_O="zt8dump: The following argument was not expected: -o"$'\n'$USAGE
 # shellcheck disable=SC2034  # named by rows of the table only

@@ -8,11 +8,15 @@ DIR holds MonsterData.txt and ItemData.txt (Shift-JIS, or UTF-8 after
 --encoding utf-8) and the exports MonsterData.json, ItemData.json,
 MonsterData.csv, ItemData.csv and ZT8Data.html of the same run (an export
 that is missing is reported, the others are still checked). Checks:
-- the JSON parses, holds 160 monsters and 229 items with the keys in order,
-  and is laid out as Python's json.dumps(indent=2) lays it out, with a
+- the JSON parses, holds 160 monsters and 229 items with the keys in the
+  order of the manual's key lists (doc/manual.md, read as
+  tests/docs/check_manual.py reads them), and is laid out as Python's json.dumps(indent=2) lays it out, with a
   final newline;
 - the CSV starts with a byte order mark, ends every line with CRLF, and
-  reads with the csv module into the same values as the JSON;
+  reads with the csv module into the same values as the JSON, its columns
+  the JSON's keys in order with each list of objects spread out (an
+  object with a label is the column of that label holding its grade, the
+  n-th other object a column KEYn for each of its keys);
 - every value the text reports show agrees with the JSON;
 - the HTML tables hold one row per record, whose cells show the same texts.
 Exit status 0 when all agree, 1 with one line per difference otherwise.
@@ -25,19 +29,15 @@ import os
 import re
 import sys
 
-MONSTER_KEYS = [
-    "index", "nameId", "name", "level", "experience", "gold", "maxAppearance",
-    "attack", "defense", "agility", "maxHp", "maxMp", "intelligence", "pattern",
-    "evasion", "actionCount", "naturalRecovery", "focusAttack", "dropItemId",
-    "dropItemName", "dropRate", "resistances", "paletteNumber", "graphicNumber",
-    "actions",
-]
-ITEM_KEYS = [
-    "index", "nameId", "name", "category", "categoryLabel", "statType",
-    "statLabel", "statValue", "equipMask", "equipClasses", "useMask",
-    "useClasses", "reusable", "sellable", "valuable", "cursed", "genderLimit",
-    "gender", "sortable", "eventItem", "price", "sellingPrice",
-]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "docs"))
+sys.dont_write_bytecode = True  # no cache left in the source tree
+import check_manual  # noqa: E402  (the manual's key lists, read one way)
+
+with open(os.path.join(ROOT, "doc", "manual.md"), encoding="utf-8") as _manual:
+    _KEYS = check_manual.manual_json(_manual.read())[0]
+MONSTER_KEYS = _KEYS["monsters"]
+ITEM_KEYS = _KEYS["items"]
 RESISTANCE_LABELS = list("炎氷バデ死砕眠封減幻吸乱遅光")
 MARKS = ["×", "△", "○", "◎"]
 CLASS_INITIALS = list("勇戦魔僧武賢商遊盗")
@@ -138,27 +138,28 @@ def load_csv(folder, name):
     return rows
 
 
-def csv_fields_of_monster(m):
-    fields = [m[k] for k in MONSTER_KEYS[:21]]
-    fields += [r["grade"] for r in m["resistances"]]
-    fields += [m["paletteNumber"], m["graphicNumber"]]
-    for a in m["actions"]:
-        fields += [a["action"], a["animation"]]
-    return [str(v) for v in fields]
+def csv_columns(record):
+    """The CSV columns of a JSON record, (name, text) in order: each list of
+    objects spread out, the classes as the mask text, null empty, a flag 0
+    or 1."""
+    columns = []
+    for key, value in record.items():
+        if isinstance(value, list) and value and isinstance(value[0], dict):
+            for n, part in enumerate(value, 1):
+                if "label" in part:
+                    columns.append((part["label"], part["grade"]))
+                else:
+                    columns += [(f"{k}{n}", v) for k, v in part.items()]
+        elif key in ("equipClasses", "useClasses"):
+            columns.append((key, mask_text(record[key.replace("Classes", "Mask")])))
+        else:
+            columns.append((key, value))
+    return [(name, "" if v is None else ("1" if v else "0") if isinstance(v, bool) else str(v))
+            for name, v in columns]
 
 
-def csv_fields_of_item(i):
-    fields = []
-    for k in ITEM_KEYS:
-        v = i[k]
-        if k in ("equipClasses", "useClasses"):
-            v = mask_text(i["equipMask" if k == "equipClasses" else "useMask"])
-        elif v is None:
-            v = ""
-        elif isinstance(v, bool):
-            v = "1" if v else "0"
-        fields.append(str(v))
-    return fields
+def csv_fields(record):
+    return [text for _, text in csv_columns(record)]
 
 
 def check_csv(name, rows, header, records, to_fields):
@@ -335,12 +336,9 @@ def main():
     folder = sys.argv[1]
     monsters = load_json(folder, "MonsterData.json", "monsters", MONSTER_KEYS, 160)
     items = load_json(folder, "ItemData.json", "items", ITEM_KEYS, 229)
-    monster_header = (MONSTER_KEYS[:21] + RESISTANCE_LABELS + ["paletteNumber", "graphicNumber"]
-                      + [f"{k}{n}" for n in range(1, 9) for k in ("action", "animation")])
-    check_csv("MonsterData.csv", load_csv(folder, "MonsterData.csv"), monster_header,
-              monsters, csv_fields_of_monster)
-    check_csv("ItemData.csv", load_csv(folder, "ItemData.csv"), ITEM_KEYS, items,
-              csv_fields_of_item)
+    for name, records in (("MonsterData.csv", monsters), ("ItemData.csv", items)):
+        header = [column for column, _ in csv_columns(records[0])] if records else None
+        check_csv(name, load_csv(folder, name), header, records, csv_fields)
     for name, records, check in (("MonsterData.txt", monsters, check_monster_entry),
                                  ("ItemData.txt", items, check_item_entry)):
         data = read_bytes(folder, name)

@@ -41,6 +41,12 @@
 //                                     file of that size: after its copier
 //                                     header, or at 0
 //
+//   const char* zt8_formats();        the forms --format names, in the
+//                                     order the run writes them, one line
+//                                     each: the name, then the files it
+//                                     writes, separated by spaces
+//                                     ("csv MonsterData.csv ItemData.csv")
+//
 // `options` are the desktop program's options, separated by spaces (no
 // option the page gives holds one), such as "--format=csv,json" or
 // "--encoding=utf-8": they go through the program's own command line, which
@@ -58,6 +64,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/options.h"
 #include "app/run_sequence.h"
 #include "platform/memory/memory_file_system.h"
 #include "rom/patch_reader.h"
@@ -214,6 +221,27 @@ EMSCRIPTEN_KEEPALIVE double zt8_image_start(double fileSize) {
   return zt8::HasCopierHeader(static_cast<std::uint64_t>(fileSize))
              ? zt8::CopierHeaderSize
              : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zt8_formats() {
+  static const std::string lines = [] {
+    std::string text;
+    for (const zt8::FormatName& entry : zt8::FormatNames) {
+      text.append(entry.name);
+      if (entry.format == zt8::Format::Text) {
+        // The text reports are written entry by entry, not as an export.
+        for (const char* name : {zt8::MonsterReportName, zt8::ItemReportName}) {
+          text.append(" ").append(name);
+        }
+      }
+      for (const zt8::ExportFile& file : entry.files) {
+        if (!file.name.empty()) text.append(" ").append(file.name);
+      }
+      text.append("\n");
+    }
+    return text;
+  }();
+  return lines.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int zt8_status(const Zt8Run* run) { return run->status; }

@@ -80,11 +80,22 @@ void PutCartridgeHeader(RomBuilder& rom, RomLayout layout) {
 }  // namespace
 
 // The stored fields PackItemRecord packs, in its order.
-constexpr std::array<std::string_view, 14> kPackedItemKeys = {
-    "nameId",   "category",  "statType", "statValue", "equipMask",
-    "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
-    "sortable", "eventItem", "price",    "useMask",
-};
+constexpr auto kPackedItemKeys = std::to_array<std::string_view>({
+    "nameId",
+    "category",
+    "statType",
+    "statValue",
+    "equipMask",
+    "reusable",
+    "sellable",
+    "valuable",
+    "cursed",
+    "genderLimit",
+    "sortable",
+    "eventItem",
+    "price",
+    "useMask",
+});
 static_assert(CoversStoredFields(ItemFields, kPackedItemKeys),
               "PackItemRecord packs every stored field of ItemFields");
 
@@ -109,7 +120,7 @@ std::array<std::uint8_t, ItemRecordSize> PackItemRecord(const ItemRecord& r) {
 
 // The stored fields PackMonsterRecord packs, in its order (each action
 // beside its animation).
-constexpr std::array<std::string_view, 50> kPackedMonsterKeys = {
+constexpr auto kPackedMonsterKeys = std::to_array<std::string_view>({
     "nameId",
     "level",
     "experience",
@@ -160,7 +171,7 @@ constexpr std::array<std::string_view, 50> kPackedMonsterKeys = {
     "光",
     "maxHp",
     "maxAppearance",
-};
+});
 static_assert(CoversStoredFields(MonsterFields, kPackedMonsterKeys),
               "PackMonsterRecord packs every stored field of MonsterFields");
 
@@ -267,11 +278,22 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
   rom.PutStrings(names);
 
   // The records: every field somewhere in its range.
-  static constexpr std::array<std::string_view, 14> kRandomItemKeys = {
-      "nameId",   "category",  "statType", "statValue", "equipMask",
-      "reusable", "sellable",  "valuable", "cursed",    "genderLimit",
-      "sortable", "eventItem", "price",    "useMask",
-  };
+  static constexpr auto kRandomItemKeys = std::to_array<std::string_view>({
+      "nameId",
+      "category",
+      "statType",
+      "statValue",
+      "equipMask",
+      "reusable",
+      "sellable",
+      "valuable",
+      "cursed",
+      "genderLimit",
+      "sortable",
+      "eventItem",
+      "price",
+      "useMask",
+  });
   static_assert(CoversStoredFields(ItemFields, kRandomItemKeys),
                 "the sample's items set every stored field of ItemFields");
   for (unsigned i = 0; i < 256; ++i) {
@@ -293,7 +315,7 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
     item.useMask = static_cast<std::uint16_t>(random.Below(512));
     rom.PutItem(i, PackItemRecord(item));
   }
-  static constexpr std::array<std::string_view, 50> kRandomMonsterKeys = {
+  static constexpr auto kRandomMonsterKeys = std::to_array<std::string_view>({
       "nameId",
       "level",
       "experience",
@@ -344,7 +366,7 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
       "光",
       "maxHp",
       "maxAppearance",
-  };
+  });
   static_assert(
       CoversStoredFields(MonsterFields, kRandomMonsterKeys),
       "the sample's monsters set every stored field of MonsterFields");
