@@ -118,6 +118,7 @@ answer_box() {
 
 screenshot() {
   sleep 2  # a window is mapped a moment before it is drawn
+  mkdir -p "$(dirname "$1")"  # a case run alone (ZT8_WINE_CASES) makes it
   import -window root "$1" || fail "no screenshot $1"
 }
 
