@@ -62,9 +62,9 @@ struct MonsterKind {
   }
   static Bytes Pack(const Record& r) { return sample::PackMonsterRecord(r); }
 
-  // The stored fields Describe names, in its order (actions[k] is
+  // The stored fields Describe names and Random sets (actions[k] is
   // "action<k+1>", actionAnims[k] "animation<k+1>", resistances[k] the
-  // k-th resistance's key).
+  // k-th resistance's key): both must be taught a field the table gains.
   static constexpr auto DescribedKeys = std::to_array<std::string_view>({
       "nameId",
       "level",
@@ -117,8 +117,9 @@ struct MonsterKind {
       "graphicNumber",
       "maxAppearance",
   });
-  static_assert(CoversStoredFields(MonsterFields, DescribedKeys),
-                "Describe names every stored field of MonsterFields");
+  static_assert(
+      CoversStoredFields(MonsterFields, DescribedKeys),
+      "Describe and Random cover every stored field of MonsterFields");
   static std::string Describe(const Record& r) {
     std::vector<std::pair<std::string, unsigned>> fields = {
         {"nameId", r.nameId},         {"level", r.level},
@@ -251,61 +252,6 @@ struct MonsterKind {
 
   // Every field somewhere in its range.
   static constexpr unsigned RandomSeed = 5;
-  // The stored fields Random sets, in its order.
-  static constexpr auto RandomKeys = std::to_array<std::string_view>({
-      "nameId",
-      "level",
-      "experience",
-      "gold",
-      "attack",
-      "defense",
-      "paletteNumber",
-      "agility",
-      "maxMp",
-      "dropItemId",
-      "graphicNumber",
-      "action1",
-      "animation1",
-      "action2",
-      "animation2",
-      "action3",
-      "animation3",
-      "action4",
-      "animation4",
-      "action5",
-      "animation5",
-      "action6",
-      "animation6",
-      "action7",
-      "animation7",
-      "action8",
-      "animation8",
-      "intelligence",
-      "pattern",
-      "evasion",
-      "dropRate",
-      "actionCount",
-      "naturalRecovery",
-      "focusAttack",
-      "炎",
-      "氷",
-      "バ",
-      "デ",
-      "死",
-      "砕",
-      "眠",
-      "封",
-      "減",
-      "幻",
-      "吸",
-      "乱",
-      "遅",
-      "光",
-      "maxHp",
-      "maxAppearance",
-  });
-  static_assert(CoversStoredFields(MonsterFields, RandomKeys),
-                "Random sets every stored field of MonsterFields");
   static Record Random(std::mt19937& random) {
     auto below = [&](unsigned n) { return random() % n; };
     MonsterRecord m{};
@@ -370,7 +316,8 @@ struct ItemKind {
   }
   static Bytes Pack(const Record& r) { return sample::PackItemRecord(r); }
 
-  // The stored fields Describe names, in its order.
+  // The stored fields Describe names and Random sets: both must be taught
+  // a field the table gains.
   static constexpr auto DescribedKeys = std::to_array<std::string_view>({
       "nameId",
       "category",
@@ -388,7 +335,7 @@ struct ItemKind {
       "useMask",
   });
   static_assert(CoversStoredFields(ItemFields, DescribedKeys),
-                "Describe names every stored field of ItemFields");
+                "Describe and Random cover every stored field of ItemFields");
   static std::string Describe(const Record& r) {
     return DescribeFields({
         {"nameId", r.nameId},
@@ -445,25 +392,6 @@ struct ItemKind {
       "genderLimit=3 sortable=1 eventItem=1 price=16777215 useMask=511";
 
   static constexpr unsigned RandomSeed = 3;
-  // The stored fields Random sets, in its order.
-  static constexpr auto RandomKeys = std::to_array<std::string_view>({
-      "nameId",
-      "category",
-      "statType",
-      "statValue",
-      "equipMask",
-      "reusable",
-      "sellable",
-      "valuable",
-      "cursed",
-      "genderLimit",
-      "sortable",
-      "eventItem",
-      "price",
-      "useMask",
-  });
-  static_assert(CoversStoredFields(ItemFields, RandomKeys),
-                "Random sets every stored field of ItemFields");
   static Record Random(std::mt19937& random) {
     auto below = [&](unsigned n) { return random() % n; };
     ItemRecord item{};

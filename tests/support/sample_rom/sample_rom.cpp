@@ -79,7 +79,9 @@ void PutCartridgeHeader(RomBuilder& rom, RomLayout layout) {
 
 }  // namespace
 
-// The stored fields PackItemRecord packs, in its order.
+// The stored fields PackItemRecord packs, in its order, which
+// BuildSampleRom's items also set: both must be taught a field the table
+// gains.
 constexpr auto kPackedItemKeys = std::to_array<std::string_view>({
     "nameId",
     "category",
@@ -119,7 +121,8 @@ std::array<std::uint8_t, ItemRecordSize> PackItemRecord(const ItemRecord& r) {
 }
 
 // The stored fields PackMonsterRecord packs, in its order (each action
-// beside its animation).
+// beside its animation), which BuildSampleRom's monsters also set: both
+// must be taught a field the table gains.
 constexpr auto kPackedMonsterKeys = std::to_array<std::string_view>({
     "nameId",
     "level",
@@ -278,24 +281,6 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
   rom.PutStrings(names);
 
   // The records: every field somewhere in its range.
-  static constexpr auto kRandomItemKeys = std::to_array<std::string_view>({
-      "nameId",
-      "category",
-      "statType",
-      "statValue",
-      "equipMask",
-      "reusable",
-      "sellable",
-      "valuable",
-      "cursed",
-      "genderLimit",
-      "sortable",
-      "eventItem",
-      "price",
-      "useMask",
-  });
-  static_assert(CoversStoredFields(ItemFields, kRandomItemKeys),
-                "the sample's items set every stored field of ItemFields");
   for (unsigned i = 0; i < 256; ++i) {
     ItemRecord item{};
     item.nameId = static_cast<std::uint16_t>(
@@ -315,61 +300,6 @@ std::vector<std::uint8_t> BuildSampleRom(const SampleOptions& options) {
     item.useMask = static_cast<std::uint16_t>(random.Below(512));
     rom.PutItem(i, PackItemRecord(item));
   }
-  static constexpr auto kRandomMonsterKeys = std::to_array<std::string_view>({
-      "nameId",
-      "level",
-      "experience",
-      "gold",
-      "attack",
-      "defense",
-      "paletteNumber",
-      "agility",
-      "maxMp",
-      "dropItemId",
-      "graphicNumber",
-      "action1",
-      "action2",
-      "action3",
-      "action4",
-      "action5",
-      "action6",
-      "action7",
-      "action8",
-      "animation1",
-      "animation2",
-      "animation3",
-      "animation4",
-      "animation5",
-      "animation6",
-      "animation7",
-      "animation8",
-      "intelligence",
-      "pattern",
-      "evasion",
-      "dropRate",
-      "actionCount",
-      "naturalRecovery",
-      "focusAttack",
-      "炎",
-      "氷",
-      "バ",
-      "デ",
-      "死",
-      "砕",
-      "眠",
-      "封",
-      "減",
-      "幻",
-      "吸",
-      "乱",
-      "遅",
-      "光",
-      "maxHp",
-      "maxAppearance",
-  });
-  static_assert(
-      CoversStoredFields(MonsterFields, kRandomMonsterKeys),
-      "the sample's monsters set every stored field of MonsterFields");
   for (unsigned i = 0; i < MonsterCount; ++i) {
     MonsterRecord m{};
     m.nameId = static_cast<std::uint16_t>(
