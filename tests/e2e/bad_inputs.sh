@@ -220,6 +220,18 @@ run() {
   [ "$(rom_print)" = "$rom_before" ] || fail "the ROM file was changed"
 }
 
+# Root may write any file, so a case about a mode runs the program as
+# nobody under root (run's --as-nobody), with the scratch folder opened to
+# it by MODE. Sets the caller's array `as` to run's options for that.
+as_nobody_under_root() {  # as_nobody_under_root MODE
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv missing"
+    chmod "$1" "$work"
+    as=(--as-nobody)
+  fi
+}
+
 expect_success() {
   [ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
   [ "$out" = "$DONE" ] || fail "stdout '$out', expected '$DONE'"
@@ -427,11 +439,7 @@ case_rom_read_only() {
   # A ROM its user may not write is refused, though it is only ever read.
   # Under root the program runs as nobody, for whom the mode counts.
   local as=()
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv missing"
-    chmod 755 "$work"
-    as=(--as-nobody)
-  fi
+  as_nobody_under_root 755
   rom=$work/rom.smc
   make_rom "$rom" sample
   old_reports
@@ -448,11 +456,7 @@ case_info_read_only_rom() {
   # write, and says that the dump refuses it, as the dump's own opener
   # decides. Under root it runs as nobody.
   local as=()
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv missing"
-    chmod 755 "$work"
-    as=(--as-nobody)
-  fi
+  as_nobody_under_root 755
   rom=$work/rom.smc
   make_rom "$rom" sample
   chmod 444 "$rom"
@@ -540,11 +544,7 @@ case_monster_report_read_only() {
   # Root may write a read-only file, so under root the program runs as
   # nobody, where the mode really refuses the write.
   local as=()
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv missing"
-    chmod 755 "$work"
-    as=(--as-nobody)
-  fi
+  as_nobody_under_root 755
   rom=$work/rom.smc
   make_rom "$rom" sample
   old_reports
@@ -1197,11 +1197,7 @@ case_patch_reads_edits_it_may_not_write() {
   # EDITS are only read: a read-only export is taken (as another user,
   # since root may write any file).
   local as=()
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv missing"
-    chmod 777 "$work"
-    as=(--as-nobody)
-  fi
+  as_nobody_under_root 777
   rom=$work/rom.smc
   make_rom "$rom" sample
   "$zt8dump" --format csv rom.smc >/dev/null || fail "no export"
@@ -1214,11 +1210,7 @@ case_patch_reads_edits_it_may_not_write() {
 case_diff_read_only_output_refuses_the_set() {
   # One read-only output refuses the run before any other is replaced.
   local as=()
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv missing"
-    chmod 777 "$work"
-    as=(--as-nobody)
-  fi
+  as_nobody_under_root 777
   rom=$work/rom.smc
   make_rom "$rom" sample
   make_rom "$work/new.smc" sample 4m-header
