@@ -9,7 +9,6 @@
 #include "app/patch_messages.h"
 #include "rom/patch_reader.h"
 #include "rom/rom_image.h"
-#include "rom/rom_survey.h"
 
 namespace zt8 {
 namespace {
@@ -27,13 +26,6 @@ constexpr char Footer[] =
     "written); 2 for a usage error.";
 
 std::string Line(std::string text) { return text + "\n"; }
-
-// Whether an image's internal checksum is valid.
-bool ChecksumValid(std::span<const std::uint8_t> image) {
-  const std::optional<CartridgeHeader> header =
-      FindCartridgeHeader(image, image.size(), ImageChecksum(image));
-  return header && header->checksumValid;
-}
 
 }  // namespace
 
@@ -100,17 +92,10 @@ int RunApplyCommand(FileSystem& files, UserInterface& user,
     }
     // An IPS patch made for the image with its copier header: said once
     // the image is written.
-    if (info.kind == PatchKind::Ips && headerOffset != 0 &&
-        !ChecksumValid(next)) {
-      std::vector<std::uint8_t> headered(data, data + headerOffset);
-      headered.insert(headered.end(), image.begin(), image.end());
-      std::vector<std::uint8_t> tried;
-      PatchInfo ignored;
-      headeredIps = ApplyPatch(patchBytes, headered, tried, ignored) ==
-                        PatchError::None &&
-                    tried.size() > headerOffset &&
-                    ChecksumValid(std::span(tried).subspan(headerOffset));
-    }
+    headeredIps =
+        headeredIps ||
+        MadeForHeaderedImage(patchBytes, info, std::span(data, headerOffset),
+                             image, next);
     image = std::move(next);
   }
   std::uint32_t resultHeader = 0;

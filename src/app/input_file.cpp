@@ -1,10 +1,10 @@
 #include "app/input_file.h"
 
 #include <array>
-#include <cstdio>
 
 #include "app/apply_messages.h"
 #include "app/messages.h"
+#include "report/info_report.h"
 #include "rom/rom_image.h"
 #include "rom/rom_survey.h"
 #include "rom/span_file.h"
@@ -34,12 +34,6 @@ bool ChecksumValid(std::span<const std::uint8_t> image) {
   const std::optional<CartridgeHeader> header =
       FindCartridgeHeader(image, image.size(), ImageChecksum(image));
   return header && header->checksumValid;
-}
-
-std::string Hex32(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
 }
 
 }  // namespace
@@ -214,18 +208,9 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
     input.refusal = InputRefusal::PatchRefused;
     return;
   }
-  // An IPS patch counts its offsets as it likes: one made for the file with
-  // its copier header leaves the checksum wrong read without it.
-  if (input.patch == PatchKind::Ips && headerOffset != 0 &&
-      !ChecksumValid(target)) {
-    std::vector<std::uint8_t> headered;
-    PatchInfo ignored;
-    if (ApplyPatch(patch, baseBytes_, headered, ignored) == PatchError::None &&
-        headered.size() > headerOffset &&
-        ChecksumValid(std::span(headered).subspan(headerOffset))) {
-      input.headeredIps = true;
-    }
-  }
+  input.headeredIps = MadeForHeaderedImage(
+      patch, input.patchInfo, std::span(baseBytes_).first(headerOffset),
+      baseImage, target);
   input.size = result.size() + target.size();
   if (!HeaderOffsetForSize(input.size, input.headerOffset)) {
     input.refusal = InputRefusal::WrongSize;
@@ -293,18 +278,37 @@ std::string Inputs::PatchRefusalText(const InputFile& input) {
   }
 }
 
+bool MadeForHeaderedImage(std::span<const std::uint8_t> patch,
+                          const PatchInfo& info,
+                          std::span<const std::uint8_t> header,
+                          std::span<const std::uint8_t> image,
+                          std::span<const std::uint8_t> target) {
+  // An IPS patch counts its offsets as it likes: one made for the file with
+  // its copier header leaves the checksum wrong read without it.
+  if (info.kind != PatchKind::Ips || header.empty() || ChecksumValid(target)) {
+    return false;
+  }
+  std::vector<std::uint8_t> headered(header.begin(), header.end());
+  headered.insert(headered.end(), image.begin(), image.end());
+  std::vector<std::uint8_t> tried;
+  PatchInfo ignored;
+  return ApplyPatch(patch, headered, tried, ignored) == PatchError::None &&
+         tried.size() > header.size() &&
+         ChecksumValid(std::span(tried).subspan(header.size()));
+}
+
 std::string PatchErrorText(PatchError error, const PatchInfo& info) {
   switch (error) {
     case PatchError::PatchCrc:
       return apply_messages::kPatchCrc();
     case PatchError::WrongSource:
-      return apply_messages::kWrongSource(Hex32(info.sourceCrc),
-                                          Hex32(info.baseCrc));
+      return apply_messages::kWrongSource(Crc32Hex(info.sourceCrc),
+                                          Crc32Hex(info.baseCrc));
     case PatchError::AlreadyApplied:
       return apply_messages::kAlreadyApplied();
     case PatchError::TargetCrc:
-      return apply_messages::kWrongTarget(Hex32(info.targetCrc),
-                                          Hex32(info.resultCrc));
+      return apply_messages::kWrongTarget(Crc32Hex(info.targetCrc),
+                                          Crc32Hex(info.resultCrc));
     case PatchError::TooLarge:
       return apply_messages::kTooLarge();
     case PatchError::None:

@@ -162,6 +162,17 @@ class Inputs {
   bool checksRefused_ = false;
 };
 
+// Whether an IPS patch seems made for the image with its copier header:
+// applied to `image` (without the header `header`) it made `target`, whose
+// internal checksum is not valid, and applied with the header in front it
+// makes an image whose checksum is. Always false for BPS and UPS, which
+// check their source, and for an image without a copier header.
+bool MadeForHeaderedImage(std::span<const std::uint8_t> patch,
+                          const PatchInfo& info,
+                          std::span<const std::uint8_t> header,
+                          std::span<const std::uint8_t> image,
+                          std::span<const std::uint8_t> target);
+
 // The text that tells why a patch did not apply, after "zt8dump: PATCH: ".
 std::string PatchErrorText(PatchError error, const PatchInfo& info);
 

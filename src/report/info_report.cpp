@@ -24,6 +24,8 @@ std::string HexOf(const std::array<std::uint8_t, N>& bytes) {
   return text;
 }
 
+}  // namespace
+
 std::string Crc32Hex(std::uint32_t crc) {
   std::array<std::uint8_t, 4> bytes{};
   for (int i = 0; i < 4; ++i) {
@@ -32,6 +34,8 @@ std::string Crc32Hex(std::uint32_t crc) {
   }
   return HexOf(bytes);
 }
+
+namespace {
 
 // How the text form shows a number; JSON gives every number in decimal.
 enum class Shown { Decimal, Hex2, Hex4, Hex6 };
@@ -81,14 +85,6 @@ void DescribeHeader(Out& out, const CartridgeHeader& h) {
   out.End();
 }
 
-std::string Hex32(std::uint32_t value) {
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) {
-    text[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 15];
-  }
-  return text;
-}
-
 template <typename Out>
 void DescribePatch(Out& out, const PatchFacts& patch) {
   out.Begin("patch");
@@ -101,8 +97,8 @@ void DescribePatch(Out& out, const PatchFacts& patch) {
   } else {
     out.Number("sourceSize", patch.sourceSize, Shown::Decimal);
     out.Number("targetSize", patch.targetSize, Shown::Decimal);
-    out.String("sourceCrc32", Hex32(patch.sourceCrc32));
-    out.String("targetCrc32", Hex32(patch.targetCrc32));
+    out.String("sourceCrc32", Crc32Hex(patch.sourceCrc32));
+    out.String("targetCrc32", Crc32Hex(patch.targetCrc32));
     out.Bool("patchCrc32Valid", patch.patchCrc32Valid);
     if (patch.format == "bps") out.String("metadata", patch.metadata);
   }

@@ -24,6 +24,8 @@ struct DigestTexts {
   std::string crc32, md5, sha1, sha256;
 };
 DigestTexts DigestHex(const Digests& digests);
+// A CRC-32 as the reports and the messages give it: 8 lowercase digits.
+std::string Crc32Hex(std::uint32_t crc);
 
 // One object per file; an array of them when `asArray` (several files were
 // asked about). Ends with a line feed.
