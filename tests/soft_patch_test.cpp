@@ -281,5 +281,25 @@ TEST_F(SoftPatchTest, RefusalsNameThePatchAndWriteNothing) {
   EXPECT_EQ(File("exists.smc"), "older");
 }
 
+// An IPS patch made for the file with its copier header (its offsets
+// counted with the header) is applied as every patch is, to the image
+// without it, and a note says what it seems to be.
+TEST_F(SoftPatchTest, AnIpsMadeForTheHeaderedFileIsNoted) {
+  const Images images = MakeImages(RomLayout::Headered4MiB);
+  Reset();
+  Put("base.smc", images.base);
+  Put("headered.ips", *MakeIpsPatch(images.base, images.target));
+  const std::string note = "コピーヘッダー付きの ROM に合わせて";
+  ASSERT_EQ(Run({"apply", "-o", "out.smc", "base.smc", "headered.ips"}), 0)
+      << Shown();
+  EXPECT_NE(Shown().find(note), std::string::npos) << Shown();
+  ASSERT_EQ(Run({"info", "--json", "--base", "base.smc", "headered.ips"}), 0);
+  EXPECT_NE(Shown().find(note), std::string::npos) << Shown();
+  // A patch made for the image itself gives no note.
+  Put("plain.ips", MakePatch("ips", images));
+  ASSERT_EQ(Run({"apply", "-o", "out2.smc", "base.smc", "plain.ips"}), 0);
+  EXPECT_EQ(Shown().find(note), std::string::npos) << Shown();
+}
+
 }  // namespace
 }  // namespace zt8
