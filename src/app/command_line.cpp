@@ -291,13 +291,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine result;
   try {
+    // An empty value, a folder name among them, is refused there: an empty
+    // folder name is no folder (it is not the current folder).
     ParseArguments(app, args);
-    // An empty folder name is no folder (it is not the current folder).
-    if (app.count(std::string(OutputDirLong)) > 0 && given.outputDir.empty()) {
-      const CLI::Option* option = app.get_option(std::string(OutputDirLong));
-      throw CLI::ArgumentMismatch::TypedAtLeast(option->get_name(), 1,
-                                                option->get_type_name());
-    }
   } catch (const CLI::CallForHelp&) {
     result.action = CommandLine::Action::Help;
     result.text = app.help();
