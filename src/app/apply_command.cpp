@@ -110,24 +110,9 @@ int RunApplyCommand(FileSystem& files, UserInterface& user,
   // replaced only with --force.
   OutputSet outputs(files, user, inputs);
   const std::size_t output = outputs.AddPath(out);
-  const OutputSet::Check check = outputs.Prepare();
-  const FileSystem::PathStatus outStatus = files.StatusOf(out);
-  if (check.problem == OutputSet::Problem::IsInput) {
-    const FileSystem::PathStatus baseStatus = files.StatusOf(basePath);
-    const bool isBase =
-        out == basePath || (outStatus.identified && baseStatus.identified &&
-                            outStatus.identity == baseStatus.identity);
-    user.ShowUsage(Line(isBase ? patch_messages::kSameAsBase(out)
-                               : apply_messages::kSameAsPatch(out)),
-                   true);
-    return 1;
-  }
-  if (outStatus.exists && !force) {
-    user.ShowUsage(Line(patch_messages::kOutExists(out)), true);
-    return 1;
-  }
-  if (check.problem != OutputSet::Problem::None) {
-    outputs.Refuse(check);
+  if (!PrepareOut(outputs, files, user, out, basePath, force,
+                  patch_messages::kSameAsBase(out),
+                  apply_messages::kSameAsPatch(out))) {
     return 1;
   }
   std::vector<std::uint8_t> bytes(data, data + headerOffset);

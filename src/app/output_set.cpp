@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/patch_messages.h"
 
 namespace zt8 {
 
@@ -92,6 +93,27 @@ bool OutputSet::Fail(std::size_t index, const Message& kind) {
   const messages::FileMessage message(outputs_[index].shownName, kind);
   user_.ShowMessage(message.Get());
   return false;
+}
+
+bool PrepareOut(OutputSet& outputs, FileSystem& files, UserInterface& user,
+                const std::string& out, const std::string& basePath, bool force,
+                std::string_view sameAsBase, std::string_view sameAsOther) {
+  const OutputSet::Check check = outputs.Prepare();
+  const FileSystem::PathStatus outStatus = files.StatusOf(out);
+  if (check.problem == OutputSet::Problem::IsInput) {
+    const FileSystem::PathStatus baseStatus = files.StatusOf(basePath);
+    const bool isBase =
+        out == basePath || (outStatus.identified && baseStatus.identified &&
+                            outStatus.identity == baseStatus.identity);
+    user.ShowUsage(std::string(isBase ? sameAsBase : sameAsOther) + "\n", true);
+    return false;
+  }
+  if (outStatus.exists && !force) {
+    user.ShowUsage(patch_messages::kOutExists(out) + "\n", true);
+    return false;
+  }
+  if (check.problem != OutputSet::Problem::None) return outputs.Refuse(check);
+  return true;
 }
 
 }  // namespace zt8

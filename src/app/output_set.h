@@ -98,4 +98,13 @@ class OutputSet {
   std::vector<std::unique_ptr<FileSystem::Claim>> claims_;
 };
 
+// Prepares `outputs`, a set of the one file `out` that a command writes
+// only anew or with --force (`force`): false, the refusal shown, when OUT
+// is an input (`sameAsBase` when it is the base at `basePath`, else
+// `sameAsOther`), when it exists and `force` is not given, or when the set
+// refuses it.
+bool PrepareOut(OutputSet& outputs, FileSystem& files, UserInterface& user,
+                const std::string& out, const std::string& basePath, bool force,
+                std::string_view sameAsBase, std::string_view sameAsOther);
+
 }  // namespace zt8

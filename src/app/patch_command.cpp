@@ -148,24 +148,9 @@ int RunPatchCommand(FileSystem& files, UserInterface& user,
   OutputSet outputs(files, user, inputs);
   const std::size_t output = outputs.AddPath(out);
   if (!dryRun) {
-    const OutputSet::Check check = outputs.Prepare();
-    const FileSystem::PathStatus outStatus = files.StatusOf(out);
-    if (check.problem == OutputSet::Problem::IsInput) {
-      const FileSystem::PathStatus baseStatus = files.StatusOf(basePath);
-      const bool isBase =
-          out == basePath || (outStatus.identified && baseStatus.identified &&
-                              outStatus.identity == baseStatus.identity);
-      user.ShowUsage(isBase ? Line(patch_messages::kSameAsBase, out)
-                            : Line(patch_messages::kSameAsEdits, out),
-                     true);
-      return 1;
-    }
-    if (outStatus.exists && !force) {
-      user.ShowUsage(Line(patch_messages::kOutExists, out), true);
-      return 1;
-    }
-    if (check.problem != OutputSet::Problem::None) {
-      outputs.Refuse(check);
+    if (!PrepareOut(outputs, files, user, out, basePath, force,
+                    patch_messages::kSameAsBase(out),
+                    patch_messages::kSameAsEdits(out))) {
       return 1;
     }
   }
