@@ -192,7 +192,8 @@ TEST(Hash, ShaInstructionsAgreeWithThePortableCode) {
 // The CRC-32 on the carry-less multiply against the tables: combining
 // random registers over random lengths, and folding every length up to a
 // few folds and some long ones, from every alignment, after a first piece
-// that leaves the register anything but its start.
+// that leaves the register anything but its start. Where the CPU folds on
+// 512-bit registers too, on 128-bit ones as well.
 TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
   if (!UsesClmulInstructions()) GTEST_SKIP() << "no carry-less multiply here";
   const std::vector<std::uint8_t> bytes = Noise(70000, 5);
@@ -204,7 +205,8 @@ TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
   };
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 300; ++size) sizes.push_back(size);
-  for (const std::size_t size : {1023u, 4096u, 65536u, 65536u + 63u}) {
+  for (const std::size_t size :
+       {511u, 512u, 527u, 1023u, 4096u, 65536u, 65536u + 63u}) {
     sizes.push_back(size);
   }
   // Combining, which multiplies on it too.
@@ -219,13 +221,21 @@ TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
     AllowClmulInstructions(true);
     ASSERT_EQ(Hex(fast), Hex(tables)) << a << " after " << length;
   }
+  const bool wide = UsesWideClmulInstructions();
   for (std::size_t from = 0; from < 16; ++from) {
     for (const std::size_t size : sizes) {
       const std::uint32_t fast = crcOf(from, size);
+      AllowWideClmulInstructions(false);
+      const std::uint32_t narrow = crcOf(from, size);
       AllowClmulInstructions(false);
       const std::uint32_t tables = crcOf(from, size);
       AllowClmulInstructions(true);
-      ASSERT_EQ(Hex(fast), Hex(tables)) << size << " bytes from " << from;
+      AllowWideClmulInstructions(true);
+      ASSERT_EQ(Hex(narrow), Hex(tables)) << size << " bytes from " << from;
+      if (wide) {
+        ASSERT_EQ(Hex(fast), Hex(tables))
+            << size << " bytes from " << from << " on 512-bit registers";
+      }
     }
   }
 }

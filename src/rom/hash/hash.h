@@ -113,4 +113,13 @@ bool UsesClmulInstructions();
 // only while no CRC-32 is running.
 void AllowClmulInstructions(bool allowed);
 
+// True when CRC-32 folds on 512-bit registers (x86 VPCLMULQDQ with
+// AVX-512F, found at run time); false on every other machine and build.
+bool UsesWideClmulInstructions();
+
+// For tests: with false, CRC-32 folds on 128-bit registers (or, with the
+// carry-less multiply turned off too, takes the tables). Set it only while
+// no CRC-32 is running.
+void AllowWideClmulInstructions(bool allowed);
+
 }  // namespace zt8::hash

@@ -10,12 +10,16 @@
 #if ZT8_HAVE_X86_SHA
 #include <cpuid.h>
 #endif
+#if ZT8_HAVE_WIDE_CLMUL
+#include <immintrin.h>
+#endif
 
 namespace zt8::hash {
 namespace {
 
 std::atomic<bool> shaAllowed{true};
 std::atomic<bool> clmulAllowed{true};
+std::atomic<bool> wideClmulAllowed{true};
 
 bool CpuHasShaInstructions() {
 #if ZT8_HAVE_X86_SHA
@@ -43,6 +47,31 @@ bool CpuHasClmulInstructions() {
 #endif
 }
 
+#if ZT8_HAVE_WIDE_CLMUL
+// The register state the system saves and restores for each thread.
+__attribute__((target("xsave"))) std::uint64_t SavedRegisterState() {
+  return _xgetbv(0);
+}
+#endif
+
+bool CpuHasWideClmulInstructions() {
+#if ZT8_HAVE_WIDE_CLMUL
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool osxsave = (ecx >> 27 & 1) != 0;
+  if (!osxsave || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) {
+    return false;
+  }
+  const bool avx512f = (ebx >> 16 & 1) != 0;
+  const bool vpclmulqdq = (ecx >> 10 & 1) != 0;
+  // SSE, AVX, the mask registers and both halves of the 512-bit ones.
+  constexpr std::uint64_t kept = 0xE6;
+  return avx512f && vpclmulqdq && (SavedRegisterState() & kept) == kept;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 namespace detail {
@@ -57,11 +86,25 @@ bool ClmulInstructionsEnabled() {
   return available && clmulAllowed.load(std::memory_order_relaxed);
 }
 
+bool WideClmulInstructionsEnabled() {
+  static const bool available = CpuHasWideClmulInstructions();
+  return available && ClmulInstructionsEnabled() &&
+         wideClmulAllowed.load(std::memory_order_relaxed);
+}
+
 }  // namespace detail
 
 bool UsesClmulInstructions() { return detail::ClmulInstructionsEnabled(); }
 
 void AllowClmulInstructions(bool allowed) { clmulAllowed.store(allowed); }
+
+bool UsesWideClmulInstructions() {
+  return detail::WideClmulInstructionsEnabled();
+}
+
+void AllowWideClmulInstructions(bool allowed) {
+  wideClmulAllowed.store(allowed);
+}
 
 bool UsesShaInstructions() { return detail::ShaInstructionsEnabled(); }
 

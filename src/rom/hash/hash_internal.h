@@ -15,8 +15,19 @@
 #define ZT8_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 // CRC-32 folds its input with the carry-less multiply, the same way.
 #define ZT8_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+// And with the multiply on 512-bit registers, where there is one. Not in
+// the Windows build: GCC there cannot align the stack to 64 bytes, which a
+// 512-bit register spilled to it would need.
+#if !defined(_WIN32)
+#define ZT8_HAVE_WIDE_CLMUL 1
+#define ZT8_WIDE_CLMUL_TARGET \
+  __attribute__((target("vpclmulqdq,avx512f,pclmul,sse4.1")))
+#endif
 #else
 #define ZT8_HAVE_X86_SHA 0
+#endif
+#ifndef ZT8_HAVE_WIDE_CLMUL
+#define ZT8_HAVE_WIDE_CLMUL 0
 #endif
 
 namespace zt8::hash::detail {
@@ -71,5 +82,10 @@ bool ShaInstructionsEnabled();
 // True when CRC-32 is to run on the carry-less multiply (PCLMULQDQ, with
 // SSE4.1): the CPU has it and tests have not turned it off.
 bool ClmulInstructionsEnabled();
+
+// True when CRC-32 is to fold on 512-bit registers (VPCLMULQDQ with
+// AVX-512F, and a system that keeps those registers): the CPU has it, the
+// carry-less multiply is enabled, and tests have not turned this off.
+bool WideClmulInstructionsEnabled();
 
 }  // namespace zt8::hash::detail
