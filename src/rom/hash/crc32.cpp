@@ -58,26 +58,37 @@ constexpr std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
   return product;
 }
 
-// powers[k] is x^(8 * 2^k) modulo the polynomial: appending 2^k zero bytes.
-constexpr std::array<std::uint32_t, 64> MakePowers() {
-  std::array<std::uint32_t, 64> powers{};
-  powers[0] = 0x00800000u;  // x^8
-  for (std::size_t k = 1; k < powers.size(); ++k) {
-    powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+// digits[j][d] is x^(8 * d * 16^j) modulo the polynomial: appending d
+// times 16^j zero bytes, for each hexadecimal digit d of a length.
+using DigitPowers = std::array<std::array<std::uint32_t, 16>, 16>;
+constexpr DigitPowers MakeDigitPowers() {
+  DigitPowers digits{};
+  std::uint32_t place = 0x00800000u;  // x^8: one zero byte
+  for (auto& row : digits) {
+    row[0] = 0x80000000u;  // x^0
+    for (std::size_t d = 1; d < row.size(); ++d) {
+      row[d] = MultiplyModP(row[d - 1], place);
+    }
+    place = MultiplyModP(row[15], place);  // x^(8 * 16^(j+1))
   }
-  return powers;
+  return digits;
 }
 
-constexpr std::array<std::uint32_t, 64> Powers = MakePowers();
+constexpr DigitPowers Digits = MakeDigitPowers();
 
 // x^(8 * bytes) modulo the polynomial: what appending that many zero
-// bytes multiplies a register by; one product for each bit of `bytes`.
+// bytes multiplies a register by; one product for each hexadecimal digit
+// of `bytes` but the first (six at most for a length below 16 MiB).
 template <typename Multiply>
 constexpr std::uint32_t ZeroBytesOperator(std::uint64_t bytes,
                                           Multiply multiply) {
   std::uint32_t result = 0x80000000u;  // x^0
-  for (std::size_t k = 0; bytes != 0; bytes >>= 1, ++k) {
-    if ((bytes & 1) != 0) result = multiply(result, Powers[k]);
+  bool first = true;
+  for (std::size_t j = 0; bytes != 0; bytes >>= 4, ++j) {
+    const auto d = static_cast<std::size_t>(bytes & 15);
+    if (d == 0) continue;
+    result = first ? Digits[j][d] : multiply(result, Digits[j][d]);
+    first = false;
   }
   return result;
 }
