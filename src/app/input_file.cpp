@@ -148,25 +148,9 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
         input.patchError == PatchError::None &&
         HeaderOffsetForSize(base.headerOffset + input.patchInfo.targetSize,
                             imageHeader)) {
-      // More files on the base for the checks to read it through at once:
-      // only ones that are the base's own file.
-      std::vector<std::unique_ptr<File>> readers;
-      FileIdentity baseIdentity;
-      if (base.file->Identity(baseIdentity)) {
-        while (readers.size() < PatchedImageReaders) {
-          std::unique_ptr<File> reader = files_.OpenForReading(basePath_);
-          FileIdentity identity;
-          if (!reader || !reader->Identity(identity) ||
-              identity != baseIdentity) {
-            break;
-          }
-          readers.push_back(std::move(reader));
-        }
-      }
       PatchedImage image;
-      if (OpenPatchedImage(patch, base.file, readers, base.headerOffset,
-                           base.size, input.patchInfo,
-                           image) == PatchError::None &&
+      if (OpenPatchedImage(patch, base.file, base.headerOffset, base.size,
+                           input.patchInfo, image) == PatchError::None &&
           image.image) {
         input.size = base.headerOffset + input.patchInfo.targetSize;
         input.headerOffset = imageHeader;

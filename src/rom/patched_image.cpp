@@ -1,86 +1,41 @@
 #include "rom/patched_image.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
 #include <utility>
 
 #include "rom/hash/hash.h"
-#include "rom/hash/parallel_digests.h"
 
 namespace zt8 {
 
 namespace {
 
-// The base is summed in chunks of this size, each read through one buffer
-// of it that its reader uses again for the next.
+// The base is summed in chunks of this size, each read into one buffer
+// used again for the next.
 constexpr std::size_t ChunkSize = 64 * 1024;
-
-// The threads the checks start besides the one that waits for them.
-constexpr std::size_t CheckThreads = PatchedImageReaders - 1;
-
-// What is known of a chunk of the base once it is summed: its CRC32, and
-// whether it could be read.
-struct Chunk {
-  std::uint32_t crc = 0;
-  bool read = false;
-};
 
 }  // namespace
 
-// What the image file and its checks share: the base file (read by both,
-// one read at a time), the patch and its pieces, and the chunks of the
-// base summed so far.
+// What the image file and its checks share: the base file, the patch and
+// its pieces. One thread at a time reads through them.
 struct PatchedImageState {
-  std::mutex baseLock;
   std::unique_ptr<File> base;
-  std::vector<std::unique_ptr<File>> readers;  // each worker's own, if any
   std::uint32_t headerOffset = 0;
   std::vector<std::uint8_t> patch;
   std::vector<PatchPiece> pieces;
   PatchInfo info;
 
-  // The places where a piece of the base begins or ends, and its end, in
-  // order; the CRC32 of the base up to each (while the chunks are summed,
-  // up to it from its chunk's start); the first mark of each chunk, and
-  // one past the last chunk's.
-  std::vector<std::uint64_t> marks;
-  std::vector<std::uint32_t> upTo;
-  std::vector<std::size_t> chunkMarks;
-  std::vector<Chunk> chunks;
-  std::atomic<std::size_t> nextChunk{0};
-  std::mutex doneLock;
-  std::condition_variable doneChanged;
-  std::atomic<std::size_t> chunksDone{0};
-
-  // The checks' answer, set by Finish.
-  PatchError error = PatchError::None;
-  bool read = true;
-
   // Reads `count` bytes of the base file at `position`, all of them.
   bool ReadBase(std::uint64_t position, std::uint8_t* to, std::size_t count) {
-    const std::lock_guard<std::mutex> hold(baseLock);
-    return ReadFrom(*base, position, to, count);
-  }
-  static bool ReadFrom(File& file, std::uint64_t position, std::uint8_t* to,
-                       std::size_t count) {
     std::size_t got = 0;
     return position <= UINT32_MAX &&
-           file.Seek(static_cast<std::uint32_t>(position)) &&
-           file.Read(to, count, got) && got == count;
+           base->Seek(static_cast<std::uint32_t>(position)) &&
+           base->Read(to, count, got) && got == count;
   }
 
-  void Plan();
-  // Sums chunks not yet taken until there are none, reading the base
-  // through `reader` (or, without one, through `base` one read at a time).
-  void Work(File* reader);
-  // Waits until every chunk is summed.
-  void AwaitChunks();
-  // Puts the chunks' CRC32s together and checks them.
-  void Finish();
+  // The checks: false when the base could not be read to its end, else
+  // `error` says what they found and `info` has the CRC32s.
+  bool Check(PatchError& error);
 };
 
 namespace {
@@ -164,7 +119,10 @@ class PatchedImageFile final : public File {
 
 }  // namespace
 
-void PatchedImageState::Plan() {
+bool PatchedImageState::Check(PatchError& error) {
+  // The places where a piece of the base begins or ends, and its end, in
+  // order, and the CRC32 of the base up to each, from one pass over it.
+  std::vector<std::uint64_t> marks;
   marks.reserve(pieces.size() * 2 + 1);
   for (const PatchPiece& piece : pieces) {
     if (piece.fromPatch) continue;
@@ -174,102 +132,55 @@ void PatchedImageState::Plan() {
   marks.push_back(info.sourceSize);
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  upTo.resize(marks.size());
-  const std::size_t count =
-      static_cast<std::size_t>((info.sourceSize + ChunkSize - 1) / ChunkSize);
-  chunks.resize(count);
-  chunkMarks.resize(count + 1);
-  std::size_t mark = 0;
-  for (std::size_t c = 0; c <= count; ++c) {
-    while (mark < marks.size() && marks[mark] < c * ChunkSize) ++mark;
-    chunkMarks[c] = mark;
-  }
-}
-
-void PatchedImageState::Work(File* reader) {
-  std::vector<std::uint8_t> buffer;
-  std::size_t done = 0;
-  for (;;) {
-    const std::size_t c = nextChunk.fetch_add(1, std::memory_order_relaxed);
-    if (c >= chunks.size()) break;
-    if (buffer.empty()) buffer.resize(ChunkSize);
-    const std::uint64_t start = std::uint64_t{c} * ChunkSize;
+  std::vector<std::uint32_t> upTo(marks.size());
+  // The base seen where it lies if the system can show it so, which spares
+  // copying it (about half the pass), else read chunk by chunk.
+  const std::unique_ptr<FileView> view =
+      info.sourceSize <= SIZE_MAX
+          ? base->View(headerOffset, static_cast<std::size_t>(info.sourceSize))
+          : nullptr;
+  std::vector<std::uint8_t> buffer(
+      view ? 0
+           : static_cast<std::size_t>(
+                 std::min<std::uint64_t>(ChunkSize, info.sourceSize)));
+  hash::Crc32 crc;
+  std::size_t m = 0;
+  for (std::uint64_t start = 0;;) {
     const auto count = static_cast<std::size_t>(
         std::min<std::uint64_t>(ChunkSize, info.sourceSize - start));
-    Chunk& chunk = chunks[c];
-    chunk.read =
-        reader != nullptr
-            ? ReadFrom(*reader, headerOffset + start, buffer.data(), count)
-            : ReadBase(headerOffset + start, buffer.data(), count);
-    if (chunk.read) {
-      hash::Crc32 crc;
-      std::uint64_t at = start;
-      for (std::size_t m = chunkMarks[c]; m < chunkMarks[c + 1]; ++m) {
-        crc.Update(
-            std::span(buffer).subspan(static_cast<std::size_t>(at - start),
-                                      static_cast<std::size_t>(marks[m] - at)));
-        at = marks[m];
-        upTo[m] = crc.Final();
-      }
-      crc.Update(std::span(buffer).first(count).subspan(
-          static_cast<std::size_t>(at - start)));
-      chunk.crc = crc.Final();
+    if (!view && count != 0 &&
+        !ReadBase(headerOffset + start, buffer.data(), count)) {
+      return false;
     }
-    ++done;
-  }
-  if (done == 0) return;
-  if (chunksDone.fetch_add(done, std::memory_order_acq_rel) + done ==
-      chunks.size()) {
-    const std::lock_guard<std::mutex> hold(doneLock);
-    doneChanged.notify_all();
-  }
-}
-
-void PatchedImageState::AwaitChunks() {
-  const auto summed = [this] {
-    return chunksDone.load(std::memory_order_acquire) == chunks.size();
-  };
-#if ZT8_HASH_THREADS
-  // What is left is a chunk a thread at most, a few microseconds: it is
-  // waited for awake, as long as that, rather than woken up from.
-  for (int spin = 0; spin < 1000 && !summed(); ++spin) {
-    std::this_thread::yield();
-  }
-#endif
-  std::unique_lock<std::mutex> hold(doneLock);
-  doneChanged.wait(hold, summed);
-}
-
-void PatchedImageState::Finish() {
-  // The CRC32s up to the marks, from their chunks' starts to the base's.
-  std::uint32_t before = 0;  // the CRC32 of the base before the chunk
-  for (std::size_t c = 0; c < chunks.size(); ++c) {
-    if (!chunks[c].read) {
-      read = false;
-      return;
+    const std::span<const std::uint8_t> chunk =
+        view ? view->Bytes().subspan(static_cast<std::size_t>(start), count)
+             : std::span<const std::uint8_t>(buffer.data(), count);
+    const std::uint64_t end = start + count;
+    std::uint64_t at = start;
+    for (; m < marks.size() && marks[m] <= end; ++m) {
+      crc.Update(chunk.subspan(static_cast<std::size_t>(at - start),
+                               static_cast<std::size_t>(marks[m] - at)));
+      at = marks[m];
+      upTo[m] = crc.Final();
     }
-    const std::uint64_t start = std::uint64_t{c} * ChunkSize;
-    for (std::size_t m = chunkMarks[c]; m < chunkMarks[c + 1]; ++m) {
-      upTo[m] = hash::Crc32::Combine(before, upTo[m], marks[m] - start);
-    }
-    before = hash::Crc32::Combine(
-        before, chunks[c].crc,
-        std::min<std::uint64_t>(ChunkSize, info.sourceSize - start));
+    crc.Update(chunk.subspan(static_cast<std::size_t>(at - start)));
+    if (end == info.sourceSize) break;
+    start = end;
   }
-  upTo.back() = before;  // the base's end, the last mark
+  if (view && !view->Intact()) return false;  // cut short while summed
 
   // As ApplyPatch checks the base: the source, or else the target.
-  info.baseCrc = before;
+  info.baseCrc = upTo.back();  // the base's end, the last mark
   if (info.baseCrc != info.sourceCrc) {
     error = info.sourceSize == info.targetSize && info.baseCrc == info.targetCrc
                 ? PatchError::AlreadyApplied
                 : PatchError::WrongSource;
-    return;
+    return true;
   }
   // The target's CRC32, piece by piece. A piece of the base from s to e is
   // CRC(to e) - CRC(to s) run on through its length, and the CRC32 is
   // linear: the target so far and CRC(to s) are run on together.
-  const auto crcAt = [this](std::uint64_t position) {
+  const auto crcAt = [&marks, &upTo](std::uint64_t position) {
     return upTo[static_cast<std::size_t>(
         std::lower_bound(marks.begin(), marks.end(), position) -
         marks.begin())];
@@ -290,87 +201,26 @@ void PatchedImageState::Finish() {
   }
   info.resultCrc = target;
   error = target == info.targetCrc ? PatchError::None : PatchError::TargetCrc;
+  return true;
 }
-
-#if ZT8_HASH_THREADS
-struct PatchedImageCheck::Worker {
-  // The first thread, started here, starts the others: each costs the
-  // thread that starts it some time.
-  std::thread first;
-  std::vector<std::thread> others;
-};
-#else
-struct PatchedImageCheck::Worker {};
-#endif
 
 PatchedImageCheck::PatchedImageCheck(std::shared_ptr<PatchedImageState> state)
-    : state_(std::move(state)), worker_(std::make_unique<Worker>()) {
-  PatchedImageState& s = *state_;
-  s.Plan();
-#if ZT8_HASH_THREADS
-  // Threads sum the chunks from now on; whoever waits for them sums what
-  // is left, so that a thread slow to start, or none, only costs time.
-  const std::size_t threads = std::min<std::size_t>(
-      {CheckThreads, s.chunks.size(),
-       std::max(1u, std::thread::hardware_concurrency()) - 1});
-  if (threads != 0) {
-    Worker& worker = *worker_;
-    try {
-      worker.first = std::thread([state = state_, &worker, threads] {
-        worker.others.reserve(threads - 1);
-        for (std::size_t i = 1; i < threads; ++i) {
-          File* reader =
-              i < state->readers.size() ? state->readers[i].get() : nullptr;
-          try {
-            worker.others.emplace_back(
-                [state, reader] { state->Work(reader); });
-          } catch (const std::system_error&) {
-            break;
-          }
-        }
-        state->Work(state->readers.empty() ? nullptr : state->readers[0].get());
-      });
-    } catch (const std::system_error&) {
-      // None: the waiting thread sums every chunk.
-    }
-  }
-#else
-  // No threads: the checks are made at once.
-  (void)CheckThreads;
-  s.Work(nullptr);
-  s.Finish();
-  finished_ = true;
-#endif
-}
+    : state_(std::move(state)) {}
 
-PatchedImageCheck::~PatchedImageCheck() {
-  PatchInfo info;
-  bool read = true;
-  (void)Wait(info, read);
-#if ZT8_HASH_THREADS
-  // The first thread has started the others once it has ended.
-  if (worker_->first.joinable()) worker_->first.join();
-  for (std::thread& thread : worker_->others) thread.join();
-#endif
-}
+PatchedImageCheck::~PatchedImageCheck() = default;
 
 PatchError PatchedImageCheck::Wait(PatchInfo& info, bool& read) {
-  PatchedImageState& s = *state_;
   if (!finished_) {
-    const std::size_t mine = CheckThreads;
-    s.Work(mine < s.readers.size() ? s.readers[mine].get() : nullptr);
-    s.AwaitChunks();
-    s.Finish();
+    read_ = state_->Check(error_);
     finished_ = true;
   }
-  info = s.info;
-  read = s.read;
-  return s.error;
+  info = state_->info;
+  read = read_;
+  return error_;
 }
 
 PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
                             std::unique_ptr<File>& base,
-                            std::vector<std::unique_ptr<File>>& readers,
                             std::uint32_t headerOffset, std::uint64_t baseSize,
                             PatchInfo& info, PatchedImage& image) {
   // A target in more pieces than this is made whole: its reads would cost
@@ -383,7 +233,6 @@ PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
     return error;
   }
   state->base = std::move(base);
-  state->readers = std::move(readers);
   state->headerOffset = headerOffset;
   state->patch = std::move(patch);
   state->info = info;

@@ -3,12 +3,12 @@
 // the patch's own bytes, through the patch's pieces (rom/patch_reader.h).
 // The checks that need every byte, the base's CRC32 against the patch's
 // source and the image's against its target, take one pass over the base
-// in chunks, each read into a small buffer used again (the target's CRC32
-// is put together from the CRC32s of the base up to the pieces' ends and
-// of the patch's bytes). Threads of their own sum the chunks while the
-// image is read, and Wait sums what they have not taken before it gives
-// the answer. Where there are no threads (the browser build) the checks
-// are made at once, before the image is handed out.
+// when they are waited for, in chunks read into one buffer used again
+// (the target's CRC32 is put together from the CRC32s of the base up to
+// the pieces' ends and of the patch's bytes). The pass is made on the
+// waiting thread: a thread of its own, summing while the image is read,
+// was slower, for a new thread can take longer to begin than the whole
+// pass takes (a tenth of a millisecond and more on a virtual machine).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace zt8 {
 
 struct PatchedImageState;
 
-// The checks of a patched image, running. Destroying it waits for them.
+// The checks of a patched image, made when first waited for.
 class PatchedImageCheck {
  public:
   explicit PatchedImageCheck(std::shared_ptr<PatchedImageState> state);
@@ -30,7 +30,7 @@ class PatchedImageCheck {
   PatchedImageCheck& operator=(const PatchedImageCheck&) = delete;
   ~PatchedImageCheck();
 
-  // Waits for the checks: None when the base is the patch's source and
+  // Makes the checks, once: None when the base is the patch's source and
   // the image its target, else ApplyPatch's error for them, `info` given
   // the base's and the image's CRC32s as ApplyPatch gives them. `read` is
   // false when the base could not be read to its end (then the error says
@@ -39,9 +39,9 @@ class PatchedImageCheck {
 
  private:
   std::shared_ptr<PatchedImageState> state_;
-  struct Worker;
-  std::unique_ptr<Worker> worker_;
   bool finished_ = false;
+  bool read_ = true;
+  PatchError error_ = PatchError::None;
 };
 
 struct PatchedImage {
@@ -56,17 +56,9 @@ struct PatchedImage {
 // source has the base's size, in few enough pieces), `patch` and `base`
 // are taken and `image` filled; else both are left as they were (and with
 // None and no image, the patch is to be applied whole).
-// `readers`, when there are any, are more files open on the same base:
-// the checks read their parts of it through them, each its own, rather
-// than one at a time through `base`, which the image's reads then have to
-// themselves. They are taken with `base`.
 PatchError OpenPatchedImage(std::vector<std::uint8_t>& patch,
                             std::unique_ptr<File>& base,
-                            std::vector<std::unique_ptr<File>>& readers,
                             std::uint32_t headerOffset, std::uint64_t baseSize,
                             PatchInfo& info, PatchedImage& image);
-
-// The most files the checks read the base through at once.
-inline constexpr std::size_t PatchedImageReaders = 4;
 
 }  // namespace zt8
