@@ -39,6 +39,12 @@ bool ChecksumValid(std::span<const std::uint8_t> image) {
 }  // namespace
 
 InputFile Inputs::Open(const std::string& path, InputUse use) {
+  return OpenFile(path, use, Opening::Input);
+}
+
+InputFile Inputs::OpenFile(const std::string& path, InputUse use,
+                           Opening opening) {
+  const bool base = opening == Opening::Base;
   InputFile input;
   input.refusedPath = path;
   std::unique_ptr<File> file = use == InputUse::Rom
@@ -88,10 +94,10 @@ InputFile Inputs::Open(const std::string& path, InputUse use) {
   // a ROM is then read exactly as it always was, its first bytes unsniffed.
   std::uint32_t romHeader = 0;
   const bool romSized = HeaderOffsetForSize(input.size, romHeader);
-  if (use != InputUse::Edits && (!romSized || HasBase() || openingBase_)) {
+  if (use != InputUse::Edits && (!romSized || HasBase() || base)) {
     if (const PatchKind kind = KindOf(*file); kind != PatchKind::None) {
       input.patch = kind;
-      if (openingBase_) {
+      if (base) {
         input.refusal = InputRefusal::BaseIsPatch;  // no patch of a patch
       } else {
         OpenPatch(input, std::move(file));
@@ -133,9 +139,7 @@ void Inputs::OpenPatch(InputFile& input, std::unique_ptr<File> file) {
   }
   // The base, opened as the dump opens a ROM, read whole once.
   if (!baseRead_) {
-    openingBase_ = true;
-    InputFile base = Open(basePath_, InputUse::Rom);
-    openingBase_ = false;
+    InputFile base = OpenFile(basePath_, InputUse::Rom, Opening::Base);
     if (base.patch != PatchKind::None) {
       input.refusal = InputRefusal::BaseIsPatch;
       input.refusedPath = basePath_;

@@ -144,6 +144,11 @@ class Inputs {
     FileIdentity identity;
   };
 
+  // Open, for an input or for the base of a patch: the base is opened as
+  // the dump opens a ROM, and a patch found there is refused rather than
+  // applied (no patch of a patch).
+  enum class Opening { Input, Base };
+  InputFile OpenFile(const std::string& path, InputUse use, Opening opening);
   // The rest of Open for a file that is a patch.
   void OpenPatch(InputFile& input, std::unique_ptr<File> file);
 
@@ -154,7 +159,6 @@ class Inputs {
   std::vector<std::uint8_t> baseBytes_;
   std::uint32_t baseHeaderOffset_ = 0;
   bool baseRead_ = false;
-  bool openingBase_ = false;  // a patch found now is refused, not applied
   bool lazy_ = false;
   // The checks of the patch read lazily, and what Open said of it.
   std::unique_ptr<PatchedImageCheck> check_;
