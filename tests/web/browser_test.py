@@ -1231,6 +1231,26 @@ def check_dump_patches(checks, driver, page, work, args, shots):
             checks.check(not foreign_text(said, "en", [base.name, hack.name]),
                          f"{case}: the result said again in English", said)
 
+    # A patch of more than 16 MiB, read whole as the Linux program reads
+    # one (an IPS that writes one stretch of the ROM over and over with
+    # what it holds, then the hack's records).
+    ips_folder, ips_base, ips_hack = hacks["ips"]
+    big = ips_folder / "big.ips"
+    stretch = image_of(ips_base)[0x8000:0x8000 + 0xFFFF]
+    record = (0x8000).to_bytes(3, "big") + len(stretch).to_bytes(2, "big")
+    big.write_bytes(b"PATCH" + (record + stretch) * 270 +
+                    ips_hack.read_bytes()[len(b"PATCH"):])
+    case = f"dump of a {big.stat().st_size / 2**20:.1f} MiB IPS patch"
+    expected = linux_reference(args.zt8dump, big, ips_folder / "linux-big",
+                               True, base=ips_base)
+    driver.get("about:blank")
+    driver.get(page.as_uri())
+    wait_for(driver, "return document.body.dataset.ready === '1'")
+    state = upload(driver, ips_base, big)
+    if checks.check(state == "done", f"{case}: run finished on the patched "
+                    "image", f"{state} {shown_message(driver)}"):
+        check_downloads(checks, driver, case, expected)
+
     # Refused: a ROM the patch is not for, a UPS patch given the image it
     # makes, a patch with no ROM given or shown.
     bps_folder, bps_base, bps_hack = hacks["bps"]
