@@ -192,8 +192,8 @@ TEST(Hash, ShaInstructionsAgreeWithThePortableCode) {
 // The CRC-32 on the carry-less multiply against the tables: combining
 // random registers over random lengths, and folding every length up to a
 // few folds and some long ones, from every alignment, after a first piece
-// that leaves the register anything but its start. Where the CPU folds on
-// 512-bit registers too, on 128-bit ones as well.
+// that leaves the register anything but its start; on each width of
+// register the CPU folds on.
 TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
   if (!UsesClmulInstructions()) GTEST_SKIP() << "no carry-less multiply here";
   const std::vector<std::uint8_t> bytes = Noise(70000, 5);
@@ -221,20 +221,19 @@ TEST(Hash, Crc32OnTheCarryLessMultiplyAgreesWithTheTables) {
     AllowClmulInstructions(true);
     ASSERT_EQ(Hex(fast), Hex(tables)) << a << " after " << length;
   }
-  const bool wide = UsesWideClmulInstructions();
+  const int widest = ClmulFoldBits();
   for (std::size_t from = 0; from < 16; ++from) {
     for (const std::size_t size : sizes) {
-      const std::uint32_t fast = crcOf(from, size);
-      AllowWideClmulInstructions(false);
-      const std::uint32_t narrow = crcOf(from, size);
       AllowClmulInstructions(false);
       const std::uint32_t tables = crcOf(from, size);
       AllowClmulInstructions(true);
-      AllowWideClmulInstructions(true);
-      ASSERT_EQ(Hex(narrow), Hex(tables)) << size << " bytes from " << from;
-      if (wide) {
-        ASSERT_EQ(Hex(fast), Hex(tables))
-            << size << " bytes from " << from << " on 512-bit registers";
+      for (int bits = 128; bits <= widest; bits *= 2) {
+        LimitClmulFoldBits(bits);
+        const std::uint32_t folded = crcOf(from, size);
+        LimitClmulFoldBits(512);
+        ASSERT_EQ(Hex(folded), Hex(tables))
+            << size << " bytes from " << from << " on " << bits
+            << "-bit registers";
       }
     }
   }

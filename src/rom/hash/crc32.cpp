@@ -5,9 +5,9 @@
 // and a shift chain a byte. On an x86 CPU with the carry-less multiply,
 // runs of 64 bytes and more are first folded, 64 bytes a step, into 16
 // bytes that leave the same remainder, which the tables then finish; with
-// the multiply on 512-bit registers, runs of 256 bytes and more are folded
-// 256 bytes a step, four times as fast again (a 4 MiB image in about 60
-// microseconds rather than 250).
+// the multiply on wider registers, runs are folded 128 bytes a step on
+// 256-bit ones and 256 bytes a step on 512-bit ones (a 4 MiB image in
+// about 60 microseconds on those, rather than 250).
 #include <array>
 
 #include "rom/hash/hash.h"
@@ -124,6 +124,7 @@ constexpr FoldConstants FoldBy(std::uint64_t bytes) {
           std::uint64_t{ZeroBytesOperator(bytes - 4, MultiplyModP)} << 1};
 }
 constexpr FoldConstants Fold256 = FoldBy(256);
+constexpr FoldConstants Fold128 = FoldBy(128);
 constexpr FoldConstants Fold64 = FoldBy(64);
 constexpr FoldConstants Fold16 = FoldBy(16);
 static_assert(Fold64.low == 0x0154442bd4 && Fold64.high == 0x01c6e41596 &&
@@ -188,16 +189,67 @@ ZT8_CLMUL_TARGET std::uint32_t UpdateByFolding(std::uint32_t crc,
 
 #if ZT8_HAVE_WIDE_CLMUL
 
+// The constants of each 128-bit lane of a 256-bit register.
+ZT8_CLMUL256_TARGET inline __m256i TwoLanes(FoldConstants k) {
+  const auto low = static_cast<long long>(k.low);
+  const auto high = static_cast<long long>(k.high);
+  return _mm256_set_epi64x(high, low, high, low);
+}
+
+// Fold on two 128-bit lanes at once, each to the lane as far on in `next`.
+ZT8_CLMUL256_TARGET inline __m256i FoldTwoLanes(__m256i x, __m256i k,
+                                                __m256i next) {
+  const __m256i low = _mm256_clmulepi64_epi128(x, k, 0x00);
+  const __m256i high = _mm256_clmulepi64_epi128(x, k, 0x11);
+  return _mm256_xor_si256(_mm256_xor_si256(low, high), next);
+}
+
+// As UpdateByFolding, on 256-bit registers (n a multiple of 16, at least
+// 128): eight lanes folded on 128 bytes a step, then four on 64 bytes a
+// step, which UpdateByFolding's end takes.
+ZT8_CLMUL256_TARGET std::uint32_t UpdateByFolding256(std::uint32_t crc,
+                                                     const std::uint8_t* p,
+                                                     std::size_t n) {
+#define ZT8_LOAD_256(at) \
+  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+  __m256i x0 =
+      _mm256_xor_si256(ZT8_LOAD_256(p), _mm256_set_epi64x(0, 0, 0, crc));
+  __m256i x1 = ZT8_LOAD_256(p + 32);
+  __m256i x2 = ZT8_LOAD_256(p + 64);
+  __m256i x3 = ZT8_LOAD_256(p + 96);
+  p += 128;
+  n -= 128;
+  const __m256i k128 = TwoLanes(Fold128);
+  for (; n >= 128; n -= 128, p += 128) {
+    x0 = FoldTwoLanes(x0, k128, ZT8_LOAD_256(p));
+    x1 = FoldTwoLanes(x1, k128, ZT8_LOAD_256(p + 32));
+    x2 = FoldTwoLanes(x2, k128, ZT8_LOAD_256(p + 64));
+    x3 = FoldTwoLanes(x3, k128, ZT8_LOAD_256(p + 96));
+  }
+  const __m256i k64 = TwoLanes(Fold64);
+  x2 = FoldTwoLanes(x0, k64, x2);
+  x3 = FoldTwoLanes(x1, k64, x3);
+  for (; n >= 64; n -= 64, p += 64) {
+    x2 = FoldTwoLanes(x2, k64, ZT8_LOAD_256(p));
+    x3 = FoldTwoLanes(x3, k64, ZT8_LOAD_256(p + 32));
+  }
+#undef ZT8_LOAD_256
+  __m128i lanes[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), x2);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 2), x3);
+  return FinishFolding(lanes[0], lanes[1], lanes[2], lanes[3], p, n);
+}
+
 // The constants of each of the four 128-bit lanes of a 512-bit register.
-ZT8_WIDE_CLMUL_TARGET inline __m512i WideLanes(FoldConstants k) {
+ZT8_CLMUL512_TARGET inline __m512i FourLanes(FoldConstants k) {
   const auto low = static_cast<long long>(k.low);
   const auto high = static_cast<long long>(k.high);
   return _mm512_set_epi64(high, low, high, low, high, low, high, low);
 }
 
 // Fold on four 128-bit lanes at once, each to the lane as far on in `next`.
-ZT8_WIDE_CLMUL_TARGET inline __m512i FoldWide(__m512i x, __m512i k,
-                                              __m512i next) {
+ZT8_CLMUL512_TARGET inline __m512i FoldFourLanes(__m512i x, __m512i k,
+                                                 __m512i next) {
   const __m512i low = _mm512_clmulepi64_epi128(x, k, 0x00);
   const __m512i high = _mm512_clmulepi64_epi128(x, k, 0x11);
   return _mm512_ternarylogic_epi64(low, high, next, 0x96);  // a ^ b ^ c
@@ -206,30 +258,31 @@ ZT8_WIDE_CLMUL_TARGET inline __m512i FoldWide(__m512i x, __m512i k,
 // As UpdateByFolding, on 512-bit registers (n a multiple of 16, at least
 // 256): sixteen lanes folded on 256 bytes a step, then four, then the four
 // lanes of the one register as UpdateByFolding ends.
-ZT8_WIDE_CLMUL_TARGET std::uint32_t UpdateByWideFolding(std::uint32_t crc,
-                                                        const std::uint8_t* p,
-                                                        std::size_t n) {
-#define ZT8_LOAD_WIDE(at) _mm512_loadu_si512(static_cast<const void*>(at))
-  __m512i x0 = _mm512_xor_si512(ZT8_LOAD_WIDE(p),
+ZT8_CLMUL512_TARGET std::uint32_t UpdateByFolding512(std::uint32_t crc,
+                                                     const std::uint8_t* p,
+                                                     std::size_t n) {
+#define ZT8_LOAD_512(at) _mm512_loadu_si512(static_cast<const void*>(at))
+  __m512i x0 = _mm512_xor_si512(ZT8_LOAD_512(p),
                                 _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, crc));
-  __m512i x1 = ZT8_LOAD_WIDE(p + 64);
-  __m512i x2 = ZT8_LOAD_WIDE(p + 128);
-  __m512i x3 = ZT8_LOAD_WIDE(p + 192);
+  __m512i x1 = ZT8_LOAD_512(p + 64);
+  __m512i x2 = ZT8_LOAD_512(p + 128);
+  __m512i x3 = ZT8_LOAD_512(p + 192);
   p += 256;
   n -= 256;
-  const __m512i k256 = WideLanes(Fold256);
+  const __m512i k256 = FourLanes(Fold256);
   for (; n >= 256; n -= 256, p += 256) {
-    x0 = FoldWide(x0, k256, ZT8_LOAD_WIDE(p));
-    x1 = FoldWide(x1, k256, ZT8_LOAD_WIDE(p + 64));
-    x2 = FoldWide(x2, k256, ZT8_LOAD_WIDE(p + 128));
-    x3 = FoldWide(x3, k256, ZT8_LOAD_WIDE(p + 192));
+    x0 = FoldFourLanes(x0, k256, ZT8_LOAD_512(p));
+    x1 = FoldFourLanes(x1, k256, ZT8_LOAD_512(p + 64));
+    x2 = FoldFourLanes(x2, k256, ZT8_LOAD_512(p + 128));
+    x3 = FoldFourLanes(x3, k256, ZT8_LOAD_512(p + 192));
   }
-  const __m512i k64 = WideLanes(Fold64);
-  x0 = FoldWide(x0, k64, x1);
-  x0 = FoldWide(x0, k64, x2);
-  x0 = FoldWide(x0, k64, x3);
-  for (; n >= 64; n -= 64, p += 64) x0 = FoldWide(x0, k64, ZT8_LOAD_WIDE(p));
-#undef ZT8_LOAD_WIDE
+  const __m512i k64 = FourLanes(Fold64);
+  x0 = FoldFourLanes(x0, k64, x1);
+  x0 = FoldFourLanes(x0, k64, x2);
+  x0 = FoldFourLanes(x0, k64, x3);
+  for (; n >= 64; n -= 64, p += 64)
+    x0 = FoldFourLanes(x0, k64, ZT8_LOAD_512(p));
+#undef ZT8_LOAD_512
   __m128i lanes[4];
   _mm512_storeu_si512(static_cast<void*>(lanes), x0);
   return FinishFolding(lanes[0], lanes[1], lanes[2], lanes[3], p, n);
@@ -283,11 +336,18 @@ void Crc32::Update(Bytes bytes) {
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
 #if ZT8_HAVE_WIDE_CLMUL
-  if (n >= 256 && detail::WideClmulInstructionsEnabled()) {
+  if (n >= 128) {
+    const int bits = detail::WideClmulBits();
     const std::size_t folded = n & ~std::size_t{15};
-    crc = UpdateByWideFolding(crc, p, folded);
-    p += folded;
-    n -= folded;
+    if (bits == 512 && n >= 256) {
+      crc = UpdateByFolding512(crc, p, folded);
+    } else if (bits != 0) {
+      crc = UpdateByFolding256(crc, p, folded);
+    }
+    if (bits != 0) {
+      p += folded;
+      n -= folded;
+    }
   }
 #endif
 #if ZT8_HAVE_X86_SHA

@@ -113,13 +113,14 @@ bool UsesClmulInstructions();
 // only while no CRC-32 is running.
 void AllowClmulInstructions(bool allowed);
 
-// True when CRC-32 folds on 512-bit registers (x86 VPCLMULQDQ with
-// AVX-512F, found at run time); false on every other machine and build.
-bool UsesWideClmulInstructions();
+// The width of the registers CRC-32 folds on with the carry-less multiply:
+// 512 or 256 (x86 VPCLMULQDQ with AVX-512F or AVX2), 128 (PCLMULQDQ), all
+// found at run time; 0 where it takes the tables.
+int ClmulFoldBits();
 
-// For tests: with false, CRC-32 folds on 128-bit registers (or, with the
-// carry-less multiply turned off too, takes the tables). Set it only while
+// For tests: CRC-32 folds on registers no wider than `bits` (128, 256 or
+// 512), so that each width the CPU has can be checked. Set it only while
 // no CRC-32 is running.
-void AllowWideClmulInstructions(bool allowed);
+void LimitClmulFoldBits(int bits);
 
 }  // namespace zt8::hash

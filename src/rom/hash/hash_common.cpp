@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<bool> shaAllowed{true};
 std::atomic<bool> clmulAllowed{true};
-std::atomic<bool> wideClmulAllowed{true};
+std::atomic<int> clmulBitsAllowed{512};
 
 bool CpuHasShaInstructions() {
 #if ZT8_HAVE_X86_SHA
@@ -54,21 +54,27 @@ __attribute__((target("xsave"))) std::uint64_t SavedRegisterState() {
 }
 #endif
 
-bool CpuHasWideClmulInstructions() {
+// The widest registers beyond 128 bits the CPU folds on: 512, 256 or 0.
+int CpuWideClmulBits() {
 #if ZT8_HAVE_WIDE_CLMUL
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return 0;
   const bool osxsave = (ecx >> 27 & 1) != 0;
   if (!osxsave || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) {
-    return false;
+    return 0;
   }
+  const bool avx2 = (ebx >> 5 & 1) != 0;
   const bool avx512f = (ebx >> 16 & 1) != 0;
   const bool vpclmulqdq = (ecx >> 10 & 1) != 0;
-  // SSE, AVX, the mask registers and both halves of the 512-bit ones.
-  constexpr std::uint64_t kept = 0xE6;
-  return avx512f && vpclmulqdq && (SavedRegisterState() & kept) == kept;
+  const std::uint64_t kept = SavedRegisterState();
+  // SSE and AVX; then the mask registers and both halves of the 512-bit
+  // ones too.
+  constexpr std::uint64_t avxState = 0x06;
+  constexpr std::uint64_t avx512State = 0xE6;
+  if (!vpclmulqdq || !avx2 || (kept & avxState) != avxState) return 0;
+  return avx512f && (kept & avx512State) == avx512State ? 512 : 256;
 #else
-  return false;
+  return 0;
 #endif
 }
 
@@ -86,10 +92,11 @@ bool ClmulInstructionsEnabled() {
   return available && clmulAllowed.load(std::memory_order_relaxed);
 }
 
-bool WideClmulInstructionsEnabled() {
-  static const bool available = CpuHasWideClmulInstructions();
-  return available && ClmulInstructionsEnabled() &&
-         wideClmulAllowed.load(std::memory_order_relaxed);
+int WideClmulBits() {
+  static const int available = CpuWideClmulBits();
+  if (available == 0 || !ClmulInstructionsEnabled()) return 0;
+  const int allowed = clmulBitsAllowed.load(std::memory_order_relaxed);
+  return allowed >= available ? available : allowed >= 256 ? 256 : 0;
 }
 
 }  // namespace detail
@@ -98,13 +105,12 @@ bool UsesClmulInstructions() { return detail::ClmulInstructionsEnabled(); }
 
 void AllowClmulInstructions(bool allowed) { clmulAllowed.store(allowed); }
 
-bool UsesWideClmulInstructions() {
-  return detail::WideClmulInstructionsEnabled();
+int ClmulFoldBits() {
+  if (const int wide = detail::WideClmulBits(); wide != 0) return wide;
+  return detail::ClmulInstructionsEnabled() ? 128 : 0;
 }
 
-void AllowWideClmulInstructions(bool allowed) {
-  wideClmulAllowed.store(allowed);
-}
+void LimitClmulFoldBits(int bits) { clmulBitsAllowed.store(bits); }
 
 bool UsesShaInstructions() { return detail::ShaInstructionsEnabled(); }
 

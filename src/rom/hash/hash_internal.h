@@ -15,12 +15,14 @@
 #define ZT8_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 // CRC-32 folds its input with the carry-less multiply, the same way.
 #define ZT8_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
-// And with the multiply on 512-bit registers, where there is one. Not in
-// the Windows build: GCC there cannot align the stack to 64 bytes, which a
-// 512-bit register spilled to it would need.
+// And with the multiply on 256-bit and 512-bit registers, where there are
+// such. Not in the Windows build: GCC there cannot align the stack to 32 or
+// 64 bytes, which such a register spilled to it would need.
 #if !defined(_WIN32)
 #define ZT8_HAVE_WIDE_CLMUL 1
-#define ZT8_WIDE_CLMUL_TARGET \
+#define ZT8_CLMUL256_TARGET \
+  __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+#define ZT8_CLMUL512_TARGET \
   __attribute__((target("vpclmulqdq,avx512f,pclmul,sse4.1")))
 #endif
 #else
@@ -83,9 +85,10 @@ bool ShaInstructionsEnabled();
 // SSE4.1): the CPU has it and tests have not turned it off.
 bool ClmulInstructionsEnabled();
 
-// True when CRC-32 is to fold on 512-bit registers (VPCLMULQDQ with
-// AVX-512F, and a system that keeps those registers): the CPU has it, the
-// carry-less multiply is enabled, and tests have not turned this off.
-bool WideClmulInstructionsEnabled();
+// The width of the registers CRC-32 is to fold on beyond 128 bits: 512
+// (VPCLMULQDQ with AVX-512F) or 256 (VPCLMULQDQ with AVX2) where the CPU
+// has it and the system keeps those registers, the carry-less multiply is
+// enabled and tests have not limited the width; else 0.
+int WideClmulBits();
 
 }  // namespace zt8::hash::detail
