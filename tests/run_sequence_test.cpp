@@ -543,6 +543,8 @@ TEST(CommandLine, PlainCommandLinesAreTakenAsTheParserTakesThem) {
       {{"--output-dir=a=b", ""}, 1},
       {{"--output-dir", "out"}, NoRom},
       {{"--format", "json"}, NoRom},
+      {{"--base", "zt8.smc", "hack.bps"}, 2},
+      {{"hack.bps", "--base=z t8.smc", "-o", "out"}, 0},
   };
   for (const auto& c : cases) {
     std::vector<std::string> parsed;
@@ -563,6 +565,7 @@ TEST(CommandLine, PlainCommandLinesAreTakenAsTheParserTakesThem) {
     EXPECT_EQ(byPlain.options.outputDir, byParser.options.outputDir);
     EXPECT_EQ(byPlain.options.encoding, byParser.options.encoding);
     EXPECT_EQ(byPlain.options.formats, byParser.options.formats);
+    EXPECT_EQ(byPlain.options.basePath, byParser.options.basePath);
     EXPECT_EQ(byPlain.text, byParser.text);
   }
 }

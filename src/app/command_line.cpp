@@ -188,9 +188,9 @@ RunOptions RunOptionsFrom(GivenOptions given) {
 
 // The command lines of nearly every run: at most one ROM, and the options
 // above each written out plainly ("--encoding utf-8", "--format=all",
-// "-o DIR") with a value the parser accepts. They are read here as the
-// parser reads them, without building it: its first use costs a run about
-// as much as rendering both reports. Anything else (another option, "--",
+// "-o DIR", "--base ROM") with a value the parser accepts. They are read here
+// as the parser reads them, without building it: its first use costs a run
+// about as much as rendering both reports. Anything else (another option, "--",
 // an empty value or one that begins with a dash, a second value for an
 // option that takes one, a value the parser refuses) is left to the
 // parser. A test holds the two equal.
@@ -228,6 +228,9 @@ std::optional<GivenOptions> TakePlainCommandLine(
       if (outputDirGiven) return std::nullopt;
       outputDirGiven = true;
       given.outputDir = std::move(value);
+    } else if (name == BaseOption) {
+      if (given.base) return std::nullopt;
+      given.base = std::move(value);
     } else {
       return std::nullopt;
     }
