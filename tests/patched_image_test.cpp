@@ -1,10 +1,10 @@
 // A BPS patch's image read where its bytes lie: random patches of every
 // action (copies of target bytes that overlap what they write among them)
 // read at random places through the image file give the bytes the
-// tests' own applier makes, behind the base's copier header; the checks,
-// over a base read or seen in memory, refuse another
-// base, an image that is not the target and a base that is the target as
-// ApplyPatch does; patches it cannot serve so are left to be applied whole.
+// tests' own applier makes, behind the base's copier header; the checks
+// refuse another base, an image that is not the target and a base that is
+// the target as ApplyPatch does; patches it cannot serve so are left to be
+// applied whole.
 #include "rom/patched_image.h"
 
 #include <gtest/gtest.h>
@@ -70,46 +70,6 @@ BpsBuilder RandomPatch(std::mt19937& random, const Bytes& source) {
   return bps;
 }
 
-// How the base file gives its bytes to the checks' pass: read, or seen in
-// memory (as a mapped file is), or seen and then lost part-way (a file cut
-// short by another program while it was seen).
-enum class BaseFile { Read, Viewed, Lost };
-
-class BytesView final : public FileView {
- public:
-  BytesView(std::span<const std::uint8_t> bytes, bool intact)
-      : bytes_(bytes), intact_(intact) {}
-  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
-  bool Intact() const override { return intact_; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  bool intact_;
-};
-
-class ViewedFile final : public File {
- public:
-  ViewedFile(const Bytes& bytes, bool intact)
-      : bytes_(bytes), file_(bytes), intact_(intact) {}
-  bool Size(std::uint64_t& size) override { return file_.Size(size); }
-  bool Seek(std::uint32_t position) override { return file_.Seek(position); }
-  bool Read(void* buffer, std::size_t count, std::size_t& got) override {
-    return file_.Read(buffer, count, got);
-  }
-  bool Write(const void*, std::size_t) override { return false; }
-  std::unique_ptr<FileView> View(std::uint64_t from,
-                                 std::size_t count) override {
-    return std::make_unique<BytesView>(
-        std::span(bytes_).subspan(static_cast<std::size_t>(from), count),
-        intact_);
-  }
-
- private:
-  const Bytes& bytes_;
-  SpanFile file_;
-  bool intact_;
-};
-
 struct Opened {
   PatchError error = PatchError::None;
   PatchInfo info;
@@ -117,15 +77,9 @@ struct Opened {
   bool baseTaken = false;
 };
 
-Opened Open(Bytes patch, const Bytes& base, std::uint32_t header,
-            BaseFile kind = BaseFile::Read) {
+Opened Open(Bytes patch, const Bytes& base, std::uint32_t header) {
   Opened opened;
-  std::unique_ptr<File> file;
-  if (kind == BaseFile::Read) {
-    file = std::make_unique<SpanFile>(base);
-  } else {
-    file = std::make_unique<ViewedFile>(base, kind == BaseFile::Viewed);
-  }
+  std::unique_ptr<File> file = std::make_unique<SpanFile>(base);
   opened.error = OpenPatchedImage(patch, file, header, base.size(), opened.info,
                                   opened.image);
   opened.baseTaken = file == nullptr;
@@ -143,8 +97,7 @@ TEST(PatchedImage, ReadsGiveTheTargetBehindTheHeader) {
     Bytes expected(base.begin(), base.begin() + header);
     expected.insert(expected.end(), bps.target.begin(), bps.target.end());
 
-    const BaseFile kind = round % 3 == 0 ? BaseFile::Viewed : BaseFile::Read;
-    Opened opened = Open(bps.Finish(), base, header, kind);
+    Opened opened = Open(bps.Finish(), base, header);
     ASSERT_EQ(opened.error, PatchError::None);
     ASSERT_TRUE(opened.image.image) << round;
     EXPECT_TRUE(opened.baseTaken);
@@ -210,28 +163,18 @@ TEST(PatchedImage, ChecksRefuseAsApplyingWhole) {
     PatchInfo wholeInfo;
     const PatchError applied = ApplyPatch(c.patch, c.base, whole, wholeInfo);
     ASSERT_EQ(applied, c.error);
-    for (const BaseFile kind : {BaseFile::Read, BaseFile::Viewed}) {
-      Opened opened = Open(c.patch, c.base, 0, kind);
-      ASSERT_EQ(opened.error, PatchError::None);
-      ASSERT_TRUE(opened.image.image);
-      PatchInfo info;
-      bool read = false;
-      EXPECT_EQ(opened.image.check->Wait(info, read), c.error);
-      EXPECT_TRUE(read);
-      EXPECT_EQ(info.baseCrc, wholeInfo.baseCrc);
-      if (c.error == PatchError::None || c.error == PatchError::TargetCrc) {
-        EXPECT_EQ(info.resultCrc, wholeInfo.resultCrc);
-      }
+    Opened opened = Open(c.patch, c.base, 0);
+    ASSERT_EQ(opened.error, PatchError::None);
+    ASSERT_TRUE(opened.image.image);
+    PatchInfo info;
+    bool read = false;
+    EXPECT_EQ(opened.image.check->Wait(info, read), c.error);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(info.baseCrc, wholeInfo.baseCrc);
+    if (c.error == PatchError::None || c.error == PatchError::TargetCrc) {
+      EXPECT_EQ(info.resultCrc, wholeInfo.resultCrc);
     }
   }
-  // A base lost part-way while it was seen is one that could not be read,
-  // whatever its bytes summed to.
-  Opened lost = Open(patch, image, 0, BaseFile::Lost);
-  ASSERT_TRUE(lost.image.image);
-  PatchInfo info;
-  bool read = true;
-  (void)lost.image.check->Wait(info, read);
-  EXPECT_FALSE(read);
 }
 
 TEST(PatchedImage, PatchesNotServedSoAreLeftWhole) {

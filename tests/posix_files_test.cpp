@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -461,73 +460,6 @@ TEST_F(PosixFilesTest, FileNamesJoinTheFolderWithASlash) {
   for (const auto& c : cases) {
     EXPECT_EQ(disk.Join(c.folder, "MonsterData.txt"), c.path) << c.folder;
   }
-}
-
-// A view of a file shows its bytes; when another program cuts the file
-// short while it is viewed, reading the lost part gives zeros instead of
-// ending the program, and the view says it is no longer the file's. A
-// second view, of a whole file, is intact again.
-TEST_F(PosixFilesTest, AViewOfAFileCutShortReadsZerosAndSaysSo) {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  ASSERT_GT(page, 0);
-  std::vector<std::uint8_t> bytes(64 * static_cast<std::size_t>(page));
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  }
-  const std::string path = dir / "base.smc";
-  test::WriteBytes(path, bytes);
-  const std::size_t from = 100;  // not on a page's start
-  std::unique_ptr<File> file = disk.OpenForReading(path);
-  ASSERT_TRUE(file);
-  std::unique_ptr<FileView> view = file->View(from, bytes.size() - from);
-  ASSERT_TRUE(view);
-  const std::span<const std::uint8_t> seen = view->Bytes();
-  ASSERT_EQ(seen.size(), bytes.size() - from);
-  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), bytes.begin() + from));
-  EXPECT_TRUE(view->Intact());
-
-  const std::size_t kept = 10 * static_cast<std::size_t>(page) + 50;
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
-  std::vector<std::uint8_t> after(seen.begin(), seen.end());
-  EXPECT_FALSE(view->Intact());
-  // What the file still has is as it was; the pages it lost are zeros.
-  const std::size_t whole = kept - kept % static_cast<std::size_t>(page);
-  EXPECT_TRUE(std::equal(after.begin(), after.begin() + (whole - from),
-                         bytes.begin() + from));
-  EXPECT_TRUE(std::all_of(after.begin() + (whole + page - from), after.end(),
-                          [](std::uint8_t b) { return b == 0; }));
-  view.reset();
-
-  std::unique_ptr<FileView> again = file->View(0, kept);
-  ASSERT_TRUE(again);
-  const std::span<const std::uint8_t> keptBytes = again->Bytes();
-  EXPECT_TRUE(std::equal(keptBytes.begin(), keptBytes.end(), bytes.begin()));
-  EXPECT_TRUE(again->Intact());
-}
-
-// A bus error outside every view still ends the program: a mapping of its
-// own, read past the end of the file it maps, while a view is open.
-TEST_F(PosixFilesTest, ABusErrorOutsideTheViewsStillEndsTheProgram) {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  ASSERT_GT(page, 0);
-  const std::string path = dir / "other";
-  test::WriteBytes(path, std::vector<std::uint8_t>(4 * page, 1));
-  std::unique_ptr<File> file = disk.OpenForReading(path);
-  ASSERT_TRUE(file);
-  std::unique_ptr<FileView> view = file->View(0, 4 * page);
-  ASSERT_TRUE(view);
-  EXPECT_DEATH(
-      {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        void* own = ::mmap(nullptr, 4 * page, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (own == MAP_FAILED ||
-            ::ftruncate(::open(path.c_str(), O_RDWR), 0) != 0) {
-          std::_Exit(0);  // the test then fails: it did not die
-        }
-        std::_Exit(static_cast<const volatile std::uint8_t*>(own)[page]);
-      },
-      "");
-  EXPECT_TRUE(view->Intact());
 }
 
 }  // namespace

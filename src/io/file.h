@@ -19,22 +19,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Bytes of a file seen where they lie in memory, without a copy (the
-// system's mapping of the file). Destroying it ends the view.
-class FileView {
- public:
-  FileView() = default;
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-  virtual ~FileView() = default;
-
-  // The bytes. Reading them never fails: a part that the file loses while
-  // it is viewed (another program cuts it short) reads as zeros.
-  virtual std::span<const std::uint8_t> Bytes() const = 0;
-  // False once a part read was lost so: the bytes were then not the file's.
-  [[nodiscard]] virtual bool Intact() const = 0;
-};
-
 // Destroying it closes it; it is never shared or copied. Every call says
 // whether it worked, and a caller that ignores the answer is refused by the
 // compiler.
@@ -64,13 +48,6 @@ class File {
   [[nodiscard]] virtual bool Close() { return true; }
   // Which file this is; false when that cannot be told.
   [[nodiscard]] virtual bool Identity(FileIdentity&) { return false; }
-  // A view of `count` bytes from `from` (all within the file), where the
-  // system gives one; null, the default, where it does not, and the bytes
-  // are then to be read. A view outlives neither the file nor a write.
-  [[nodiscard]] virtual std::unique_ptr<FileView> View(std::uint64_t /*from*/,
-                                                       std::size_t /*count*/) {
-    return nullptr;
-  }
   // A digest of the file's bytes from `from` to its end that the system
   // has worked out already (the browser has SHA-1 and SHA-256 of its own,
   // on threads of its own), by the algorithm's name, "sha1" or "sha256":

@@ -133,28 +133,17 @@ bool PatchedImageState::Check(PatchError& error) {
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   std::vector<std::uint32_t> upTo(marks.size());
-  // The base seen where it lies if the system can show it so, which spares
-  // copying it (about half the pass), else read chunk by chunk.
-  const std::unique_ptr<FileView> view =
-      info.sourceSize <= SIZE_MAX
-          ? base->View(headerOffset, static_cast<std::size_t>(info.sourceSize))
-          : nullptr;
-  std::vector<std::uint8_t> buffer(
-      view ? 0
-           : static_cast<std::size_t>(
-                 std::min<std::uint64_t>(ChunkSize, info.sourceSize)));
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(ChunkSize, info.sourceSize)));
   hash::Crc32 crc;
   std::size_t m = 0;
   for (std::uint64_t start = 0;;) {
     const auto count = static_cast<std::size_t>(
         std::min<std::uint64_t>(ChunkSize, info.sourceSize - start));
-    if (!view && count != 0 &&
-        !ReadBase(headerOffset + start, buffer.data(), count)) {
+    if (count != 0 && !ReadBase(headerOffset + start, buffer.data(), count)) {
       return false;
     }
-    const std::span<const std::uint8_t> chunk =
-        view ? view->Bytes().subspan(static_cast<std::size_t>(start), count)
-             : std::span<const std::uint8_t>(buffer.data(), count);
+    const std::span<const std::uint8_t> chunk(buffer.data(), count);
     const std::uint64_t end = start + count;
     std::uint64_t at = start;
     for (; m < marks.size() && marks[m] <= end; ++m) {
@@ -167,7 +156,6 @@ bool PatchedImageState::Check(PatchError& error) {
     if (end == info.sourceSize) break;
     start = end;
   }
-  if (view && !view->Intact()) return false;  // cut short while summed
 
   // As ApplyPatch checks the base: the source, or else the target.
   info.baseCrc = upTo.back();  // the base's end, the last mark

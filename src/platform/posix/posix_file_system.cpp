@@ -23,7 +23,6 @@
 #include <cstring>
 
 #include "platform/native_file_system.h"
-#include "platform/posix/mapped_view.h"
 #include "platform/posix/path_limit.h"
 #include "platform/posix/process.h"
 #include "platform/temporary_name.h"
@@ -103,11 +102,6 @@ class PosixFile final : public File {
     identity = {static_cast<std::uint64_t>(info.st_dev),
                 static_cast<std::uint64_t>(info.st_ino)};
     return true;
-  }
-
-  std::unique_ptr<FileView> View(std::uint64_t from,
-                                 std::size_t count) override {
-    return MapFileView(fd_, from, count);
   }
 
   int fd() const { return fd_; }
