@@ -288,6 +288,13 @@ ZT8_CLMUL512_TARGET std::uint32_t UpdateByFolding512(std::uint32_t crc,
   return FinishFolding(lanes[0], lanes[1], lanes[2], lanes[3], p, n);
 }
 
+// Clears the upper halves of the wide registers once the wide folding is
+// done: code without the wide instructions (the rest of the CRC-32, and
+// whatever the caller runs next) runs several times slower while they
+// hold anything. Called after the folding rather than at its end, where
+// the compiler keeps using them.
+ZT8_CLMUL256_TARGET void ClearWideRegisters() { _mm256_zeroupper(); }
+
 #endif
 
 // a * b modulo the polynomial on the carry-less multiply. The product's
@@ -345,6 +352,7 @@ void Crc32::Update(Bytes bytes) {
       crc = UpdateByFolding256(crc, p, folded);
     }
     if (bits != 0) {
+      ClearWideRegisters();
       p += folded;
       n -= folded;
     }
