@@ -37,3 +37,18 @@ for path in sys.argv[1:]:
     os.close(fd)
 PY
 }
+
+# Writes OUT, the item export IN with every item's price moved by one (229
+# edited rows), as a user's edits of a table would be.
+edit_every_price() {  # IN OUT
+  python3 - "$1" "$2" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig")))
+price = rows[0].index("price")
+for row in rows[1:]:
+    value = int(row[price])
+    row[price] = str(value + 1 if value < 65535 else value - 1)
+with open(sys.argv[2], "w", encoding="utf-8-sig", newline="") as f:
+    csv.writer(f).writerows(rows)
+PY
+}

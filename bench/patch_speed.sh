@@ -25,16 +25,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/zt8-sample-rom" base.smc
 "$build/zt8dump" --format csv base.smc >/dev/null
-python3 - <<'PY'
-import csv
-rows = list(csv.reader(open("ItemData.csv", encoding="utf-8-sig")))
-price = rows[0].index("price")
-for row in rows[1:]:
-    value = int(row[price])
-    row[price] = str(value + 1 if value < 65535 else value - 1)
-with open("items.csv", "w", encoding="utf-8-sig", newline="") as f:
-    csv.writer(f).writerows(rows)
-PY
+edit_every_price ItemData.csv items.csv
 zt8dump=$build/zt8dump
 "$zt8dump" patch -o out.bps base.smc items.csv >/dev/null
 if ! hyperfine --warmup 10 --runs "$runs" --export-json times.json \

@@ -28,19 +28,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/zt8-sample-rom" base.smc
 "$build/zt8dump" --format csv base.smc >/dev/null
-python3 - <<'PY'
-import csv
-rows = list(csv.reader(open("ItemData.csv", encoding="utf-8-sig")))
-price = rows[0].index("price")
-for row in rows[1:]:
-    value = int(row[price])
-    row[price] = str(value + 1 if value < 65535 else value - 1)
-with open("items.csv", "w", encoding="utf-8-sig", newline="") as f:
-    csv.writer(f).writerows(rows)
-PY
+edit_every_price ItemData.csv items.csv
 zt8dump=$build/zt8dump
 "$zt8dump" patch -o hack.bps base.smc items.csv >/dev/null
 "$zt8dump" patch -o hack.smc base.smc items.csv >/dev/null
+# Every input held in the page cache as a file read from the disk is (a
+# file just written whole is held in larger pieces, which would flatter
+# reading it).
+drop_from_cache base.smc hack.bps hack.smc
+cat base.smc hack.bps hack.smc >/dev/null
 mkdir patched soft
 "$zt8dump" -o patched hack.smc >/dev/null
 "$zt8dump" -o soft --base base.smc hack.bps >/dev/null
